@@ -1,0 +1,105 @@
+#include "cli/devices_command.h"
+
+#include <fmt/format.h>
+
+#include <iostream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "cli/global_options.h"
+#include "cli/session.h"
+
+namespace vestrand::cli {
+namespace {
+
+struct DevicesArguments {
+  bool Json = false;
+  bool ImagesOnly = false;
+  std::vector<std::string> Images;
+};
+
+const char* AccessName(disk::DeviceAccess access) {
+  switch (access) {
+    case disk::DeviceAccess::Physical: return "physical";
+    case disk::DeviceAccess::Logical: return "volume";
+    case disk::DeviceAccess::Image: return "image";
+  }
+  return "unknown";
+}
+
+const char* KindName(const disk::TDevice& device) {
+  if (device.AccessMethod == disk::DeviceAccess::Image) return "image";
+  switch (device.Kind) {
+    case disk::device_kind::kFloppy: return "floppy";
+    case disk::device_kind::kRemovable: return "removable";
+    case disk::device_kind::kFixed: return "fixed";
+    case disk::device_kind::kRemote: return "remote";
+    case disk::device_kind::kCdRom: return "cd-rom";
+    case disk::device_kind::kRamDisk: return "ram disk";
+    default: return "unknown";
+  }
+}
+
+void PrintJson(disk::TDeviceList& devices) {
+  auto list = nlohmann::json::array();
+  for (std::size_t i = 0; i < devices.Count(); ++i) {
+    const disk::TDevice& device = devices.Items(i);
+    list.push_back({{"index", i + 1},
+                    {"name", device.Name},
+                    {"access", AccessName(device.AccessMethod)},
+                    {"kind", KindName(device)},
+                    {"removable", (device.Flags & disk::kDeviceRemovable) != 0},
+                    {"has_partition_table", device.HasPartitionTable != 0},
+                    {"size_in_sectors", device.SizeInSectors},
+                    {"bytes_per_sector", device.BytesPerSector},
+                    {"path", device.Path}});
+  }
+  std::cout << list.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+}
+
+void PrintTable(disk::TDeviceList& devices) {
+  if (devices.Count() == 0) {
+    std::cout << "No devices found.\n";
+    return;
+  }
+  std::size_t nameWidth = 4;
+  for (std::size_t i = 0; i < devices.Count(); ++i) {
+    nameWidth = std::max(nameWidth, devices.Items(i).Name.size());
+  }
+  std::cout << fmt::format("{:>3}  {:<{}}  {:<9}  {:>12}  {:>6}  {}\n", "#", "Name", nameWidth,
+                           "Kind", "Sectors", "Bytes", "Path");
+  for (std::size_t i = 0; i < devices.Count(); ++i) {
+    const disk::TDevice& device = devices.Items(i);
+    std::cout << fmt::format("{:>3}  {:<{}}  {:<9}  {:>12}  {:>6}  {}\n", i + 1, device.Name,
+                             nameWidth, KindName(device), device.SizeInSectors,
+                             device.BytesPerSector, device.Path);
+  }
+}
+
+int Run(const DevicesArguments& arguments, const GlobalOptions& global) {
+  Session session(global.ReadErrors);
+  if (!session.ScanDevices(arguments.Images, !arguments.ImagesOnly)) return kExitBadInput;
+  if (arguments.Json) {
+    PrintJson(session.Devices());
+  } else {
+    PrintTable(session.Devices());
+  }
+  return kExitOk;
+}
+
+}  // namespace
+
+void AddDevicesCommand(CLI::App& app, const GlobalOptions& global, int& exitCode) {
+  auto arguments = std::make_shared<DevicesArguments>();
+  CLI::App* command = app.add_subcommand(
+      "devices", "List the disks and FAT volumes of this machine and the images given");
+  command->add_flag("--json", arguments->Json, "Print a JSON array instead of a table");
+  command->add_flag("--images-only", arguments->ImagesOnly,
+                    "List only the images given, not the machine's devices");
+  command->add_option("IMAGE", arguments->Images, "Disk or volume image files to list as well");
+  command->callback([arguments, &global, &exitCode] { exitCode = Run(*arguments, global); });
+}
+
+}  // namespace vestrand::cli

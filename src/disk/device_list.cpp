@@ -1,0 +1,170 @@
+#include "disk/device_list.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/volume_probe.h"
+
+namespace vestrand::disk {
+namespace {
+
+std::uint8_t PhysicalKind(GeometryKind kind) {
+  switch (kind) {
+    case GeometryKind::Floppy: return device_kind::kFloppy;
+    case GeometryKind::Removable: return device_kind::kRemovable;
+    case GeometryKind::Fixed: return device_kind::kFixed;
+    case GeometryKind::CdRom: return device_kind::kCdRom;
+    case GeometryKind::Unknown: break;
+  }
+  return device_kind::kUnknown;
+}
+
+// The kind a mounted volume reports: floppies count as removable drives.
+std::uint8_t VolumeKind(GeometryKind kind) {
+  switch (kind) {
+    case GeometryKind::Floppy:
+    case GeometryKind::Removable: return device_kind::kRemovable;
+    case GeometryKind::Fixed: return device_kind::kFixed;
+    case GeometryKind::CdRom: return device_kind::kCdRom;
+    case GeometryKind::Unknown: break;
+  }
+  return device_kind::kUnknown;
+}
+
+std::string PhysicalKindName(std::uint8_t kind) {
+  switch (kind) {
+    case device_kind::kFloppy: return "floppy disk #";
+    case device_kind::kRemovable: return "removable disk #";
+    case device_kind::kFixed: return "fixed disk #";
+    case device_kind::kCdRom: return "CD-ROM #";
+    default: return "unknown disk #";
+  }
+}
+
+// "   (37.27 MB)" or "   (1.95 GB)", with the user's decimal separator.
+std::string SizeText(const TDevice& device) {
+  const double megabytes =
+      static_cast<double>(device.SizeInSectors) * device.BytesPerSector / (1024.0 * 1024.0);
+  char text[64];
+  if (megabytes < 1000) {
+    std::snprintf(text, sizeof text, "   (%.2f MB)", megabytes);
+  } else {
+    std::snprintf(text, sizeof text, "   (%.2f GB)", megabytes / 1024);
+  }
+  return text;
+}
+
+}  // namespace
+
+std::optional<std::string> ScanReport::PermissionMessage() const {
+  // A disk can fail twice, as a disk and as a volume; name it once.
+  std::vector<std::string> denied;
+  for (const auto& problem : SystemProblems) {
+    if (problem.IsPermission() &&
+        std::find(denied.begin(), denied.end(), problem.Path) == denied.end()) {
+      denied.push_back(problem.Path);
+    }
+  }
+  if (denied.empty()) return std::nullopt;
+  std::string paths = denied.front();
+  for (std::size_t i = 1; i < denied.size(); ++i) paths += ", " + denied[i];
+  return "Reading " + paths + " was not permitted (" + SystemError{EACCES}.Message() +
+         "). Run the program with sufficient rights (for example as root) to read " +
+         (denied.size() == 1 ? "this device" : "these devices") + ", or open an image of the disk.";
+}
+
+TDeviceList::TDeviceList(SectorLayers& layers, SectorCache& cache,
+                         const platform::MillisecondClock& clock)
+    : layers_(layers), cache_(cache), clock_(clock) {}
+
+int TDeviceList::IndexOf(const TDevice* device) const {
+  const auto it = std::find_if(devices_.begin(), devices_.end(),
+                               [device](const auto& item) { return item.get() == device; });
+  return it == devices_.end() ? -1 : static_cast<int>(it - devices_.begin());
+}
+
+std::string TDeviceList::GetDeviceName(std::size_t index, bool withSize) const {
+  const TDevice& device = Items(index);
+  std::string name;
+  switch (device.AccessMethod) {
+    case DeviceAccess::Physical:
+      name = PhysicalKindName(device.Kind) + std::to_string(index + 1);
+      break;
+    case DeviceAccess::Logical:
+      name = "volume " + device.Path;
+      break;
+    case DeviceAccess::Image:
+      name = "disk image " + std::filesystem::path(device.Path).filename().string();
+      break;
+  }
+  return withSize ? name + SizeText(device) : name;
+}
+
+TDevice& TDeviceList::Append(DeviceAccess access, std::uint32_t number,
+                             const TDriveGeometry& geometry, const std::string& path) {
+  auto& device = *devices_.emplace_back(std::make_unique<TDevice>(layers_, cache_));
+  device.AccessMethod = access;
+  device.DriveNumber = number;
+  device.SizeInSectors = geometry.TotalSectors;
+  device.BytesPerSector = geometry.BytesPerSector;
+  device.Flags = (geometry.Removable & 1) != 0 ? kDeviceRemovable : 0;
+  device.Path = path;
+  return device;
+}
+
+void TDeviceList::Classify(TDevice& device, const TDriveGeometry& geometry) const {
+  switch (device.AccessMethod) {
+    case DeviceAccess::Physical:
+      device.HasPartitionTable = geometry.Kind == GeometryKind::Floppy ? 0 : 1;
+      device.Kind = PhysicalKind(geometry.Kind);
+      break;
+    case DeviceAccess::Logical:
+      device.HasPartitionTable = 0;
+      device.Kind = VolumeKind(geometry.Kind);
+      break;
+    case DeviceAccess::Image: {
+      // An image that starts with a FAT boot sector is one volume; anything else is read as a
+      // whole disk with a partition table.
+      SystemError error;
+      const auto fileSystem = platform::ProbeFileSystem(device.Path, error);
+      device.HasPartitionTable = fileSystem && fileSystem->IsFat() ? 0 : 1;
+      device.Kind = device_kind::kUnknown;
+      break;
+    }
+  }
+}
+
+void TDeviceList::AddDevicesOf(DeviceAccess access, std::vector<DeviceProblem>& problems) {
+  const ReadLayer& layer = layers_.Layer(access);
+  for (const auto& entry : layer.Entries()) {
+    TDriveGeometry geometry;
+    SystemError error;
+    if (!layer.QueryGeometry(entry.Number, geometry, error)) {
+      problems.push_back({entry.Path, error});
+      continue;
+    }
+    TDevice& device = Append(access, entry.Number, geometry, entry.Path);
+    Classify(device, geometry);
+    device.TuneCacheBlock(clock_);
+  }
+}
+
+ScanReport TDeviceList::Scan(const ScanOptions& options) {
+  Clear();
+  ScanReport report;
+  SystemDevices system;
+  if (options.IncludeSystemDevices) system = DiscoverSystemDevices(options.Paths);
+  report.SystemProblems = std::move(system.Problems);
+  layers_.Physical().SetEntries(std::move(system.PhysicalDisks));
+  layers_.Logical().SetEntries(std::move(system.FatVolumes));
+
+  AddDevicesOf(DeviceAccess::Physical, report.SystemProblems);
+  AddDevicesOf(DeviceAccess::Logical, report.SystemProblems);
+  AddDevicesOf(DeviceAccess::Image, report.ImageProblems);
+  for (std::size_t i = 0; i < devices_.size(); ++i) devices_[i]->Name = GetDeviceName(i, true);
+  return report;
+}
+
+}  // namespace vestrand::disk

@@ -1,0 +1,69 @@
+// The list of devices: every physical disk, every FAT volume and every image file the user named.
+//
+// The list owns its devices. A scan rebuilds it from nothing, so whoever holds a device pointer
+// must drop it before a rescan.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "disk/device.h"
+#include "disk/system_devices.h"
+#include "platform/block_devices.h"
+#include "platform/clock.h"
+
+namespace vestrand::disk {
+
+struct ScanOptions {
+  // Off: list only the images registered with the image layer.
+  bool IncludeSystemDevices = true;
+  platform::SystemPaths Paths;
+};
+
+struct ScanReport {
+  std::vector<DeviceProblem> SystemProblems;  // disks and volumes that could not be opened
+  std::vector<DeviceProblem> ImageProblems;   // images the user named that could not be read
+
+  // One plain message naming the devices that could not be opened for lack of rights, with the
+  // remedy; empty when there were none.
+  [[nodiscard]] std::optional<std::string> PermissionMessage() const;
+};
+
+class TDeviceList {
+ public:
+  explicit TDeviceList(SectorLayers& layers, SectorCache& cache = SectorCache::Shared(),
+                       const platform::MillisecondClock& clock = platform::SteadyClock::Instance());
+  TDeviceList(const TDeviceList&) = delete;
+  TDeviceList& operator=(const TDeviceList&) = delete;
+
+  void Clear() { devices_.clear(); }
+  [[nodiscard]] std::size_t Count() const { return devices_.size(); }
+  [[nodiscard]] TDevice& Items(std::size_t index) const { return *devices_.at(index); }
+  // Position of the device, or -1 when it is not in the list.
+  [[nodiscard]] int IndexOf(const TDevice* device) const;
+
+  // "fixed disk #2   (37.27 GB)": the kind and the position in the list counted from 1 for
+  // physical disks, the device node for FAT volumes, the file name for images; with the size.
+  [[nodiscard]] std::string GetDeviceName(std::size_t index, bool withSize) const;
+
+  // Clears the list and lists the physical disks, then the FAT volumes, then the images, each
+  // measured for the read cache and named.
+  ScanReport Scan(const ScanOptions& options = {});
+
+ private:
+  TDevice& Append(DeviceAccess access, std::uint32_t number, const TDriveGeometry& geometry,
+                  const std::string& path);
+  void AddDevicesOf(DeviceAccess access, std::vector<DeviceProblem>& problems);
+  // Sets HasPartitionTable and Kind from the geometry and, for images, from sector 0.
+  void Classify(TDevice& device, const TDriveGeometry& geometry) const;
+
+  SectorLayers& layers_;
+  SectorCache& cache_;
+  const platform::MillisecondClock& clock_;
+  std::vector<std::unique_ptr<TDevice>> devices_;
+};
+
+}  // namespace vestrand::disk

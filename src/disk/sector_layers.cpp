@@ -1,0 +1,172 @@
+#include "disk/sector_layers.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <limits>
+
+namespace vestrand::disk {
+namespace {
+
+// Largest piece read with one call; a failed piece is what the read-error prompt is about.
+constexpr std::size_t kChunkBytes = 65536;
+
+GeometryKind KindOf(platform::MediumKind medium) {
+  switch (medium) {
+    case platform::MediumKind::Floppy: return GeometryKind::Floppy;
+    case platform::MediumKind::Removable: return GeometryKind::Removable;
+    case platform::MediumKind::Fixed: return GeometryKind::Fixed;
+    case platform::MediumKind::CdRom: return GeometryKind::CdRom;
+    case platform::MediumKind::Unknown: break;
+  }
+  return GeometryKind::Unknown;
+}
+
+void Zero(std::span<std::byte> bytes) { std::fill(bytes.begin(), bytes.end(), std::byte{0}); }
+
+// Reads a failed chunk again sector by sector, keeping what can be read and zeroing the rest.
+// Returns how many sectors were zeroed.
+std::uint32_t SalvageChunk(SectorSource& source, std::uint64_t offset, std::span<std::byte> chunk,
+                           std::uint32_t bytesPerSector) {
+  std::uint32_t zeroed = 0;
+  for (std::size_t done = 0; done < chunk.size(); done += bytesPerSector) {
+    const auto sector = chunk.subspan(done, bytesPerSector);
+    if (source.ReadAt(offset + done, sector).BytesRead != sector.size()) {
+      Zero(sector);
+      ++zeroed;
+    }
+  }
+  return zeroed;
+}
+
+}  // namespace
+
+ReadLayer::ReadLayer(const SourceOpener& opener, Prompts* prompts, std::string errorCaption)
+    : opener_(opener), prompts_(prompts), errorCaption_(std::move(errorCaption)) {}
+
+void ReadLayer::SetEntries(std::vector<LayerEntry> entries) {
+  open_.reset();
+  entries_ = std::move(entries);
+}
+
+std::uint32_t ReadLayer::AddEntry(std::string path) {
+  std::uint32_t number = 1;
+  for (const auto& entry : entries_) number = std::max(number, entry.Number + 1);
+  entries_.push_back(LayerEntry{number, std::move(path), platform::MediumKind::Unknown});
+  return number;
+}
+
+const LayerEntry* ReadLayer::Find(std::uint32_t number) const {
+  const auto it = std::find_if(entries_.begin(), entries_.end(),
+                               [number](const LayerEntry& e) { return e.Number == number; });
+  return it == entries_.end() ? nullptr : &*it;
+}
+
+SectorSource* ReadLayer::OpenFor(std::uint32_t number) {
+  if (open_ && openNumber_ == number) return open_.get();
+  open_.reset();
+  const LayerEntry* entry = Find(number);
+  if (entry == nullptr) return nullptr;
+  SystemError error;
+  open_ = opener_(entry->Path, OpenPurpose::Read, error);
+  openNumber_ = number;
+  return open_.get();
+}
+
+std::string ReadLayer::ReadErrorText(int errorCode, std::uint32_t number, std::uint64_t sector,
+                                     std::uint16_t count) const {
+  return fmt::format("error no.{}\r\ndrv:{} LBA:{} blocks:{}\r\n\r\nAbort, Retry or Ignore?",
+                     errorCode, number, sector, count);
+}
+
+SectorReadResult ReadLayer::Read(std::uint32_t number, std::uint64_t sector, std::uint16_t count,
+                                 std::uint32_t bytesPerSector, bool prompt,
+                                 std::span<std::byte> buffer) {
+  SectorReadResult result;
+  const std::uint64_t total = std::uint64_t{count} * bytesPerSector;
+  if (bytesPerSector == 0 || buffer.size() < total ||
+      sector > std::numeric_limits<std::uint64_t>::max() / bytesPerSector) {
+    return result;
+  }
+  buffer = buffer.first(static_cast<std::size_t>(total));
+  SectorSource* source = OpenFor(number);
+  if (source == nullptr) {
+    Zero(buffer);
+    return result;
+  }
+  const std::uint64_t offset = sector * bytesPerSector;
+  const bool mayAsk = prompt && prompts_ != nullptr;
+  std::size_t done = 0;
+  while (done < buffer.size()) {
+    const auto chunk = buffer.subspan(done, std::min(kChunkBytes, buffer.size() - done));
+    const ReadOutcome outcome = source->ReadAt(offset + done, chunk);
+    if (outcome.BytesRead == chunk.size()) {
+      done += chunk.size();
+      continue;
+    }
+    // A short read without an error means the request runs past the end of the device.
+    const int code = outcome.Error.Code != 0 ? outcome.Error.Code : ENXIO;
+    const auto answer = mayAsk ? prompts_->AskReadError(errorCaption_,
+                                                        ReadErrorText(code, number, sector, count))
+                               : ReadErrorAnswer::Abort;
+    if (answer == ReadErrorAnswer::Retry) continue;
+    if (answer == ReadErrorAnswer::Abort) {
+      Zero(buffer.subspan(done));
+      return result;
+    }
+    result.ZeroFilledSectors += SalvageChunk(*source, offset + done, chunk, bytesPerSector);
+    done += chunk.size();
+  }
+  result.Ok = true;
+  return result;
+}
+
+bool ReadLayer::QueryGeometry(std::uint32_t number, TDriveGeometry& geometry,
+                              SystemError& error) const {
+  const LayerEntry* entry = Find(number);
+  if (entry == nullptr) {
+    error.Code = ENODEV;
+    return false;
+  }
+  auto source = opener_(entry->Path, OpenPurpose::Query, error);
+  if (!source) return false;
+  const auto medium = source->QueryGeometry(error);
+  if (!medium) return false;
+  if (medium->SizeInBytes < medium->LogicalSectorSize) {
+    // An empty drive (no card, no disc) or an image too small to hold one sector.
+    error.Code = medium->IsBlockDevice ? ENOMEDIUM : ENODATA;
+    return false;
+  }
+  TDriveGeometry result;
+  result.Kind = KindOf(entry->Medium);
+  result.Removable = entry->Medium == platform::MediumKind::Floppy ||
+                             entry->Medium == platform::MediumKind::Removable ||
+                             entry->Medium == platform::MediumKind::CdRom
+                         ? 1
+                         : 0;
+  result.Heads = medium->Heads;
+  result.Cylinders = medium->Cylinders;
+  result.SectorsPerTrack = medium->SectorsPerTrack;
+  result.BytesPerSector = medium->LogicalSectorSize;
+  result.TotalSectors = medium->SizeInBytes / medium->LogicalSectorSize;
+  geometry = result;
+  return true;
+}
+
+SectorLayers::SectorLayers(Prompts& prompts, SourceOpener opener)
+    : opener_(std::move(opener)),
+      physical_(opener_, &prompts, "NT_read error"),
+      logical_(opener_, nullptr, {}),
+      images_(opener_, &prompts, "NT_read error") {}
+
+ReadLayer& SectorLayers::Layer(DeviceAccess access) {
+  switch (access) {
+    case DeviceAccess::Logical: return logical_;
+    case DeviceAccess::Image: return images_;
+    case DeviceAccess::Physical: break;
+  }
+  return physical_;
+}
+
+}  // namespace vestrand::disk

@@ -1,0 +1,105 @@
+#include "platform/read_only_file.h"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <linux/hdreg.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace vestrand::platform {
+
+std::string SystemError::Message() const { return std::strerror(Code); }
+
+ReadOnlyFile::~ReadOnlyFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+ReadOnlyFile ReadOnlyFile::Open(const std::string& path, Purpose purpose, SystemError& error) {
+  int flags = O_RDONLY | O_CLOEXEC;
+  if (purpose == Purpose::Query) flags |= O_NONBLOCK;
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags);
+  } while (fd < 0 && errno == EINTR);
+  error.Code = fd < 0 ? errno : 0;
+  return ReadOnlyFile(fd);
+}
+
+ReadOutcome ReadOnlyFile::ReadAt(std::uint64_t offset, std::span<std::byte> buffer) const {
+  ReadOutcome outcome;
+  if (fd_ < 0) {
+    outcome.Error.Code = EBADF;
+    return outcome;
+  }
+  while (outcome.BytesRead < buffer.size()) {
+    const auto position = offset + outcome.BytesRead;
+    if (position > static_cast<std::uint64_t>(INT64_MAX)) {
+      outcome.Error.Code = EINVAL;
+      break;
+    }
+    const ssize_t n = ::pread(fd_, buffer.data() + outcome.BytesRead,
+                              buffer.size() - outcome.BytesRead, static_cast<off_t>(position));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      outcome.Error.Code = errno;
+      break;
+    }
+    if (n == 0) break;  // end of file or device
+    outcome.BytesRead += static_cast<std::size_t>(n);
+  }
+  return outcome;
+}
+
+std::optional<MediumGeometry> ReadOnlyFile::QueryGeometry(SystemError& error) const {
+  struct stat status {};
+  if (::fstat(fd_, &status) != 0) {
+    error.Code = errno;
+    return std::nullopt;
+  }
+  MediumGeometry geometry;
+  if (S_ISREG(status.st_mode)) {
+    geometry.SizeInBytes = static_cast<std::uint64_t>(status.st_size);
+    return geometry;
+  }
+  if (!S_ISBLK(status.st_mode)) {
+    error.Code = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+    return std::nullopt;
+  }
+  geometry.IsBlockDevice = true;
+  std::uint64_t bytes = 0;
+  if (::ioctl(fd_, BLKGETSIZE64, &bytes) != 0) {
+    error.Code = errno;
+    return std::nullopt;
+  }
+  geometry.SizeInBytes = bytes;
+  int sectorSize = 0;
+  if (::ioctl(fd_, BLKSSZGET, &sectorSize) == 0 && sectorSize > 0) {
+    geometry.LogicalSectorSize = static_cast<std::uint32_t>(sectorSize);
+  }
+  hd_geometry chs{};
+  if (::ioctl(fd_, HDIO_GETGEO, &chs) == 0 && chs.heads != 0 && chs.sectors != 0) {
+    geometry.Heads = chs.heads;
+    geometry.SectorsPerTrack = chs.sectors;
+    geometry.Cylinders = static_cast<std::uint32_t>(
+        bytes / geometry.LogicalSectorSize / (std::uint64_t{chs.heads} * chs.sectors));
+  }
+  error.Code = 0;
+  return geometry;
+}
+
+}  // namespace vestrand::platform

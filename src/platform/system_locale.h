@@ -1,0 +1,16 @@
+// The system's "ANSI code page", derived from the locale the way the program's languages need it.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace vestrand::platform {
+
+// Code page for a locale name such as "ja_JP.UTF-8": ja* gives 932, zh_CN and zh_SG 936,
+// zh_TW and zh_HK 950, anything else 1252.
+[[nodiscard]] std::uint32_t AnsiCodePageOfLocale(std::string_view localeName);
+
+// The code page of the user's character-type locale (LC_ALL, then LC_CTYPE, then LANG).
+[[nodiscard]] std::uint32_t AnsiCodePage();
+
+}  // namespace vestrand::platform

@@ -1,0 +1,42 @@
+// Prompts answered from a script, recording what was asked.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "disk/prompts.h"
+
+namespace vestrand::test {
+
+class ScriptedPrompts final : public disk::Prompts {
+ public:
+  struct Question {
+    std::string Caption;
+    std::string Text;
+  };
+
+  void Answer(disk::ReadErrorAnswer answer) { readErrorAnswers_.push_back(answer); }
+
+  disk::ReadErrorAnswer AskReadError(const std::string& caption, const std::string& text) override {
+    asked_.push_back({caption, text});
+    if (readErrorAnswers_.empty()) {
+      ADD_FAILURE() << "unexpected read-error prompt: " << text;
+      return disk::ReadErrorAnswer::Abort;
+    }
+    const auto answer = readErrorAnswers_.front();
+    readErrorAnswers_.pop_front();
+    return answer;
+  }
+
+  [[nodiscard]] const std::vector<Question>& Asked() const { return asked_; }
+  [[nodiscard]] bool AllAnswersUsed() const { return readErrorAnswers_.empty(); }
+
+ private:
+  std::deque<disk::ReadErrorAnswer> readErrorAnswers_;
+  std::vector<Question> asked_;
+};
+
+}  // namespace vestrand::test
