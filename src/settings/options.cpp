@@ -42,7 +42,12 @@ QString ToQString(std::string_view text) {
 }
 
 std::string Quoted(std::string_view text) {
-  return "'" + std::string(text) + "'";
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted += '\'';
+  quoted += text;
+  quoted += '\'';
+  return quoted;
 }
 
 // a × b / c rounded half away from zero, as font heights and point sizes convert into each other.
