@@ -1,6 +1,4 @@
-#include "cli/devices_command.h"
-
-#include <fmt/format.h>
+#include "cli/commands.h"
 
 #include <iostream>
 #include <memory>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "cli/global_options.h"
+#include "cli/output.h"
 #include "cli/session.h"
 
 namespace vestrand::cli {
@@ -42,7 +41,7 @@ const char* KindName(const disk::TDevice& device) {
   }
 }
 
-void PrintJson(disk::TDeviceList& devices) {
+void PrintDevicesJson(disk::TDeviceList& devices) {
   auto list = nlohmann::json::array();
   for (std::size_t i = 0; i < devices.Count(); ++i) {
     const disk::TDevice& device = devices.Items(i);
@@ -56,35 +55,31 @@ void PrintJson(disk::TDeviceList& devices) {
                     {"bytes_per_sector", device.BytesPerSector},
                     {"path", device.Path}});
   }
-  std::cout << list.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+  PrintJson(list);
 }
 
-void PrintTable(disk::TDeviceList& devices) {
+void PrintDevicesTable(disk::TDeviceList& devices) {
   if (devices.Count() == 0) {
     std::cout << "No devices found.\n";
     return;
   }
-  std::size_t nameWidth = 4;
-  for (std::size_t i = 0; i < devices.Count(); ++i) {
-    nameWidth = std::max(nameWidth, devices.Items(i).Name.size());
-  }
-  std::cout << fmt::format("{:>3}  {:<{}}  {:<9}  {:>12}  {:>6}  {}\n", "#", "Name", nameWidth,
-                           "Kind", "Sectors", "Bytes", "Path");
+  Table table({{"#", true}, {"Name"}, {"Kind"}, {"Sectors", true}, {"Bytes", true}, {"Path"}});
   for (std::size_t i = 0; i < devices.Count(); ++i) {
     const disk::TDevice& device = devices.Items(i);
-    std::cout << fmt::format("{:>3}  {:<{}}  {:<9}  {:>12}  {:>6}  {}\n", i + 1, device.Name,
-                             nameWidth, KindName(device), device.SizeInSectors,
-                             device.BytesPerSector, device.Path);
+    table.AddRow({std::to_string(i + 1), device.Name, KindName(device),
+                  std::to_string(device.SizeInSectors), std::to_string(device.BytesPerSector),
+                  device.Path});
   }
+  table.Print();
 }
 
 int Run(const DevicesArguments& arguments, const GlobalOptions& global) {
-  Session session(global.ReadErrors);
+  Session session(global);
   if (!session.ScanDevices(arguments.Images, !arguments.ImagesOnly)) return kExitBadInput;
   if (arguments.Json) {
-    PrintJson(session.Devices());
+    PrintDevicesJson(session.Devices());
   } else {
-    PrintTable(session.Devices());
+    PrintDevicesTable(session.Devices());
   }
   return kExitOk;
 }

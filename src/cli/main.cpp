@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "cli/devices_command.h"
+#include "cli/commands.h"
 #include "cli/global_options.h"
 #include "cli/session.h"
 
@@ -27,8 +27,14 @@ int main(int argc, char** argv) {
       ->transform(CLI::CheckedTransformer(policies, CLI::ignore_case))
       ->default_str("ask");
 
+  app.add_option("--code-page", global.CodePage,
+                 "OEM code page of short names, e.g. 437, 850, 932 (default: the saved setting)");
+
   int exitCode = kExitOk;
   AddDevicesCommand(app, global, exitCode);
+  AddDrivesCommand(app, global, exitCode);
+  AddListCommand(app, global, exitCode);
+  AddCatCommand(app, global, exitCode);
 
   try {
     app.parse(argc, argv);

@@ -1,26 +1,32 @@
-// What every command works with: the prompts, the read layers and the scanned device list.
+// What every command works with: the prompts, the settings, the read layers, the scanned devices
+// and their drives.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
+#include "cli/global_options.h"
 #include "cli/terminal_prompts.h"
+#include "disk/debug_trace.h"
 #include "disk/device_list.h"
+#include "disk/engine_context.h"
 #include "disk/sector_layers.h"
+#include "fat/drive_list.h"
 
 namespace vestrand::cli {
 
 // Exit statuses of the tool.
 inline constexpr int kExitOk = 0;
-inline constexpr int kExitFailure = 1;
-inline constexpr int kExitBadInput = 2;
+inline constexpr int kExitFailure = 1;   // the disk or volume could not be used
+inline constexpr int kExitBadInput = 2;  // a path, number or name given that does not work
 
 // Prints "vestrand-cli: message" to standard error.
 void PrintError(const std::string& message);
 
 class Session {
  public:
-  explicit Session(ReadErrorPolicy policy);
+  explicit Session(const GlobalOptions& options);
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
@@ -30,12 +36,27 @@ class Session {
   [[nodiscard]] bool ScanDevices(const std::vector<std::string>& images,
                                  bool includeSystemDevices);
 
+  // Scans only the images and adds the drives of each, in order.
+  [[nodiscard]] bool OpenDrives(const std::vector<std::string>& images);
+
+  // The drive numbered from 1 if its volume can be read, or null after printing why not and
+  // setting failure to the exit status.
+  [[nodiscard]] fat::TFATdrive* UsableDrive(std::size_t number, int& failure);
+
   [[nodiscard]] disk::TDeviceList& Devices() { return devices_; }
+  [[nodiscard]] fat::TDriveList& Drives() { return drives_; }
 
  private:
+  void LoadSettings(const GlobalOptions& options);
+
   TerminalPrompts prompts_;
+  disk::DebugLog log_;
+  disk::DebugTrace trace_{log_};
+  disk::EngineSettings settings_;
+  disk::EngineContext context_{prompts_, trace_, settings_};
   disk::SectorLayers layers_;
   disk::TDeviceList devices_;
+  fat::TDriveList drives_;
 };
 
 }  // namespace vestrand::cli

@@ -47,4 +47,9 @@ disk::ReadErrorAnswer TerminalPrompts::AskReadError(const std::string& caption,
   }
 }
 
+void TerminalPrompts::ShowMessage(disk::MessageIcon, const std::string& caption,
+                                  const std::string& text) {
+  std::cerr << caption << ": " << ForTerminal(text) << "\n";
+}
+
 }  // namespace vestrand::cli

@@ -15,6 +15,8 @@ class TerminalPrompts final : public disk::Prompts {
   explicit TerminalPrompts(ReadErrorPolicy policy);
   [[nodiscard]] disk::ReadErrorAnswer AskReadError(const std::string& caption,
                                                    const std::string& text) override;
+  void ShowMessage(disk::MessageIcon icon, const std::string& caption,
+                   const std::string& text) override;
 
  private:
   ReadErrorPolicy policy_;

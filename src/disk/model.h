@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "disk/engine_settings.h"
+
 namespace vestrand::disk {
 
 class TDevice;
@@ -41,7 +43,10 @@ class TCustomItem {
   TCustomItem(const TCustomItem&) = delete;
   TCustomItem& operator=(const TCustomItem&) = delete;
 
-  std::string Name;  // as stored on disk, decoded to UTF-8; a deleted short name keeps its mark
+  // The name as stored on disk, decoded to UTF-8. A deleted short name's first byte is the deletion
+  // mark, not a character: it is kept out of Name and recorded in DeletionMark.
+  std::string Name;
+  bool DeletionMark = false;
   TCustomDrive* Drive = nullptr;
   std::uint8_t Kind = item_kind::kPresent;
   std::uint8_t Condition = item_condition::kNone;
@@ -49,11 +54,18 @@ class TCustomItem {
 
   [[nodiscard]] bool IsDeleted() const { return (Kind & item_kind::kDeleted) != 0; }
 
-  // The path below the given top folder (which may be null), names joined with "/": for a folder
-  // down to and including itself, for a file the folder that holds it.
+  // The name as it is shown, compared, searched and saved: a deletion mark is replaced by the
+  // deletion text of the settings; every other name is shown as it stands.
+  [[nodiscard]] std::string DisplayName() const;
+
+  // The path below the top folder (which may be null: then from the top folder on), display names
+  // joined with "/": for a folder down to and including itself unless it is the top, for a file
+  // the folder that holds it (empty when that is the top).
   [[nodiscard]] virtual std::string GetPath(const TCustomDirectory* top) const = 0;
-  // Renames the item in memory only; nothing is written to the disk. True when renamed.
-  virtual bool Rename(const std::string& newName) = 0;
+
+  // Renames the item in memory only; nothing is written to the disk. The new name is the whole
+  // name, so a deletion mark goes. Returns true.
+  bool Rename(const std::string& newName);
 
  protected:
   TCustomItem() = default;
@@ -65,6 +77,8 @@ using ItemList = std::vector<std::unique_ptr<TCustomItem>>;
 class TCustomFile : public TCustomItem {
  public:
   std::uint32_t Size = 0;  // bytes; FAT keeps sizes in 32 bits
+
+  [[nodiscard]] std::string GetPath(const TCustomDirectory* top) const override;
 
   // Copies the common fields; the concrete class copies Size and its own fields too.
   virtual void CopyTo(TCustomFile& destination) const;
@@ -87,6 +101,8 @@ class TCustomDirectory : public TCustomItem {
 
   // True when Items holds a folder.
   [[nodiscard]] bool HasSubfolderItems() const;
+
+  [[nodiscard]] std::string GetPath(const TCustomDirectory* top) const override;
 };
 
 class TCustomDrive {
@@ -94,6 +110,8 @@ class TCustomDrive {
   virtual ~TCustomDrive() = default;
   TCustomDrive(const TCustomDrive&) = delete;
   TCustomDrive& operator=(const TCustomDrive&) = delete;
+
+  [[nodiscard]] const EngineSettings& Settings() const { return settings_; }
 
   TDevice* Device = nullptr;  // not owned
   std::string Name;
@@ -114,7 +132,10 @@ class TCustomDrive {
   virtual bool Open(bool silent) = 0;
 
  protected:
-  TCustomDrive() = default;
+  explicit TCustomDrive(const EngineSettings& settings) : settings_(settings) {}
+
+ private:
+  const EngineSettings& settings_;
 };
 
 // Drive flags.

@@ -10,6 +10,7 @@
 namespace vestrand::disk {
 
 enum class ReadErrorAnswer { Abort, Retry, Ignore };
+enum class MessageIcon { Information, Warning, Error };
 
 class Prompts {
  public:
@@ -19,6 +20,10 @@ class Prompts {
   // place of what could not be read. Shown with a warning icon.
   [[nodiscard]] virtual ReadErrorAnswer AskReadError(const std::string& caption,
                                                      const std::string& text) = 0;
+
+  // A message with an OK button.
+  virtual void ShowMessage(MessageIcon icon, const std::string& caption,
+                           const std::string& text) = 0;
 };
 
 }  // namespace vestrand::disk

@@ -289,4 +289,15 @@ std::unique_ptr<QSettings> OpenSettingsStore() {
   return store;
 }
 
+disk::EngineSettings TOptions::EngineValues() const {
+  disk::EngineSettings values;
+  values.DeletedCharAnsi = DeletedCharAnsi;
+  values.DeletedCharMultibyte = DeletedCharMultibyte;
+  values.DeletedUseMultiByte = DeletedUseMultiByte;
+  values.LostDefaultSize = LostDefaultSize;
+  values.FindLostFiles = FindLostFiles;
+  values.OemCodePage = OemCodePage;
+  return values;
+}
+
 }  // namespace vestrand::settings

@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "disk/engine_settings.h"
+
 namespace vestrand::settings {
 
 inline constexpr std::string_view kOrganizationName = "Maroven";
@@ -64,6 +66,9 @@ class TOptions {
   [[nodiscard]] std::optional<std::string> Save(QSettings& store) const;
 
   bool operator==(const TOptions&) const = default;
+
+  // The values the engine reads while it works.
+  [[nodiscard]] disk::EngineSettings EngineValues() const;
 
   std::uint8_t DebugLevel = 3;  // most detailed debug trace level shown; never stored
   bool UseINT13 = true;

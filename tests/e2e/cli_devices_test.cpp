@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "support/fixture_paths.h"
 #include "support/image_guard.h"
 #include "support/process.h"
 
@@ -16,10 +17,10 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
-const fs::path kSamples = fs::path(VESTRAND_FIXTURE_DIR) / "samples";
-const fs::path kFloppy = kSamples / "floppy-fat12.img";
-const fs::path kFat16 = kSamples / "volume-fat16.img";
-const fs::path kDisk = kSamples / "disk-mbr.img";
+using test::kSamples;
+const fs::path& kFloppy = test::kSampleFloppy;
+const fs::path& kFat16 = test::kSampleFat16;
+const fs::path& kDisk = test::kSampleDisk;
 
 class CliDevices : public ::testing::Test {
  protected:

@@ -31,12 +31,25 @@ class ScriptedPrompts final : public disk::Prompts {
     return answer;
   }
 
+  void ShowMessage(disk::MessageIcon icon, const std::string& caption,
+                   const std::string& text) override {
+    shown_.push_back({icon, caption, text});
+  }
+
+  struct Message {
+    disk::MessageIcon Icon;
+    std::string Caption;
+    std::string Text;
+  };
+
   [[nodiscard]] const std::vector<Question>& Asked() const { return asked_; }
+  [[nodiscard]] const std::vector<Message>& Shown() const { return shown_; }
   [[nodiscard]] bool AllAnswersUsed() const { return readErrorAnswers_.empty(); }
 
  private:
   std::deque<disk::ReadErrorAnswer> readErrorAnswers_;
   std::vector<Question> asked_;
+  std::vector<Message> shown_;
 };
 
 }  // namespace vestrand::test

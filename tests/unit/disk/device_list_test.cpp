@@ -7,6 +7,7 @@
 
 #include "support/fake_clock.h"
 #include "support/fake_sysfs.h"
+#include "support/fixture_paths.h"
 #include "support/image_guard.h"
 #include "support/scripted_prompts.h"
 #include "support/test_sources.h"
@@ -17,10 +18,10 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
-const fs::path kSamples = fs::path(VESTRAND_FIXTURE_DIR) / "samples";
-const fs::path kFloppy = kSamples / "floppy-fat12.img";
-const fs::path kFat16 = kSamples / "volume-fat16.img";
-const fs::path kDisk = kSamples / "disk-mbr.img";
+using test::kSamples;
+const fs::path& kFloppy = test::kSampleFloppy;
+const fs::path& kFat16 = test::kSampleFat16;
+const fs::path& kDisk = test::kSampleDisk;
 
 // A machine with a floppy, a partitioned disk, a removable stick formatted without a partition
 // table, and a disk we may not read. Its device nodes point at the sample images.

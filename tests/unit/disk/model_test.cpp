@@ -14,23 +14,35 @@ class Folder final : public TCustomDirectory {
  public:
   Folder() { ++liveItems; }
   ~Folder() override { --liveItems; }
-  std::string GetPath(const TCustomDirectory*) const override { return Name; }
-  bool Rename(const std::string& newName) override {
-    Name = newName;
-    return true;
-  }
 };
 
 class File final : public TCustomFile {
  public:
   File() { ++liveItems; }
   ~File() override { --liveItems; }
-  std::string GetPath(const TCustomDirectory*) const override { return {}; }
-  bool Rename(const std::string& newName) override {
-    Name = newName;
-    return true;
-  }
 };
+
+class Drive final : public TCustomDrive {
+ public:
+  explicit Drive(const EngineSettings& settings) : TCustomDrive(settings) {}
+  bool ReadVolumeSectors(std::int64_t, std::uint16_t, std::span<std::byte>, bool) override {
+    return false;
+  }
+  bool Open(bool) override { return false; }
+};
+
+template <typename Item>
+Item& Add(TCustomDirectory& parent, const std::string& name, bool mark = false) {
+  if (!parent.Items) parent.Items.emplace();
+  auto item = std::make_unique<Item>();
+  item->Name = name;
+  item->DeletionMark = mark;
+  item->Drive = parent.Drive;
+  item->Parent = &parent;
+  auto& result = *item;
+  parent.Items->push_back(std::move(item));
+  return result;
+}
 
 std::unique_ptr<Folder> FolderWithChildren() {
   auto folder = std::make_unique<Folder>();
@@ -92,6 +104,47 @@ TEST(Model, TheDeletedBitIsWhatMarksAnItemDeleted) {
     file.Kind = kind;
     EXPECT_EQ(file.IsDeleted(), deleted) << int{kind};
   }
+}
+
+TEST(Model, OnlyADeletionMarkIsReplacedByTheDeletionText) {
+  EngineSettings settings;
+  Drive drive(settings);
+  File file;
+  file.Drive = &drive;
+  file.Name = "ILE.TXT";
+  file.DeletionMark = true;
+  EXPECT_EQ(file.DisplayName(), "_ILE.TXT");
+  settings.DeletedUseMultiByte = true;
+  EXPECT_EQ(file.DisplayName(), "__ILE.TXT");
+  settings.DeletedCharMultibyte.clear();
+  EXPECT_EQ(file.DisplayName(), "ILE.TXT") << "an empty deletion text drops the mark";
+
+  file.DeletionMark = false;
+  file.Name = "\xe5\xa4\xa7.txt";  // a present name whose UTF-8 starts with byte E5
+  EXPECT_EQ(file.DisplayName(), "\xe5\xa4\xa7.txt");
+
+  file.DeletionMark = true;
+  ASSERT_TRUE(file.Rename("FILE.TXT"));
+  EXPECT_EQ(file.DisplayName(), "FILE.TXT") << "a new name is the whole name";
+}
+
+TEST(Model, PathsJoinDisplayNamesBelowTheTopFolder) {
+  EngineSettings settings;
+  Drive drive(settings);
+  Folder root;
+  root.Name = "Deleted";
+  root.Drive = &drive;
+  auto& docs = Add<Folder>(root, "DOCS");
+  auto& old = Add<Folder>(docs, "LD", true);
+  auto& file = Add<File>(old, "RAFT.TXT", true);
+  auto& top = Add<File>(root, "A.TXT");
+
+  EXPECT_EQ(old.GetPath(&root), "DOCS/_LD");
+  EXPECT_EQ(old.GetPath(nullptr), "Deleted/DOCS/_LD");
+  EXPECT_EQ(file.GetPath(&root), "DOCS/_LD");
+  EXPECT_EQ(file.GetPath(&docs), "_LD");
+  EXPECT_EQ(top.GetPath(&root), "") << "a file right below the top folder";
+  EXPECT_EQ(root.GetPath(&root), "");
 }
 
 }  // namespace

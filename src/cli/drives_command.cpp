@@ -1,0 +1,71 @@
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/global_options.h"
+#include "cli/output.h"
+#include "cli/session.h"
+
+namespace vestrand::cli {
+namespace {
+
+struct DrivesArguments {
+  bool Json = false;
+  std::vector<std::string> Images;
+};
+
+int FatBits(fat::FatType type) {
+  switch (type) {
+    case fat::FatType::Fat12: return 12;
+    case fat::FatType::Fat16: return 16;
+    case fat::FatType::Fat32: return 32;
+    case fat::FatType::Unknown: break;
+  }
+  return 0;
+}
+
+int Run(const DrivesArguments& arguments, const GlobalOptions& global) {
+  Session session(global);
+  if (!session.OpenDrives(arguments.Images)) return kExitBadInput;
+  fat::TDriveList& drives = session.Drives();
+  auto list = nlohmann::json::array();
+  Table table({{"#", true}, {"Name"}, {"FAT", true}, {"First sector", true}, {"Sectors", true},
+               {"Clusters", true}, {"Device"}});
+  for (std::size_t i = 0; i < drives.Count(); ++i) {
+    const fat::TFATdrive& drive = drives.Items(i);
+    list.push_back({{"index", i + 1},
+                    {"name", drive.Name},
+                    {"device", drive.Device->Name},
+                    {"device_path", drive.Device->Path},
+                    {"base_sector", drive.BaseSector},
+                    {"sector_count", drive.SectorCount},
+                    {"fat_type", FatBits(drive.FATType)},
+                    {"cluster_count", drive.ClusterCount},
+                    {"fat_copies", drive.FatCopies}});
+    table.AddRow({std::to_string(i + 1), drive.Name, std::to_string(FatBits(drive.FATType)),
+                  std::to_string(drive.BaseSector), std::to_string(drive.SectorCount),
+                  std::to_string(drive.ClusterCount), drive.Device->Path});
+  }
+  if (arguments.Json) {
+    PrintJson(list);
+  } else if (drives.Count() == 0) {
+    std::cout << "No FAT drives found.\n";
+  } else {
+    table.Print();
+  }
+  return kExitOk;
+}
+
+}  // namespace
+
+void AddDrivesCommand(CLI::App& app, const GlobalOptions& global, int& exitCode) {
+  auto arguments = std::make_shared<DrivesArguments>();
+  CLI::App* command = app.add_subcommand("drives", "List the FAT drives of disk images");
+  command->add_flag("--json", arguments->Json, "Print a JSON array instead of a table");
+  command->add_option("IMAGE", arguments->Images, "Disk or volume image files")->required();
+  command->callback([arguments, &global, &exitCode] { exitCode = Run(*arguments, global); });
+}
+
+}  // namespace vestrand::cli

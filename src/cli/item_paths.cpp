@@ -1,0 +1,74 @@
+#include "cli/item_paths.h"
+
+#include <vector>
+
+namespace vestrand::cli {
+namespace {
+
+std::vector<std::string_view> Split(std::string_view path) {
+  std::vector<std::string_view> parts;
+  while (!path.empty()) {
+    const auto slash = path.find('/');
+    const auto part = path.substr(0, slash);
+    if (!part.empty()) parts.push_back(part);
+    if (slash == std::string_view::npos) break;
+    path.remove_prefix(slash + 1);
+  }
+  return parts;
+}
+
+fat::TFATDirectory* TopFolder(fat::TFATdrive& drive, std::string_view name) {
+  for (fat::TFATDirectory* top : {drive.Root(), drive.Deleted(), drive.Lost(), drive.Searched()}) {
+    if (top != nullptr && top->Name == name) return top;
+  }
+  return nullptr;
+}
+
+disk::TCustomItem* Child(fat::TFATDirectory& folder, std::string_view name, bool includeDeleted) {
+  EnsureRead(folder, includeDeleted);
+  if (!folder.Items) return nullptr;
+  for (const auto& item : *folder.Items) {
+    if (item->DisplayName() == name) return item.get();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool ItemLocation::IncludeDeleted() const {
+  return Top != nullptr && Top == static_cast<fat::TFATDirectory*>(Top->Drive->DeletedDir.get());
+}
+
+void EnsureRead(fat::TFATDirectory& folder, bool includeDeleted) {
+  if (!folder.Items) folder.ReadItems(includeDeleted, true);
+}
+
+ItemLocation FindItem(fat::TFATdrive& drive, std::string_view path, std::string& error) {
+  const auto parts = Split(path);
+  ItemLocation location;
+  location.Top = parts.empty() ? nullptr : TopFolder(drive, parts.front());
+  if (location.Top == nullptr) {
+    error = "'" + std::string(path) + "' does not start with Root, Deleted, Lost or Searched";
+    return location;
+  }
+  disk::TCustomItem* item = location.Top;
+  for (std::size_t i = 1; i < parts.size(); ++i) {
+    auto* folder = dynamic_cast<fat::TFATDirectory*>(item);
+    item = folder == nullptr ? nullptr : Child(*folder, parts[i], location.IncludeDeleted());
+    if (item == nullptr) {
+      error = "no item '" + std::string(path) + "' on this drive";
+      return location;
+    }
+  }
+  location.Item = item;
+  return location;
+}
+
+std::string PathOf(const fat::TFATDirectory& top, const disk::TCustomItem& item) {
+  if (&item == &top) return top.Name;
+  const std::string below = item.GetPath(&top);
+  if (dynamic_cast<const disk::TCustomDirectory*>(&item) != nullptr) return top.Name + "/" + below;
+  return top.Name + "/" + (below.empty() ? "" : below + "/") + item.DisplayName();
+}
+
+}  // namespace vestrand::cli

@@ -1,0 +1,31 @@
+// Items of a drive addressed by path: a top folder ("Root", "Deleted", "Lost", "Searched") and
+// the display names below it, separated by "/", e.g. "Deleted/DOCS/_LD.TXT".
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "fat/fat_drive.h"
+#include "fat/fat_items.h"
+
+namespace vestrand::cli {
+
+struct ItemLocation {
+  fat::TFATDirectory* Top = nullptr;
+  disk::TCustomItem* Item = nullptr;  // the top folder itself for a path of one part
+  // Folders below Deleted are read with their deleted entries.
+  [[nodiscard]] bool IncludeDeleted() const;
+};
+
+// Finds the item; folders on the way are read as the file list reads them. When names repeat in
+// a folder, the first item wins. Empty Item with a message in error when nothing is found.
+[[nodiscard]] ItemLocation FindItem(fat::TFATdrive& drive, std::string_view path,
+                                    std::string& error);
+
+// Reads a folder's items if they have not been read yet, as the file list does.
+void EnsureRead(fat::TFATDirectory& folder, bool includeDeleted);
+
+// The item's path from its top folder, as FindItem takes it.
+[[nodiscard]] std::string PathOf(const fat::TFATDirectory& top, const disk::TCustomItem& item);
+
+}  // namespace vestrand::cli

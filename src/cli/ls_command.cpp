@@ -1,0 +1,137 @@
+#include <fmt/format.h>
+
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "cli/commands.h"
+#include "cli/global_options.h"
+#include "cli/item_paths.h"
+#include "cli/output.h"
+#include "cli/session.h"
+#include "disk/helpers.h"
+
+namespace vestrand::cli {
+namespace {
+
+struct ListArguments {
+  bool Json = false;
+  bool Recursive = false;
+  std::size_t Drive = 1;
+  std::string Image;
+  std::string Folder = "Root";
+};
+
+struct Stamp {
+  std::uint16_t Date = 0;
+  std::uint16_t Time = 0;
+};
+
+Stamp StampOf(const disk::TCustomItem& item) {
+  if (const auto* folder = dynamic_cast<const fat::TFATDirectory*>(&item)) {
+    return {folder->Date, folder->Time};
+  }
+  const auto& file = static_cast<const fat::TFATFile&>(item);
+  return {file.Date, file.Time};
+}
+
+std::uint32_t FirstClusterOf(const disk::TCustomItem& item) {
+  if (const auto* folder = dynamic_cast<const fat::TFATDirectory*>(&item)) {
+    return folder->FirstCluster;
+  }
+  return static_cast<const fat::TFATFile&>(item).FirstCluster;
+}
+
+// "2003-03-05T14:00:00", local time as FAT keeps it; none for a date word of 0 or no valid date.
+std::optional<std::string> IsoDateTime(Stamp stamp) {
+  const unsigned day = stamp.Date & 0x1Fu;
+  const unsigned month = (stamp.Date >> 5) & 0x0Fu;
+  if (stamp.Date == 0 || day == 0 || month == 0 || month > 12) return std::nullopt;
+  return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", 1980u + (stamp.Date >> 9), month, day,
+                     stamp.Time >> 11, (stamp.Time >> 5) & 0x3Fu, (stamp.Time & 0x1Fu) * 2);
+}
+
+std::string KindName(const disk::TCustomItem& item) {
+  if (item.Kind == disk::item_kind::kLost) return "lost";
+  return item.IsDeleted() ? "deleted" : "present";
+}
+
+std::optional<std::string> ConditionName(const disk::TCustomItem& item) {
+  if (!item.IsDeleted()) return std::nullopt;
+  return item.Condition == disk::item_condition::kPoor ? "poor" : "good";
+}
+
+nlohmann::json JsonOf(const fat::TFATDirectory& top, const disk::TCustomItem& item) {
+  const bool isDir = dynamic_cast<const disk::TCustomDirectory*>(&item) != nullptr;
+  const auto modified = IsoDateTime(StampOf(item));
+  const auto condition = ConditionName(item);
+  nlohmann::json row = {{"path", PathOf(top, item)},
+                        {"name", item.DisplayName()},
+                        {"is_dir", isDir},
+                        {"kind", KindName(item)},
+                        {"first_cluster", FirstClusterOf(item)}};
+  row["size"] = isDir ? nlohmann::json() : nlohmann::json(static_cast<const disk::TCustomFile&>(item).Size);
+  row["condition"] = condition ? nlohmann::json(*condition) : nlohmann::json();
+  row["modified"] = modified ? nlohmann::json(*modified) : nlohmann::json();
+  return row;
+}
+
+std::vector<std::string> RowOf(const fat::TFATDirectory& top, const disk::TCustomItem& item,
+                               bool fullPath) {
+  const bool isDir = dynamic_cast<const disk::TCustomDirectory*>(&item) != nullptr;
+  const Stamp stamp = StampOf(item);
+  return {fullPath ? PathOf(top, item) : item.DisplayName() + (isDir ? "/" : ""),
+          isDir ? "" : disk::UIntToText(static_cast<const disk::TCustomFile&>(item).Size),
+          disk::FormatDosDateTime(stamp.Time, stamp.Date), std::to_string(FirstClusterOf(item)),
+          ConditionName(item).value_or("")};
+}
+
+int Run(const ListArguments& arguments, const GlobalOptions& global) {
+  Session session(global);
+  if (!session.OpenDrives({arguments.Image})) return kExitBadInput;
+  int failure = kExitOk;
+  fat::TFATdrive* drive = session.UsableDrive(arguments.Drive, failure);
+  if (drive == nullptr) return failure;
+  std::string error;
+  const ItemLocation location = FindItem(*drive, arguments.Folder, error);
+  auto* folder = dynamic_cast<fat::TFATDirectory*>(location.Item);
+  if (folder == nullptr) {
+    PrintError(location.Item == nullptr ? error : "'" + arguments.Folder + "' is not a folder");
+    return kExitBadInput;
+  }
+  EnsureRead(*folder, location.IncludeDeleted());
+
+  auto list = nlohmann::json::array();
+  Table table({{"Name"}, {"Size", true}, {"Modified"}, {"Cluster", true}, {"Condition"}});
+  folder->ForEachItem(
+      [&](disk::TCustomItem& item) {
+        list.push_back(JsonOf(*location.Top, item));
+        table.AddRow(RowOf(*location.Top, item, arguments.Recursive));
+        return true;
+      },
+      location.IncludeDeleted(), arguments.Recursive, true);
+  if (arguments.Json) {
+    PrintJson(list);
+  } else {
+    table.Print();
+  }
+  return kExitOk;
+}
+
+}  // namespace
+
+void AddListCommand(CLI::App& app, const GlobalOptions& global, int& exitCode) {
+  auto arguments = std::make_shared<ListArguments>();
+  CLI::App* command = app.add_subcommand("ls", "List a folder of a drive of a disk image");
+  command->add_flag("--json", arguments->Json, "Print a JSON array instead of a table");
+  command->add_flag("-r,--recursive", arguments->Recursive, "List the sub-folders too");
+  command->add_option("--drive", arguments->Drive, "Drive number, as drives lists it (default 1)")
+      ->check(CLI::PositiveNumber);
+  command->add_option("IMAGE", arguments->Image, "Disk or volume image file")->required();
+  command->add_option("FOLDER", arguments->Folder,
+                      "Folder from a top folder, e.g. Root, Deleted/DOCS (default Root)");
+  command->callback([arguments, &global, &exitCode] { exitCode = Run(*arguments, global); });
+}
+
+}  // namespace vestrand::cli

@@ -1,0 +1,72 @@
+// Folder entries with their names: long-name records joined, short names decoded.
+#include <array>
+
+#include "disk/helpers.h"
+#include "fat/fat_drive.h"
+
+namespace vestrand::fat {
+namespace {
+
+bool ContinuesLongName(const DirectoryRecord& record, std::uint8_t checksum) {
+  return record.IsLongName() && record.LongNameCluster() == 0 && record.Checksum() == checksum;
+}
+
+}  // namespace
+
+bool TFATdrive::GetNextEntry(DirectoryCursor& cursor, bool includeDeleted, EntryName& name,
+                             DirectoryRecord& record) {
+  do {
+    if (!GetNextRecord(cursor, record) || record.IsEndOfFolder()) return false;
+  } while (record.IsDeleted() && !includeDeleted);
+
+  if (record.IsLongName()) {
+    std::string longName;
+    if (ReadLongName(cursor, longName, record)) {
+      // Long-name records left over at the very end of a folder name nothing.
+      if (record.IsEndOfFolder()) return false;
+      name = {std::move(longName), false};
+      return true;
+    }
+  }
+  name = ShortName(record);
+  return true;
+}
+
+bool TFATdrive::ReadLongName(DirectoryCursor& cursor, std::string& name, DirectoryRecord& record) {
+  if (!record.IsLongName() || record.LongNameCluster() != 0 ||
+      (record.Sequence() & long_name::kLastPart) == 0) {
+    return false;
+  }
+  const std::uint8_t checksum = record.Checksum();
+  // The part of the name that comes first on disk holds its end, so the buffer fills backwards.
+  std::array<std::uint16_t, long_name::kMaxRecords * long_name::kCharsPerRecord> chars{};
+  std::size_t position = chars.size();
+  std::size_t taken = 0;
+  while (ContinuesLongName(record, checksum) && taken < long_name::kMaxRecords) {
+    position -= long_name::kCharsPerRecord;
+    std::size_t at = position;
+    for (const auto& piece : long_name::kPieces) {
+      for (std::size_t i = 0; i < piece.Chars; ++i) {
+        chars[at++] = disk::Load16(record.View(), piece.Offset + 2 * i);
+      }
+    }
+    if (++taken < long_name::kMaxRecords && !GetNextRecord(cursor, record)) return false;
+  }
+  name = disk::WideCharsToString(std::span(chars).subspan(position));
+  return true;
+}
+
+EntryName TFATdrive::ShortName(const DirectoryRecord& record) {
+  std::string stored = TFATAnalyser::FormatShortName(record);
+  EntryName name;
+  if (!stored.empty() && record.IsDeleted()) {
+    name.DeletionMark = true;
+    stored.erase(0, 1);
+  } else if (!stored.empty() && static_cast<std::byte>(stored[0]) == record::kEscapedE5) {
+    stored[0] = static_cast<char>(record::kDeletedMark);
+  }
+  name.Text = Decoder().Decode(std::as_bytes(std::span(stored)));
+  return name;
+}
+
+}  // namespace vestrand::fat

@@ -1,0 +1,120 @@
+#include "fat/drive_list.h"
+
+#include <array>
+
+#include "disk/little_endian.h"
+
+namespace vestrand::fat {
+namespace {
+
+// A partition table: four 16-byte entries from byte 446 of the sector.
+constexpr std::size_t kFirstEntry = 446;
+constexpr std::size_t kEntrySize = 16;
+constexpr std::size_t kEntryCount = 4;
+constexpr std::size_t kEntryType = 4;
+constexpr std::size_t kEntryFirstSector = 8;
+constexpr std::size_t kEntrySectorCount = 12;
+
+struct PartitionEntry {
+  std::uint8_t Type;
+  std::uint32_t FirstSector;
+  std::uint32_t SectorCount;
+};
+
+PartitionEntry EntryOf(std::span<const std::byte> table, std::size_t index) {
+  const std::size_t at = kFirstEntry + index * kEntrySize;
+  return {disk::Load8(table, at + kEntryType), disk::Load32(table, at + kEntryFirstSector),
+          disk::Load32(table, at + kEntrySectorCount)};
+}
+
+bool IsFatPartition(std::uint8_t type) {
+  switch (type) {
+    case 0x01:  // FAT12
+    case 0x04:  // FAT16 below 32 MiB
+    case 0x06:  // FAT16
+    case 0x0B:  // FAT32
+    case 0x0C:  // FAT32, LBA
+    case 0x0E:  // FAT16, LBA
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsExtendedPartition(std::uint8_t type) { return type == 0x05 || type == 0x0F; }
+
+}  // namespace
+
+TFATdrive& TDriveList::AddDrive(disk::TDevice& device, std::int64_t bootSector,
+                                std::int64_t baseSector, std::uint64_t sectorCount,
+                                std::uint8_t flags, bool silent) {
+  auto& drive = *drives_.emplace_back(std::make_unique<TFATdrive>(context_));
+  drive.Flags = flags;
+  drive.Device = &device;
+  drive.BootSector = bootSector;
+  drive.BaseSector = baseSector;
+  drive.SectorCount = sectorCount;
+  (void)drive.Open(silent);  // a drive that does not open stays in the list
+  return drive;
+}
+
+void TDriveList::AddDrivesOfDevice(disk::TDevice& device) {
+  std::vector<std::byte> sector(device.BytesPerSector);
+  const bool prompt = device.Flags != disk::kDeviceRemovable;
+  if (!device.ReadSectors(0, 1, sector, prompt)) return;
+  if (device.HasPartitionTable == 1) {
+    ReadPartitionTable(device, 0, 0);
+  } else {
+    AddDrive(device, 0, 0, device.SizeInSectors, 0, false);
+  }
+}
+
+void TDriveList::ReadPartitionTable(disk::TDevice& device, std::uint64_t tableSector,
+                                    std::uint64_t extendedBase) {
+  // Depth first in entry order, with a stack of our own rather than recursion, so a long chain
+  // of extended boot records cannot exhaust the call stack; a table met twice is not read again.
+  struct Table {
+    std::uint64_t Sector;
+    std::uint64_t ExtendedBase;
+  };
+  std::vector<Table> pending{{tableSector, extendedBase}};
+  std::set<std::uint64_t> visited;
+  std::vector<std::byte> buffer(device.BytesPerSector);
+  while (!pending.empty()) {
+    const Table table = pending.back();
+    pending.pop_back();
+    if (!visited.insert(table.Sector).second) continue;
+    if (buffer.size() < kFirstEntry + kEntryCount * kEntrySize ||
+        !device.ReadSectors(static_cast<std::int64_t>(table.Sector), 1, buffer, false)) {
+      continue;
+    }
+    std::array<PartitionEntry, kEntryCount> entries{};
+    for (std::size_t i = 0; i < kEntryCount; ++i) entries[i] = EntryOf(buffer, i);
+    for (const auto& entry : entries) {
+      if (!IsFatPartition(entry.Type)) continue;
+      const auto first = static_cast<std::int64_t>(table.Sector + entry.FirstSector);
+      AddDrive(device, first, first, entry.SectorCount, 0, false);
+    }
+    // Links in the master boot record count from the disk's start; those in an extended boot
+    // record from the start of the outermost extended partition.
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+      if (!IsExtendedPartition(it->Type)) continue;
+      if (table.ExtendedBase == 0) {
+        pending.push_back({it->FirstSector, it->FirstSector});
+      } else {
+        pending.push_back({table.ExtendedBase + it->FirstSector, table.ExtendedBase});
+      }
+    }
+  }
+}
+
+TFATdrive& TDriveList::AddLostDrive(disk::TDevice& device, std::int64_t bootSector,
+                                    std::int64_t baseSector, std::uint64_t sectorCount,
+                                    bool silent) {
+  TFATdrive& drive =
+      AddDrive(device, bootSector, baseSector, sectorCount, disk::drive_flag::kLost, silent);
+  drive.Name += " (lost)";
+  return drive;
+}
+
+}  // namespace vestrand::fat

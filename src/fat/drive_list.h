@@ -1,0 +1,50 @@
+// The list of FAT drives: those the partition tables describe, one for each FAT volume device and
+// each unpartitioned disk, and the lost drives found later. The list owns its drives; drives
+// refer to their device without owning it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "disk/device.h"
+#include "disk/engine_context.h"
+#include "fat/fat_drive.h"
+
+namespace vestrand::fat {
+
+class TDriveList {
+ public:
+  explicit TDriveList(disk::EngineContext& context) : context_(context) {}
+  TDriveList(const TDriveList&) = delete;
+  TDriveList& operator=(const TDriveList&) = delete;
+
+  void Clear() { drives_.clear(); }
+  [[nodiscard]] std::size_t Count() const { return drives_.size(); }
+  [[nodiscard]] TFATdrive& Items(std::size_t index) const { return *drives_.at(index); }
+
+  // Adds the drives of one device: the partitions its tables describe, or the whole device as one
+  // volume. A device whose first sector cannot be read has none.
+  void AddDrivesOfDevice(disk::TDevice& device);
+
+  // Walks the partition table at tableSector: first the FAT partitions of this table, then the
+  // extended partitions it points to. extendedBase is the first sector of the outermost extended
+  // partition (0 for the master boot record). A table met twice is not walked again.
+  void ReadPartitionTable(disk::TDevice& device, std::uint64_t tableSector,
+                          std::uint64_t extendedBase);
+
+  // Appends a drive found by a search, opened with the given silence and named "... (lost)".
+  TFATdrive& AddLostDrive(disk::TDevice& device, std::int64_t bootSector, std::int64_t baseSector,
+                          std::uint64_t sectorCount, bool silent);
+
+ private:
+  TFATdrive& AddDrive(disk::TDevice& device, std::int64_t bootSector, std::int64_t baseSector,
+                      std::uint64_t sectorCount, std::uint8_t flags, bool silent);
+
+  disk::EngineContext& context_;
+  std::vector<std::unique_ptr<TFATdrive>> drives_;
+};
+
+}  // namespace vestrand::fat

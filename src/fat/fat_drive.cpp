@@ -1,0 +1,379 @@
+#include "fat/fat_drive.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "disk/device.h"
+#include "disk/little_endian.h"
+#include "fat/fat_items.h"
+
+namespace vestrand::fat {
+namespace {
+
+using disk::Load16;
+using disk::Load32;
+using disk::Load8;
+
+constexpr std::uint32_t kLargestPlausibleCluster = 32768;  // bytes
+constexpr std::uint32_t kFat12ClusterLimit = 4085;         // fewer clusters: FAT12
+constexpr std::uint32_t kFat16ClusterLimit = 65525;        // fewer clusters: FAT16
+constexpr std::uint32_t kLastTestedCluster = 16;           // the empty-table test looks at 2..16
+constexpr std::uint32_t kFat32EntryMask = 0x0FFFFFFF;
+
+bool IsSupportedSectorSize(std::uint32_t bytes) {
+  return bytes == 512 || bytes == 1024 || bytes == 2048 || bytes == 4096;
+}
+
+FatType TypeOfClusterCount(std::uint32_t clusters) {
+  if (clusters < kFat12ClusterLimit) return FatType::Fat12;
+  if (clusters < kFat16ClusterLimit) return FatType::Fat16;
+  return FatType::Fat32;
+}
+
+}  // namespace
+
+TFATdrive::TFATdrive(disk::EngineContext& context)
+    : disk::TCustomDrive(context.settings), context_(context) {}
+
+TFATdrive::~TFATdrive() = default;
+
+TFATDirectory* TFATdrive::Root() const { return static_cast<TFATDirectory*>(RootDir.get()); }
+TFATDirectory* TFATdrive::Deleted() const { return static_cast<TFATDirectory*>(DeletedDir.get()); }
+TFATDirectory* TFATdrive::Lost() const { return static_cast<TFATDirectory*>(LostDir.get()); }
+TFATDirectory* TFATdrive::Searched() const {
+  return static_cast<TFATDirectory*>(SearchedDir.get());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sector access
+
+bool TFATdrive::ReadSectorsAligned(std::uint64_t deviceSector, std::uint64_t count,
+                                   std::span<std::byte> buffer, bool prompt) {
+  const std::uint32_t deviceSectorSize = Device->BytesPerSector;
+  constexpr std::uint64_t kMostPerRead = std::numeric_limits<std::uint16_t>::max();
+  while (count > 0) {
+    const auto piece = static_cast<std::uint16_t>(std::min(count, kMostPerRead));
+    if (!Device->ReadSectors(static_cast<std::int64_t>(deviceSector), piece, buffer, prompt)) {
+      return false;
+    }
+    buffer = buffer.subspan(std::size_t{piece} * deviceSectorSize);
+    deviceSector += piece;
+    count -= piece;
+  }
+  return true;
+}
+
+bool TFATdrive::ReadVolumeSectors(std::int64_t sector, std::uint16_t count,
+                                  std::span<std::byte> buffer, bool prompt) {
+  if (Device == nullptr || sector < 0 || BytesPerSector == 0 || Device->BytesPerSector == 0) {
+    return false;
+  }
+  const std::size_t bytes = std::size_t{count} * BytesPerSector;
+  if (buffer.size() < bytes) return false;
+  const std::uint32_t deviceSectorSize = Device->BytesPerSector;
+  const std::uint64_t offset = static_cast<std::uint64_t>(sector) * BytesPerSector;
+  const auto base = static_cast<std::uint64_t>(BaseSector);
+  if (BytesPerSector % deviceSectorSize == 0) {
+    return ReadSectorsAligned(base + offset / deviceSectorSize, bytes / deviceSectorSize,
+                              buffer.first(bytes), prompt);
+  }
+  // Volume sectors smaller than the device's: read the device sectors around them.
+  const std::uint64_t first = offset / deviceSectorSize;
+  const std::uint64_t last = (offset + bytes - 1) / deviceSectorSize;
+  std::vector<std::byte> whole((last - first + 1) * deviceSectorSize);
+  if (!ReadSectorsAligned(base + first, last - first + 1, whole, prompt)) return false;
+  std::memcpy(buffer.data(), whole.data() + offset % deviceSectorSize, bytes);
+  return true;
+}
+
+bool TFATdrive::Fill(SectorBuffer& buffer, std::int64_t sector) {
+  if (buffer.Sector == sector && sector != 0) return true;
+  if (!ReadVolumeSectors(sector, 1, buffer.Bytes, true)) {
+    buffer.Sector = 0;  // never serve a failed read as if it held the sector
+    return false;
+  }
+  buffer.Sector = sector;
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Boot sector and geometry
+
+bool TFATdrive::Open(bool silent) {
+  if (Device == nullptr) return false;
+  std::vector<std::byte> sector(std::max<std::size_t>(Device->BytesPerSector, 512));
+  if (!Device->ReadSectors(BootSector, 1, sector, true)) return false;
+  context_.trace.HexDump(std::span(sector).first(512));
+  std::copy_n(sector.begin(), BootRecord.size(), BootRecord.begin());
+  const bool result = CheckBootSector(BootRecord, silent);
+  CreateFolders();
+  return result;
+}
+
+bool TFATdrive::CheckBootSector(std::span<const std::byte, boot::kRecordSize> bootRecord,
+                                bool silent) {
+  fatBuffer_.Sector = recordBuffer_.Sector = dataBuffer_.Sector = 0;
+  if (!ComputeGeometry(bootRecord, silent)) {
+    FATType = FatType::Unknown;
+    if (!silent) {
+      context_.prompts.ShowMessage(
+          disk::MessageIcon::Information, "Error",
+          "Bad parameters for calculating logical drive information from Boot Sector");
+    }
+    return false;
+  }
+  FATCopy = 1;
+  ReadLabel(bootRecord);
+  TestForEmptyTable();
+  return true;
+}
+
+bool TFATdrive::ComputeGeometry(std::span<const std::byte> bootRecord, bool silent) {
+  BytesPerSector = Load16(bootRecord, boot::kBytesPerSector);
+  SectorsPerCluster = Load8(bootRecord, boot::kSectorsPerCluster);
+  if (!IsSupportedSectorSize(BytesPerSector) || SectorsPerCluster == 0) return false;
+  ReservedSectors = Load16(bootRecord, boot::kReservedSectors);
+  FatCopies = Load8(bootRecord, boot::kFatCopies);
+  const std::uint32_t rootEntries = Load16(bootRecord, boot::kRootEntries);
+
+  RootDirSectors = (rootEntries * 32 + BytesPerSector - 1) / BytesPerSector;
+  const std::uint16_t sectorsPerFat16 = Load16(bootRecord, boot::kSectorsPerFat16);
+  SectorsPerFAT =
+      sectorsPerFat16 != 0 ? sectorsPerFat16 : Load32(bootRecord, boot::kSectorsPerFat32);
+  FATSectors = std::uint64_t{SectorsPerFAT} * FatCopies;
+  FirstDataSector = FATSectors + ReservedSectors + RootDirSectors;
+  const std::uint16_t total16 = Load16(bootRecord, boot::kTotalSectors16);
+  TotalSectors = total16 != 0 ? total16 : Load32(bootRecord, boot::kTotalSectors32);
+  // An inconsistent boot sector (data region starting past the end) has no clusters at all.
+  DataSectors = TotalSectors > FirstDataSector ? TotalSectors - FirstDataSector : 0;
+  ClusterCount = static_cast<std::uint32_t>(std::min<std::uint64_t>(
+      DataSectors / SectorsPerCluster, std::numeric_limits<std::uint32_t>::max() - 2));
+  FATType = TypeOfClusterCount(ClusterCount);
+  BytesPerCluster = BytesPerSector * SectorsPerCluster;
+
+  if (!silent) ReportImplausibleValues(bootRecord);
+  if (FATType == FatType::Fat32) {
+    RootCluster = Load32(bootRecord, boot::kRootCluster);
+    RootSector = (static_cast<std::int64_t>(RootCluster) - 2) * SectorsPerCluster +
+                 static_cast<std::int64_t>(FirstDataSector);
+  } else {
+    RootCluster = 0;
+    RootSector = static_cast<std::int64_t>(FATSectors + ReservedSectors);
+  }
+  const std::size_t tableBytes = BytesPerSector;
+  fatBuffer_.Bytes.assign(2 * tableBytes, std::byte{0});
+  recordBuffer_.Bytes.assign(tableBytes, std::byte{0});
+  dataBuffer_.Bytes.assign(tableBytes, std::byte{0});
+  return true;
+}
+
+void TFATdrive::ReportImplausibleValues(std::span<const std::byte> bootRecord) {
+  const auto inform = [this](const std::string& text) {
+    context_.prompts.ShowMessage(disk::MessageIcon::Information, "Information", text);
+  };
+  if (BytesPerCluster > kLargestPlausibleCluster) {
+    inform(fmt::format("bad parameter in boot sector: bytes per sector ({}) > 32768 !",
+                       BytesPerCluster));
+  }
+  if (FATType != FatType::Fat32) return;
+  const std::uint32_t root = Load32(bootRecord, boot::kRootCluster);
+  if (root > ClusterCount) {
+    inform(fmt::format(
+        "bad parameter in boot sector: root directory cluster ({}) > count of clusters !", root));
+  } else if (root < 2) {
+    inform(fmt::format("bad parameter in boot sector: root directory cluster ({}) < 2 !", root));
+  }
+}
+
+void TFATdrive::ReadLabel(std::span<const std::byte> bootRecord) {
+  const std::size_t at = FATType == FatType::Fat32 ? boot::kLabel32 : boot::kLabel16;
+  auto label = bootRecord.subspan(at, boot::kLabelLength);
+  const auto zero = std::find(label.begin(), label.end(), std::byte{0});
+  Name = Decoder().Decode(label.first(static_cast<std::size_t>(zero - label.begin())));
+}
+
+void TFATdrive::TestForEmptyTable() {
+  const std::uint64_t last = std::min<std::uint64_t>(kLastTestedCluster, ClusterCount + 1ull);
+  for (std::uint32_t cluster = 2; cluster <= last; ++cluster) {
+    const std::uint32_t entry = GetFAT(cluster, 0);
+    if (entry != RootCluster && Classify(entry) == FatEntryClass::Next) return;
+  }
+  Flags |= disk::drive_flag::kEmptyFat;
+  FATCopy = kConsecutiveClusters;
+}
+
+void TFATdrive::CreateFolders() {
+  const auto make = [this](const char* name, bool onDisk) {
+    auto folder = std::make_unique<TFATDirectory>();
+    folder->Name = name;
+    folder->Drive = this;
+    if (onDisk) {
+      folder->FirstCluster = RootCluster;
+      folder->FirstSector = RootSector;
+    } else {
+      folder->Items.emplace();
+    }
+    return folder;
+  };
+  RootDir = make("Root", true);
+  DeletedDir = make("Deleted", true);
+  LostDir = make("Lost", false);
+  SearchedDir = make("Searched", false);
+}
+
+const disk::CodePageDecoder& TFATdrive::Decoder() {
+  const std::uint32_t codePage = Settings().OemCodePage;
+  if (!decoder_ || decoder_->CodePage() != codePage) decoder_.emplace(codePage);
+  return *decoder_;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Allocation table
+
+std::int64_t TFATdrive::ClusterToSector(std::uint32_t cluster) const {
+  return (static_cast<std::int64_t>(cluster) - 2) * SectorsPerCluster +
+         static_cast<std::int64_t>(FirstDataSector);
+}
+
+bool TFATdrive::IsEndOfChain(std::uint32_t value) const {
+  return FATType != FatType::Unknown && Classify(value) == FatEntryClass::End;
+}
+
+std::uint32_t TFATdrive::GetFAT(std::uint32_t cluster, std::uint32_t copyIndex) {
+  return ReadFatEntry(cluster, copyIndex).value_or(0);
+}
+
+std::optional<std::uint32_t> TFATdrive::ReadFatEntry(std::uint32_t cluster,
+                                                     std::uint32_t copyIndex) {
+  if (FATType == FatType::Unknown) return 0;
+  if (!IsDataCluster(cluster)) {
+    context_.trace.DebugOut(fmt::format("GetFAT error, wrong parameter: N {} (valid range is 2-{})",
+                                        cluster, std::uint64_t{ClusterCount} + 1),
+                            3);
+    return 0;
+  }
+  std::uint64_t offset = 0;
+  switch (FATType) {
+    case FatType::Fat12: offset = cluster + cluster / 2; break;
+    case FatType::Fat16: offset = 2ull * cluster; break;
+    case FatType::Fat32: offset = 4ull * cluster; break;
+    case FatType::Unknown: break;
+  }
+  const auto sector = static_cast<std::int64_t>(
+      offset / BytesPerSector + std::uint64_t{copyIndex} * SectorsPerFAT + ReservedSectors);
+  const auto position = static_cast<std::size_t>(offset % BytesPerSector);
+  if (!Fill(fatBuffer_, sector)) return std::nullopt;
+  const std::span<const std::byte> table = fatBuffer_.Bytes;
+  switch (FATType) {
+    case FatType::Fat16: return Load16(table, position);
+    case FatType::Fat32: return Load32(table, position) & kFat32EntryMask;
+    case FatType::Fat12: {
+      // A 12-bit entry at the last byte of a sector continues in the next one.
+      if (position == BytesPerSector - 1 &&
+          !ReadVolumeSectors(sector + 1, 1, std::span(fatBuffer_.Bytes).subspan(BytesPerSector),
+                             true)) {
+        return std::nullopt;
+      }
+      const std::uint16_t pair = Load16(table, position);
+      return (cluster & 1) != 0 ? pair >> 4 : pair & 0xFFFu;
+    }
+    case FatType::Unknown: break;
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sequential readers
+
+std::optional<std::uint32_t> TFATdrive::NextClusterOfFolder(DirectoryCursor& cursor) {
+  std::uint32_t next = cursor.Cluster + 1;
+  if (FATCopy != kConsecutiveClusters) {
+    const auto entry = ReadFatEntry(cursor.Cluster, FATCopy - 1u);
+    if (!entry || IsEndOfChain(*entry)) return std::nullopt;
+    next = *entry;
+  }
+  // A link to a free, reserved, bad or missing cluster, or back to one already read, ends the
+  // folder.
+  if (!IsDataCluster(next) || !cursor.Visited.insert(next).second) return std::nullopt;
+  return next;
+}
+
+bool TFATdrive::GetNextRecord(DirectoryCursor& cursor, DirectoryRecord& record) {
+  if (FATType == FatType::Unknown) return false;
+  if (cursor.Cluster != 0 && !IsDataCluster(cursor.Cluster)) {
+    context_.trace.DebugOut(
+        fmt::format("GetNextRecord error, wrong parameter: cluster {} (valid range is 0-{})",
+                    cursor.Cluster, std::uint64_t{ClusterCount} + 1),
+        3);
+    return false;
+  }
+  const auto perSector = static_cast<std::uint32_t>(BytesPerSector / record::kSize);
+  std::int64_t sector = 0;
+  if (cursor.Cluster == 0) {
+    if (cursor.Index >= perSector) {
+      cursor.Index = 0;
+      ++cursor.Sector;
+    }
+    // A folder held in sectors is the fixed root region; it ends where the data region begins.
+    const auto regionStart = static_cast<std::int64_t>(ReservedSectors + FATSectors);
+    if (cursor.Sector < regionStart || cursor.Sector >= static_cast<std::int64_t>(FirstDataSector)) {
+      return false;
+    }
+    sector = cursor.Sector;
+  } else {
+    cursor.Visited.insert(cursor.Cluster);
+    if (cursor.Index >= BytesPerCluster / record::kSize) {
+      const auto next = NextClusterOfFolder(cursor);
+      if (!next) return false;
+      cursor.Cluster = *next;
+      cursor.Index = 0;
+    }
+    sector = ClusterToSector(cursor.Cluster) + cursor.Index / perSector;
+  }
+  if (!Fill(recordBuffer_, sector)) return false;
+  const std::size_t at = (cursor.Index % perSector) * record::kSize;
+  std::copy_n(recordBuffer_.Bytes.begin() + static_cast<std::ptrdiff_t>(at), record::kSize,
+              record.Bytes.begin());
+  ++cursor.Index;
+  return true;
+}
+
+bool TFATdrive::ReadDataSec(DirectoryCursor& cursor, std::span<std::byte> buffer) {
+  if (FATType == FatType::Unknown || buffer.size() < BytesPerSector) return false;
+  if (cursor.Cluster != 0 && !IsDataCluster(cursor.Cluster)) {
+    context_.trace.DebugOut(
+        fmt::format("ReadDataSec error, wrong parameter: cluster {} (valid range is 0-{})",
+                    cursor.Cluster, std::uint64_t{ClusterCount} + 1),
+        3);
+    return false;
+  }
+  std::int64_t sector = 0;
+  if (cursor.Cluster == 0) {
+    if (cursor.Index != 0) {
+      cursor.Index = 0;
+      ++cursor.Sector;
+    }
+    if (cursor.Sector < 0 || static_cast<std::uint64_t>(cursor.Sector) >= TotalSectors) {
+      return false;
+    }
+    sector = cursor.Sector;
+  } else {
+    cursor.Visited.insert(cursor.Cluster);
+    if (cursor.Index >= SectorsPerCluster) {
+      const auto next = NextClusterOfFolder(cursor);
+      if (!next) return false;
+      cursor.Cluster = *next;
+      cursor.Index = 0;
+    }
+    sector = ClusterToSector(cursor.Cluster) + cursor.Index;
+  }
+  if (!Fill(recordBuffer_, sector)) return false;
+  std::copy_n(recordBuffer_.Bytes.begin(), BytesPerSector, buffer.begin());
+  ++cursor.Index;
+  return true;
+}
+
+}  // namespace vestrand::fat

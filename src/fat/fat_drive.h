@@ -1,0 +1,188 @@
+// A FAT12, FAT16 or FAT32 volume on a device: its boot sector and geometry, its allocation tables,
+// the mapping of clusters to sectors, and the sequential readers that folders, file data and the
+// recovery scans are built on.
+//
+// The volume is only read. Sector numbers called "relative" count volume sectors (of the boot
+// sector's size) from BaseSector; ReadVolumeSectors turns them into device sectors, whatever the
+// device's own sector size. Three one-sector caches (allocation table, folder records, file data)
+// keep sequential walks at one read per sector. A read that fails ends a folder or chain walk; in
+// file data it yields zeros and is counted.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "disk/code_page.h"
+#include "disk/engine_context.h"
+#include "disk/model.h"
+#include "fat/directory_record.h"
+#include "fat/fat_analyser.h"
+#include "fat/fat_format.h"
+
+namespace vestrand::fat {
+
+class TFATDirectory;
+
+// Where a folder walk stands: a folder is read by its first cluster (Cluster ≠ 0) or, for the
+// fixed root region of FAT12/16, from a relative Sector (Cluster = 0). Index counts the records
+// (or, for ReadDataSec, the sectors) taken from the current cluster or sector. Every cluster
+// entered is remembered, so a chain that loops back ends the walk.
+struct DirectoryCursor {
+  std::uint32_t Cluster = 0;
+  std::int64_t Sector = 0;
+  std::uint32_t Index = 0;
+  std::unordered_set<std::uint32_t> Visited;
+};
+
+// A name read from a folder: a long name, or a short name decoded from the OEM code page. A
+// deleted short name's first byte, the deletion mark, is not part of Text.
+struct EntryName {
+  std::string Text;
+  bool DeletionMark = false;
+};
+
+// Where a file read stands (all in bytes of the file, clusters of the volume).
+struct TReadPosition {
+  std::uint32_t FirstCluster = 0;
+  std::uint32_t Cluster = 0;  // the cluster holding the byte at Offset
+  std::uint32_t Offset = 0;
+  std::uint32_t Size = 0;
+};
+
+// Chain-following modes: 0 takes clusters as consecutive, n follows FAT copy n.
+inline constexpr std::uint8_t kConsecutiveClusters = 0;
+
+class TFATdrive final : public disk::TCustomDrive {
+ public:
+  explicit TFATdrive(disk::EngineContext& context);
+  ~TFATdrive() override;
+
+  // Which table chains are followed with: 0 consecutive clusters, n FAT copy n.
+  std::uint8_t FATCopy = 0;
+  // The user's choice for the lost data scan.
+  bool SkipBadClusters = false;
+  // The first 90 bytes of the boot sector.
+  std::array<std::byte, boot::kRecordSize> BootRecord{};
+
+  // Geometry worked out by CheckBootSector; 0 where it could not be.
+  FatType FATType = FatType::Unknown;
+  std::uint32_t BytesPerSector = 0;
+  std::uint32_t SectorsPerCluster = 0;
+  std::uint32_t ReservedSectors = 0;
+  std::uint32_t FatCopies = 0;
+  std::uint64_t TotalSectors = 0;
+  std::uint32_t BytesPerCluster = 0;  // 32 bits: 65,536-byte clusters are read correctly
+  std::uint32_t RootCluster = 0;      // FAT32: the root folder's first cluster; otherwise 0
+  std::uint32_t RootDirSectors = 0;   // sectors of the fixed root region (FAT12/16)
+  std::int64_t RootSector = 0;        // relative first sector of the root folder
+  std::uint32_t SectorsPerFAT = 0;
+  std::uint64_t FATSectors = 0;
+  std::uint64_t FirstDataSector = 0;  // relative sector of cluster 2
+  std::uint64_t DataSectors = 0;
+  std::uint32_t ClusterCount = 0;  // valid clusters are 2 to ClusterCount + 1
+
+  // Reads count volume sectors from relative sector. True on success.
+  [[nodiscard]] bool ReadVolumeSectors(std::int64_t sector, std::uint16_t count,
+                                       std::span<std::byte> buffer, bool prompt) override;
+
+  // Reads the boot sector, dumps it to the debug trace, works out the geometry and creates the
+  // four top folders (also when the geometry could not be worked out). False when the boot sector
+  // could not be read (then there are no top folders) or its geometry not worked out.
+  bool Open(bool silent) override;
+
+  // Works out the geometry from a boot record. Shows the messages about implausible values unless
+  // silent. False when the values do not describe a volume (zero or unsupported sector size,
+  // zero sectors per cluster).
+  bool CheckBootSector(std::span<const std::byte, boot::kRecordSize> bootRecord, bool silent);
+
+  // Creates Root and Deleted over the root folder, and empty Lost and Searched.
+  void CreateFolders();
+
+  [[nodiscard]] bool IsDataCluster(std::uint32_t cluster) const {
+    return cluster >= 2 && cluster <= std::uint64_t{ClusterCount} + 1;
+  }
+  // Relative first sector of a cluster (no range test).
+  [[nodiscard]] std::int64_t ClusterToSector(std::uint32_t cluster) const;
+
+  // The entry of cluster in the 0-based FAT copy; 0 for a cluster out of range or a failed read.
+  [[nodiscard]] std::uint32_t GetFAT(std::uint32_t cluster, std::uint32_t copyIndex);
+  // The same, but empty when the table sector could not be read.
+  [[nodiscard]] std::optional<std::uint32_t> ReadFatEntry(std::uint32_t cluster,
+                                                          std::uint32_t copyIndex);
+  [[nodiscard]] bool IsEndOfChain(std::uint32_t value) const;
+  [[nodiscard]] FatEntryClass Classify(std::uint32_t value) const {
+    return TFATAnalyser::ClassifyFATEntry(FATType, value);
+  }
+
+  // The next 32-byte record of a folder. False at the end of the chain, at the end of the fixed
+  // root region, at a cluster met before, after a failed read, or for a cluster out of range.
+  [[nodiscard]] bool GetNextRecord(DirectoryCursor& cursor, DirectoryRecord& record);
+  // The next whole sector of a cluster chain or sector run (BytesPerSector bytes into buffer).
+  [[nodiscard]] bool ReadDataSec(DirectoryCursor& cursor, std::span<std::byte> buffer);
+
+  // The next entry of a folder with its name: long names joined, deleted records skipped unless
+  // includeDeleted. False at the end of the folder.
+  [[nodiscard]] bool GetNextEntry(DirectoryCursor& cursor, bool includeDeleted, EntryName& name,
+                                  DirectoryRecord& record);
+  // Joins the long-name records starting at record; record becomes the one after them.
+  [[nodiscard]] bool ReadLongName(DirectoryCursor& cursor, std::string& name,
+                                  DirectoryRecord& record);
+  // The record's short name decoded from the OEM code page.
+  [[nodiscard]] EntryName ShortName(const DirectoryRecord& record);
+
+  // File content: consecutive clusters (fatMode 0) or the chain in FAT copy fatMode.
+  bool InitReadPosition(std::uint32_t firstCluster, std::uint32_t size, TReadPosition& position);
+  [[nodiscard]] bool ReadFileData(TReadPosition& position, std::uint32_t count,
+                                  std::uint32_t& got, std::uint8_t fatMode,
+                                  std::span<std::byte> buffer);
+  [[nodiscard]] bool SeekReadPosition(TReadPosition& position, std::uint32_t newOffset,
+                                      std::uint8_t fatMode);
+
+  // File data sectors that could not be read and were delivered as zeros.
+  [[nodiscard]] std::uint64_t UnreadableDataSectors() const { return unreadableDataSectors_; }
+
+  [[nodiscard]] TFATDirectory* Root() const;
+  [[nodiscard]] TFATDirectory* Deleted() const;
+  [[nodiscard]] TFATDirectory* Lost() const;
+  [[nodiscard]] TFATDirectory* Searched() const;
+
+ private:
+  // A one-sector cache: the relative sector it holds (0: none, the boot sector is never cached).
+  struct SectorBuffer {
+    std::vector<std::byte> Bytes;
+    std::int64_t Sector = 0;
+  };
+
+  [[nodiscard]] bool ComputeGeometry(std::span<const std::byte> bootRecord, bool silent);
+  void ReportImplausibleValues(std::span<const std::byte> bootRecord);
+  void ReadLabel(std::span<const std::byte> bootRecord);
+  void TestForEmptyTable();
+  // Reads a relative sector into a one-sector cache unless it holds it already.
+  [[nodiscard]] bool Fill(SectorBuffer& buffer, std::int64_t sector);
+  // The cluster after cluster in the drive's chain mode; empty at the end of the chain, at a link
+  // out of range, at a cluster already visited, or when the table cannot be read.
+  [[nodiscard]] std::optional<std::uint32_t> NextClusterOfFolder(DirectoryCursor& cursor);
+  [[nodiscard]] bool ReadSectorsAligned(std::uint64_t deviceSector, std::uint64_t count,
+                                        std::span<std::byte> buffer, bool prompt);
+  // Copies file data from consecutive sectors of the current cluster run straight into buffer.
+  [[nodiscard]] std::uint32_t ReadWholeSectors(TReadPosition& position, std::uint32_t sectorIndex,
+                                               std::uint32_t want, std::uint8_t fatMode,
+                                               std::span<std::byte> buffer, bool& failed);
+  void AdvanceCluster(TReadPosition& position, std::uint8_t fatMode);
+  [[nodiscard]] const disk::CodePageDecoder& Decoder();
+
+  disk::EngineContext& context_;
+  SectorBuffer fatBuffer_;     // two sectors: a FAT12 entry may span a sector boundary
+  SectorBuffer recordBuffer_;  // folder records and scan sectors
+  SectorBuffer dataBuffer_;    // file data
+  std::optional<disk::CodePageDecoder> decoder_;
+  std::uint64_t unreadableDataSectors_ = 0;
+};
+
+}  // namespace vestrand::fat

@@ -1,0 +1,65 @@
+// The folders and files of a FAT drive's item tree, read lazily from their folder records.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "disk/model.h"
+#include "fat/fat_drive.h"
+
+namespace vestrand::fat {
+
+class TFATDirectory final : public disk::TCustomDirectory {
+ public:
+  // First cluster of the folder's records; 0 for the fixed root region of FAT12/16 (then
+  // FirstSector) and for folders that are not on disk (Lost, Searched).
+  std::uint32_t FirstCluster = 0;
+  std::int64_t FirstSector = 0;
+  std::uint16_t Time = 0;
+  std::uint16_t Date = 0;
+
+  [[nodiscard]] TFATdrive& FatDrive() const { return static_cast<TFATdrive&>(*Drive); }
+
+  void CopyTo(disk::TCustomDirectory& destination) const override;
+
+  // Reads the folder's records into a new Items list. With includeDeleted, deleted folders that
+  // still start with "." and ".." and deleted files are taken too; with onlyDeleted as well,
+  // present files are left out (present folders never are).
+  void ReadItems(bool includeDeleted, bool onlyDeleted);
+
+  // Calls visit for every item, going into sub-folders when recursive; a folder that was not read
+  // yet is read for the walk and emptied again afterwards. Sub-folders that are the folder itself
+  // or one of its ancestors on disk are not gone into. False when visit stopped the walk.
+  using ItemVisitor = std::function<bool(disk::TCustomItem&)>;
+  bool ForEachItem(const ItemVisitor& visit, bool includeDeleted, bool recursive,
+                   bool onlyDeleted);
+
+  // True when the folder's records hold a sub-folder (deleted ones counted when includeDeleted,
+  // without looking at their first cluster). Stops at the first one.
+  [[nodiscard]] bool HasSubfoldersOnDisk(bool includeDeleted);
+
+  // The folder's records start here.
+  [[nodiscard]] DirectoryCursor Cursor() const;
+
+ private:
+  void AddItem(const EntryName& name, const DirectoryRecord& record, bool includeDeleted,
+               bool onlyDeleted);
+  [[nodiscard]] bool IsOnPathToRoot(const TFATDirectory& folder) const;
+};
+
+class TFATFile final : public disk::TCustomFile {
+ public:
+  std::uint8_t Attributes = 0;
+  std::uint32_t FirstCluster = 0;
+  std::uint16_t Time = 0;
+  std::uint16_t Date = 0;
+
+  [[nodiscard]] TFATdrive& FatDrive() const { return static_cast<TFATdrive&>(*Drive); }
+
+  void CopyTo(disk::TCustomFile& destination) const override;
+};
+
+// A deleted item's condition: good while its first cluster is still free in FAT copy 1.
+[[nodiscard]] std::uint8_t ConditionOf(TFATdrive& drive, std::uint32_t firstCluster);
+
+}  // namespace vestrand::fat

@@ -1,0 +1,163 @@
+// Reading file data: along a chain in a FAT copy, or as consecutive clusters.
+//
+// Whole sectors go straight from the device into the caller's buffer, in runs as long as the
+// clusters stay contiguous; the pieces of sectors at either end pass through the one-sector data
+// cache. The bytes delivered are those of a sector-by-sector read, including its rules: a link to
+// cluster 2 or to the last cluster is not followed, and when a chain ends early the data goes on
+// from the start of the last cluster reached (in consecutive mode, the volume's last cluster).
+#include "fat/file_content.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace vestrand::fat {
+
+bool TFATdrive::InitReadPosition(std::uint32_t firstCluster, std::uint32_t size,
+                                 TReadPosition& position) {
+  position = {firstCluster, firstCluster, 0, size};
+  return true;
+}
+
+void TFATdrive::AdvanceCluster(TReadPosition& position, std::uint8_t fatMode) {
+  if (fatMode != kConsecutiveClusters) {
+    if (IsEndOfChain(position.Cluster)) return;
+    const std::uint32_t link = GetFAT(position.Cluster, fatMode - 1u);
+    if (link > 2 && link <= ClusterCount) position.Cluster = link;
+  } else if (position.Cluster <= ClusterCount) {
+    ++position.Cluster;
+  }
+}
+
+std::uint32_t TFATdrive::ReadWholeSectors(TReadPosition& position, std::uint32_t sectorIndex,
+                                          std::uint32_t want, std::uint8_t fatMode,
+                                          std::span<std::byte> buffer, bool& failed) {
+  // Plan the run: whole sectors from here while the clusters stay contiguous on disk.
+  const TReadPosition start = position;
+  const std::int64_t firstSector = ClusterToSector(position.Cluster) + sectorIndex;
+  const std::uint32_t wanted = want / BytesPerSector;
+  std::uint32_t sectors = 0;
+  std::uint32_t index = sectorIndex;
+  bool contiguous = true;
+  while (sectors < wanted && contiguous) {
+    const std::uint32_t inCluster = std::min(SectorsPerCluster - index, wanted - sectors);
+    sectors += inCluster;
+    index += inCluster;
+    if (index == SectorsPerCluster) {
+      const std::uint32_t previous = position.Cluster;
+      AdvanceCluster(position, fatMode);
+      index = 0;
+      contiguous = position.Cluster == previous + 1 && IsDataCluster(position.Cluster);
+    }
+  }
+  const std::size_t bytes = std::size_t{sectors} * BytesPerSector;
+  for (std::uint32_t done = 0; done < sectors;) {
+    const auto piece = static_cast<std::uint16_t>(
+        std::min<std::uint32_t>(sectors - done, std::numeric_limits<std::uint16_t>::max()));
+    if (!ReadVolumeSectors(firstSector + done, piece,
+                           buffer.subspan(std::size_t{done} * BytesPerSector), true)) {
+      // Let the sector-by-sector path find the sector that fails.
+      position = start;
+      failed = true;
+      return 0;
+    }
+    done += piece;
+  }
+  position.Offset += static_cast<std::uint32_t>(bytes);
+  return static_cast<std::uint32_t>(bytes);
+}
+
+bool TFATdrive::ReadFileData(TReadPosition& position, std::uint32_t count, std::uint32_t& got,
+                             std::uint8_t fatMode, std::span<std::byte> buffer) {
+  got = 0;
+  if (position.Offset >= position.Size) return position.Offset == position.Size;
+  if (FATType == FatType::Unknown) return false;
+  std::uint32_t want = std::min({count, position.Size - position.Offset,
+                                 static_cast<std::uint32_t>(std::min<std::size_t>(
+                                     buffer.size(), std::numeric_limits<std::uint32_t>::max()))});
+  std::uint32_t start = position.Offset % BytesPerSector;
+  std::uint32_t sectorIndex = (position.Offset / BytesPerSector) % SectorsPerCluster;
+  bool runFailed = false;
+  while (want > 0) {
+    if (start == 0 && want >= BytesPerSector && !runFailed && IsDataCluster(position.Cluster)) {
+      const std::uint32_t read = ReadWholeSectors(position, sectorIndex, want, fatMode,
+                                                  buffer.subspan(got), runFailed);
+      got += read;
+      want -= read;
+      sectorIndex = (position.Offset / BytesPerSector) % SectorsPerCluster;
+      continue;
+    }
+    // One sector, or a piece of one, through the data cache.
+    const std::uint32_t room = BytesPerSector - start;
+    const std::uint32_t chunk = std::min(want, room);
+    const std::int64_t sector = ClusterToSector(position.Cluster) + sectorIndex;
+    bool readOk = true;
+    if (dataBuffer_.Sector != sector || sector == 0) {
+      readOk = IsDataCluster(position.Cluster) &&
+               ReadVolumeSectors(sector, 1, dataBuffer_.Bytes, true);
+      if (!readOk) {
+        std::fill(dataBuffer_.Bytes.begin(), dataBuffer_.Bytes.end(), std::byte{0});
+        ++unreadableDataSectors_;
+      }
+      dataBuffer_.Sector = sector;
+    }
+    std::memcpy(buffer.data() + got, dataBuffer_.Bytes.data() + start, chunk);
+    position.Offset += chunk;
+    got += chunk;
+    want -= chunk;
+    if (chunk == room && ++sectorIndex == SectorsPerCluster) {
+      sectorIndex = 0;
+      AdvanceCluster(position, fatMode);
+    }
+    start = 0;
+    // A sector that could not be read ends the call: the caller sees a short read.
+    if (!readOk) return true;
+  }
+  return true;
+}
+
+bool TFATdrive::SeekReadPosition(TReadPosition& position, std::uint32_t newOffset,
+                                 std::uint8_t fatMode) {
+  if (position.FirstCluster == 0 || newOffset >= position.Size || BytesPerCluster == 0) {
+    return false;
+  }
+  std::uint32_t cluster = position.FirstCluster;
+  std::uint32_t clustersToSkip = newOffset / BytesPerCluster;
+  while (clustersToSkip > 0 && Classify(cluster) != FatEntryClass::End) {
+    cluster = fatMode != kConsecutiveClusters ? GetFAT(cluster, fatMode - 1u) : cluster + 1;
+    --clustersToSkip;
+  }
+  if (clustersToSkip > 0) return false;
+  position.Cluster = cluster;
+  position.Offset = newOffset;
+  return true;
+}
+
+TFATStream::TFATStream(TFATdrive& drive, std::uint8_t fatMode, std::uint32_t size,
+                       std::uint32_t firstCluster)
+    : drive_(drive), fatMode_(fatMode), size_(size) {
+  drive_.InitReadPosition(firstCluster, size, readPos_);
+}
+
+std::size_t TFATStream::Read(std::span<std::byte> buffer) {
+  std::uint32_t got = 0;
+  const auto count = static_cast<std::uint32_t>(
+      std::min<std::size_t>(buffer.size(), std::numeric_limits<std::uint32_t>::max()));
+  if (!drive_.ReadFileData(readPos_, count, got, fatMode_, buffer)) return 0;
+  position_ += got;
+  return got;
+}
+
+std::int64_t TFATStream::Seek(std::int64_t offset, SeekOrigin origin) {
+  switch (origin) {
+    case SeekOrigin::Begin: position_ = offset; break;
+    case SeekOrigin::Current: position_ += offset; break;
+    case SeekOrigin::End: position_ = std::int64_t{size_} + offset; break;
+  }
+  if (position_ >= 0 && position_ <= std::numeric_limits<std::uint32_t>::max()) {
+    (void)drive_.SeekReadPosition(readPos_, static_cast<std::uint32_t>(position_), fatMode_);
+  }
+  return position_;
+}
+
+}  // namespace vestrand::fat

@@ -1,0 +1,14 @@
+// Where the images built by the fixture scripts are, in the build tree.
+#pragma once
+
+#include <filesystem>
+
+namespace vestrand::test {
+
+inline const std::filesystem::path kFixtureDir = VESTRAND_FIXTURE_DIR;
+inline const std::filesystem::path kSamples = kFixtureDir / "samples";
+inline const std::filesystem::path kSampleFloppy = kSamples / "floppy-fat12.img";
+inline const std::filesystem::path kSampleFat16 = kSamples / "volume-fat16.img";
+inline const std::filesystem::path kSampleDisk = kSamples / "disk-mbr.img";
+
+}  // namespace vestrand::test
