@@ -50,8 +50,12 @@ bool TFATdrive::ReadLongName(DirectoryCursor& cursor, std::string& name, Directo
         chars[at++] = disk::Load16(record.View(), piece.Offset + 2 * i);
       }
     }
-    if (++taken < long_name::kMaxRecords && !GetNextRecord(cursor, record)) return false;
+    ++taken;
+    if (!GetNextRecord(cursor, record)) return false;
   }
+  // A sequence longer than any FAT name: the name is not joined, and the records that follow
+  // (the rest of the sequence, then the short record) are read as entries of their own.
+  if (ContinuesLongName(record, checksum)) return true;
   name = disk::WideCharsToString(std::span(chars).subspan(position));
   return true;
 }

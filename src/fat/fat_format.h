@@ -64,7 +64,8 @@ inline constexpr std::uint8_t kLastPart = 0x40;  // first on disk, holds the nam
 inline constexpr std::size_t kChecksum = 13;
 inline constexpr std::size_t kFirstCluster = 26;
 inline constexpr std::size_t kCharsPerRecord = 13;
-inline constexpr std::size_t kMaxRecords = 18;  // 234 characters; longer names are not joined
+// 20 records hold the longest name FAT allows (255 characters); longer sequences are not joined.
+inline constexpr std::size_t kMaxRecords = 20;
 struct Piece {
   std::size_t Offset;
   std::size_t Chars;

@@ -1,0 +1,70 @@
+// The engine wired up as the programs wire it, over image files or images held in memory, with
+// scripted prompts and a debug log a test can read.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "disk/debug_trace.h"
+#include "disk/device_list.h"
+#include "disk/engine_context.h"
+#include "fat/drive_list.h"
+#include "fat/fat_items.h"
+#include "support/fake_clock.h"
+#include "support/scripted_prompts.h"
+#include "support/test_sources.h"
+
+namespace vestrand::test {
+
+class TestEngine {
+ public:
+  TestEngine();
+  TestEngine(const TestEngine&) = delete;
+  TestEngine& operator=(const TestEngine&) = delete;
+
+  // Opens the image as a device and adds its drives. Images in memory are read with the given
+  // device sector size, as one volume unless partitioned; image files as 512-byte sectors.
+  void OpenImageFile(const std::filesystem::path& path);
+  MemoryDisk& OpenImage(std::vector<std::byte> image, std::uint32_t deviceSectorSize = 512,
+                        bool partitioned = false);
+
+  [[nodiscard]] fat::TFATdrive& Drive(std::size_t index = 0) { return drives_.Items(index); }
+  [[nodiscard]] fat::TDriveList& Drives() { return drives_; }
+  [[nodiscard]] disk::TDeviceList& Devices() { return devices_; }
+
+  ScriptedPrompts Prompts;
+  disk::DebugLog Log;
+  disk::EngineSettings Settings;
+
+ private:
+  void Rescan();
+
+  disk::DebugTrace trace_{Log};
+  disk::EngineContext context_{Prompts, trace_, Settings};
+  MemoryOpener memory_;
+  std::vector<std::string> partitioned_;  // memory images read as whole disks
+  disk::SectorLayers layers_;
+  disk::SectorCache cache_;
+  SteppingClock clock_{200};
+  disk::TDeviceList devices_{layers_, cache_, clock_};
+  fat::TDriveList drives_{context_};
+};
+
+// The item at a path of display names below a top folder ("DOCS/A.TXT"), read as the file list
+// reads folders; null when there is none.
+[[nodiscard]] disk::TCustomItem* ItemAt(fat::TFATDirectory& top, std::string_view path);
+[[nodiscard]] fat::TFATFile* FileAt(fat::TFATDirectory& top, std::string_view path);
+[[nodiscard]] fat::TFATDirectory* FolderAt(fat::TFATDirectory& top, std::string_view path);
+
+// Display names of a folder's items, in record order.
+[[nodiscard]] std::vector<std::string> NamesIn(fat::TFATDirectory& folder, bool includeDeleted);
+
+// A file's data read to its end in blocks of the given size.
+[[nodiscard]] std::vector<std::byte> ReadAll(fat::TFATdrive& drive, const fat::TFATFile& file,
+                                             std::uint8_t fatMode, std::size_t block = 65536);
+
+}  // namespace vestrand::test
