@@ -38,15 +38,14 @@ std::optional<std::uint8_t> FatModeFor(const CatArguments& arguments, const fat:
 
 int Run(const CatArguments& arguments, const GlobalOptions& global) {
   Session session(global);
-  if (!session.OpenDrives({arguments.Image})) return kExitBadInput;
   int failure = kExitOk;
-  fat::TFATdrive* drive = session.UsableDrive(arguments.Drive, failure);
-  if (drive == nullptr) return failure;
-  std::string error;
-  const ItemLocation location = FindItem(*drive, arguments.Path, error);
+  const ItemLocation location =
+      LocateItem(session, arguments.Image, arguments.Drive, arguments.Path, failure);
+  if (location.Item == nullptr) return failure;
+  fat::TFATdrive* drive = location.Drive;
   const auto* file = dynamic_cast<const fat::TFATFile*>(location.Item);
   if (file == nullptr) {
-    PrintError(location.Item == nullptr ? error : "'" + arguments.Path + "' is not a file");
+    PrintError("'" + arguments.Path + "' is not a file");
     return kExitBadInput;
   }
   const auto fatMode = FatModeFor(arguments, *drive, location);

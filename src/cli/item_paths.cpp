@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "cli/session.h"
+
 namespace vestrand::cli {
 namespace {
 
@@ -61,6 +63,24 @@ ItemLocation FindItem(fat::TFATdrive& drive, std::string_view path, std::string&
     }
   }
   location.Item = item;
+  return location;
+}
+
+ItemLocation LocateItem(Session& session, const std::string& image, std::size_t driveNumber,
+                        std::string_view path, int& failure) {
+  if (!session.OpenDrives({image})) {
+    failure = kExitBadInput;
+    return {};
+  }
+  fat::TFATdrive* drive = session.UsableDrive(driveNumber, failure);
+  if (drive == nullptr) return {};
+  std::string error;
+  ItemLocation location = FindItem(*drive, path, error);
+  location.Drive = drive;
+  if (location.Item == nullptr) {
+    PrintError(error);
+    failure = kExitBadInput;
+  }
   return location;
 }
 

@@ -10,7 +10,10 @@
 
 namespace vestrand::cli {
 
+class Session;
+
 struct ItemLocation {
+  fat::TFATdrive* Drive = nullptr;
   fat::TFATDirectory* Top = nullptr;
   disk::TCustomItem* Item = nullptr;  // the top folder itself for a path of one part
   // Folders below Deleted are read with their deleted entries.
@@ -21,6 +24,12 @@ struct ItemLocation {
 // a folder, the first item wins. Empty Item with a message in error when nothing is found.
 [[nodiscard]] ItemLocation FindItem(fat::TFATdrive& drive, std::string_view path,
                                     std::string& error);
+
+// Opens the drives of image and finds the item at path on drive number driveNumber. Prints why
+// when it cannot and sets failure to the exit status; the location then has no Item.
+[[nodiscard]] ItemLocation LocateItem(Session& session, const std::string& image,
+                                      std::size_t driveNumber, std::string_view path,
+                                      int& failure);
 
 // Reads a folder's items if they have not been read yet, as the file list does.
 void EnsureRead(fat::TFATDirectory& folder, bool includeDeleted);

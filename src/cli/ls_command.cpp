@@ -89,15 +89,13 @@ std::vector<std::string> RowOf(const fat::TFATDirectory& top, const disk::TCusto
 
 int Run(const ListArguments& arguments, const GlobalOptions& global) {
   Session session(global);
-  if (!session.OpenDrives({arguments.Image})) return kExitBadInput;
   int failure = kExitOk;
-  fat::TFATdrive* drive = session.UsableDrive(arguments.Drive, failure);
-  if (drive == nullptr) return failure;
-  std::string error;
-  const ItemLocation location = FindItem(*drive, arguments.Folder, error);
+  const ItemLocation location =
+      LocateItem(session, arguments.Image, arguments.Drive, arguments.Folder, failure);
+  if (location.Item == nullptr) return failure;
   auto* folder = dynamic_cast<fat::TFATDirectory*>(location.Item);
   if (folder == nullptr) {
-    PrintError(location.Item == nullptr ? error : "'" + arguments.Folder + "' is not a folder");
+    PrintError("'" + arguments.Folder + "' is not a folder");
     return kExitBadInput;
   }
   EnsureRead(*folder, location.IncludeDeleted());

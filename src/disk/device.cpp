@@ -67,19 +67,19 @@ void TDevice::TuneCacheBlock(const platform::MillisecondClock& clock) {
   std::vector<std::byte> sector(BytesPerSector);
   if (!ReadSectors(0, 1, sector, false)) return;
 
-  // Single-sector reads from the start for 100 ms. A fast device may reach its end first; the
-  // measurement then goes on from sector 0 rather than failing at the end.
+  // Single-sector reads from the start for 100 ms, or until ten times the reads fill a whole
+  // slot, after which more reads cannot change the result (and never reach the device's end).
+  const std::uint64_t slotSectors = SectorCache::kSlotBytes / BytesPerSector;
   const std::uint64_t start = clock.NowMs();
   std::uint64_t reads = 0;
   bool ok = true;
-  while (ok && clock.NowMs() < start + kMeasureMs) {
-    ok = ReadSectors(static_cast<std::int64_t>(reads % SizeInSectors), 1, sector, false);
+  while (ok && 10 * reads < slotSectors && clock.NowMs() < start + kMeasureMs) {
+    ok = ReadSectors(static_cast<std::int64_t>(reads), 1, sector, false);
     ++reads;
   }
   if (!ok) return;
   const std::uint64_t block = reads <= 1 ? 1 : 10 * reads;
-  CacheBlock = static_cast<std::uint32_t>(
-      std::min<std::uint64_t>(block, SectorCache::kSlotBytes / BytesPerSector));
+  CacheBlock = static_cast<std::uint32_t>(std::min(block, slotSectors));
 }
 
 }  // namespace vestrand::disk

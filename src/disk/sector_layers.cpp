@@ -9,7 +9,8 @@
 namespace vestrand::disk {
 namespace {
 
-// Largest piece read with one call; a failed piece is what the read-error prompt is about.
+// After a failed read the request is read again in pieces of this size; a failed piece is what the
+// read-error prompt is about.
 constexpr std::size_t kChunkBytes = 65536;
 
 GeometryKind KindOf(platform::MediumKind medium) {
@@ -96,6 +97,12 @@ SectorReadResult ReadLayer::Read(std::uint32_t number, std::uint64_t sector, std
     return result;
   }
   const std::uint64_t offset = sector * bytesPerSector;
+  // The whole request in one call when it reads cleanly; only after a failure is it read again in
+  // pieces, so that the prompt, Retry and Ignore concern one piece at a time.
+  if (source->ReadAt(offset, buffer).BytesRead == buffer.size()) {
+    result.Ok = true;
+    return result;
+  }
   const bool mayAsk = prompt && prompts_ != nullptr;
   std::size_t done = 0;
   while (done < buffer.size()) {

@@ -2,10 +2,10 @@
 //
 // Each layer keeps a table of the numbers it can read (BIOS-style disk numbers for physical disks,
 // volume numbers from 1 for FAT volumes, image numbers from 1 for image files) and the one device
-// it read last open, so repeated reads of the same device reuse its descriptor. Reads go in chunks
-// of at most 64 KiB. When a chunk fails and the caller allows it, the physical and image layers ask
-// Abort / Retry / Ignore; Ignore delivers every sector of the chunk that cannot be read as zeros
-// and counts it. The volume layer never asks. A failed read leaves zeros, never stale bytes, in the
+// it read last open, so repeated reads of the same device reuse its descriptor. A request is read
+// with one call; when that fails it is read again in pieces of at most 64 KiB. When a piece fails
+// and the caller allows it, the physical and image layers ask Abort / Retry / Ignore; Ignore
+// delivers every sector of the piece that cannot be read as zeros and counts it. The volume layer never asks. A failed read leaves zeros, never stale bytes, in the
 // part of the buffer it did not deliver.
 #pragma once
 

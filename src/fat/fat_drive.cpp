@@ -195,11 +195,16 @@ void TFATdrive::ReadLabel(std::span<const std::byte> bootRecord) {
   Name = Decoder().Decode(label.first(static_cast<std::size_t>(zero - label.begin())));
 }
 
+// A quick format leaves the table zeroed: its chains are gone, so files are best read as
+// consecutive clusters. A table counts as in use when one of its first entries links on or ends a
+// chain of a file or folder; the FAT32 root folder's own entry, and a link to it, do not count.
 void TFATdrive::TestForEmptyTable() {
   const std::uint64_t last = std::min<std::uint64_t>(kLastTestedCluster, ClusterCount + 1ull);
   for (std::uint32_t cluster = 2; cluster <= last; ++cluster) {
+    if (cluster == RootCluster) continue;
     const std::uint32_t entry = GetFAT(cluster, 0);
-    if (entry != RootCluster && Classify(entry) == FatEntryClass::Next) return;
+    const FatEntryClass kind = Classify(entry);
+    if (entry != RootCluster && (kind == FatEntryClass::Next || kind == FatEntryClass::End)) return;
   }
   Flags |= disk::drive_flag::kEmptyFat;
   FATCopy = kConsecutiveClusters;
@@ -301,39 +306,42 @@ std::optional<std::uint32_t> TFATdrive::NextClusterOfFolder(DirectoryCursor& cur
   return next;
 }
 
-bool TFATdrive::GetNextRecord(DirectoryCursor& cursor, DirectoryRecord& record) {
-  if (FATType == FatType::Unknown) return false;
-  if (cursor.Cluster != 0 && !IsDataCluster(cursor.Cluster)) {
-    context_.trace.DebugOut(
-        fmt::format("GetNextRecord error, wrong parameter: cluster {} (valid range is 0-{})",
-                    cursor.Cluster, std::uint64_t{ClusterCount} + 1),
-        3);
-    return false;
-  }
-  const auto perSector = static_cast<std::uint32_t>(BytesPerSector / record::kSize);
-  std::int64_t sector = 0;
+std::optional<std::int64_t> TFATdrive::NextUnitSector(DirectoryCursor& cursor,
+                                                      const CursorUnit& unit) {
+  if (FATType == FatType::Unknown) return std::nullopt;
   if (cursor.Cluster == 0) {
-    if (cursor.Index >= perSector) {
+    if (cursor.Index >= unit.PerSector) {
       cursor.Index = 0;
       ++cursor.Sector;
     }
-    // A folder held in sectors is the fixed root region; it ends where the data region begins.
-    const auto regionStart = static_cast<std::int64_t>(ReservedSectors + FATSectors);
-    if (cursor.Sector < regionStart || cursor.Sector >= static_cast<std::int64_t>(FirstDataSector)) {
-      return false;
-    }
-    sector = cursor.Sector;
-  } else {
-    cursor.Visited.insert(cursor.Cluster);
-    if (cursor.Index >= BytesPerCluster / record::kSize) {
-      const auto next = NextClusterOfFolder(cursor);
-      if (!next) return false;
-      cursor.Cluster = *next;
-      cursor.Index = 0;
-    }
-    sector = ClusterToSector(cursor.Cluster) + cursor.Index / perSector;
+    if (cursor.Sector < unit.RegionStart || cursor.Sector >= unit.RegionEnd) return std::nullopt;
+    return cursor.Sector;
   }
-  if (!Fill(recordBuffer_, sector)) return false;
+  if (!IsDataCluster(cursor.Cluster)) {
+    context_.trace.DebugOut(fmt::format("{} error, wrong parameter: cluster {} (valid range is 0-{})",
+                                        unit.Reader, cursor.Cluster,
+                                        std::uint64_t{ClusterCount} + 1),
+                            3);
+    return std::nullopt;
+  }
+  cursor.Visited.insert(cursor.Cluster);
+  if (cursor.Index >= unit.PerSector * SectorsPerCluster) {
+    const auto next = NextClusterOfFolder(cursor);
+    if (!next) return std::nullopt;
+    cursor.Cluster = *next;
+    cursor.Index = 0;
+  }
+  return ClusterToSector(cursor.Cluster) + cursor.Index / unit.PerSector;
+}
+
+bool TFATdrive::GetNextRecord(DirectoryCursor& cursor, DirectoryRecord& record) {
+  // A folder held in sectors is the fixed root region: it ends where the data region begins.
+  const auto perSector = static_cast<std::uint32_t>(BytesPerSector / record::kSize);
+  const CursorUnit unit{"GetNextRecord", perSector,
+                        static_cast<std::int64_t>(ReservedSectors + FATSectors),
+                        static_cast<std::int64_t>(FirstDataSector)};
+  const auto sector = NextUnitSector(cursor, unit);
+  if (!sector || !Fill(recordBuffer_, *sector)) return false;
   const std::size_t at = (cursor.Index % perSector) * record::kSize;
   std::copy_n(recordBuffer_.Bytes.begin() + static_cast<std::ptrdiff_t>(at), record::kSize,
               record.Bytes.begin());
@@ -342,35 +350,10 @@ bool TFATdrive::GetNextRecord(DirectoryCursor& cursor, DirectoryRecord& record) 
 }
 
 bool TFATdrive::ReadDataSec(DirectoryCursor& cursor, std::span<std::byte> buffer) {
-  if (FATType == FatType::Unknown || buffer.size() < BytesPerSector) return false;
-  if (cursor.Cluster != 0 && !IsDataCluster(cursor.Cluster)) {
-    context_.trace.DebugOut(
-        fmt::format("ReadDataSec error, wrong parameter: cluster {} (valid range is 0-{})",
-                    cursor.Cluster, std::uint64_t{ClusterCount} + 1),
-        3);
-    return false;
-  }
-  std::int64_t sector = 0;
-  if (cursor.Cluster == 0) {
-    if (cursor.Index != 0) {
-      cursor.Index = 0;
-      ++cursor.Sector;
-    }
-    if (cursor.Sector < 0 || static_cast<std::uint64_t>(cursor.Sector) >= TotalSectors) {
-      return false;
-    }
-    sector = cursor.Sector;
-  } else {
-    cursor.Visited.insert(cursor.Cluster);
-    if (cursor.Index >= SectorsPerCluster) {
-      const auto next = NextClusterOfFolder(cursor);
-      if (!next) return false;
-      cursor.Cluster = *next;
-      cursor.Index = 0;
-    }
-    sector = ClusterToSector(cursor.Cluster) + cursor.Index;
-  }
-  if (!Fill(recordBuffer_, sector)) return false;
+  if (buffer.size() < BytesPerSector) return false;
+  const CursorUnit unit{"ReadDataSec", 1, 0, static_cast<std::int64_t>(TotalSectors)};
+  const auto sector = NextUnitSector(cursor, unit);
+  if (!sector || !Fill(recordBuffer_, *sector)) return false;
   std::copy_n(recordBuffer_.Bytes.begin(), BytesPerSector, buffer.begin());
   ++cursor.Index;
   return true;

@@ -165,6 +165,18 @@ class TFATdrive final : public disk::TCustomDrive {
   void TestForEmptyTable();
   // Reads a relative sector into a one-sector cache unless it holds it already.
   [[nodiscard]] bool Fill(SectorBuffer& buffer, std::int64_t sector);
+  // What a sequential reader takes at a time: records, or whole sectors (PerSector 1). A run of
+  // sectors (cluster 0) is bounded by [RegionStart, RegionEnd).
+  struct CursorUnit {
+    const char* Reader;  // named in the debug text about a cluster out of range
+    std::uint32_t PerSector;
+    std::int64_t RegionStart;
+    std::int64_t RegionEnd;
+  };
+  // The relative sector holding the cursor's next unit, moving on to the next sector or cluster
+  // when the current one is used up; empty at the end of the walk.
+  [[nodiscard]] std::optional<std::int64_t> NextUnitSector(DirectoryCursor& cursor,
+                                                           const CursorUnit& unit);
   // The cluster after cluster in the drive's chain mode; empty at the end of the chain, at a link
   // out of range, at a cluster already visited, or when the table cannot be read.
   [[nodiscard]] std::optional<std::uint32_t> NextClusterOfFolder(DirectoryCursor& cursor);

@@ -10,5 +10,6 @@ inline const std::filesystem::path kSamples = kFixtureDir / "samples";
 inline const std::filesystem::path kSampleFloppy = kSamples / "floppy-fat12.img";
 inline const std::filesystem::path kSampleFat16 = kSamples / "volume-fat16.img";
 inline const std::filesystem::path kSampleDisk = kSamples / "disk-mbr.img";
+inline const std::filesystem::path kTestImages = kFixtureDir / "test-images";
 
 }  // namespace vestrand::test

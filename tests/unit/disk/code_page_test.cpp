@@ -11,20 +11,15 @@
 #include <vector>
 
 #include "disk/helpers.h"
+#include "support/bytes.h"
 
 namespace vestrand::disk {
 namespace {
 
-std::vector<std::byte> Bytes(std::string_view text) {
-  std::vector<std::byte> bytes;
-  bytes.reserve(text.size());
-  for (const char c : text)
-    bytes.push_back(static_cast<std::byte>(c));
-  return bytes;
-}
+using test::BytesOf;
 
 std::string Decode(const CodePageDecoder& decoder, std::string_view stored) {
-  return decoder.Decode(Bytes(stored));
+  return decoder.Decode(BytesOf(stored));
 }
 
 // True when text is well-formed UTF-8: decoding replaces every malformed byte, so only

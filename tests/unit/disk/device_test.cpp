@@ -49,14 +49,15 @@ TEST_F(DeviceTest, TuningSetsTenTimesTheReadsOf100Milliseconds) {
       {"capped at one slot", 4096, 4096, test::SteppingClock(1), 512},
       {"slower than 100 ms a read", 4096, 512, test::SteppingClock(200), 1},
       {"too small to cache", 2047, 512, test::SteppingClock(1), 0},
-      // A fast small device reaches its end and goes on from sector 0.
-      {"wraps at the end", 2048, 512, test::SteppingClock(1, 50), 4096},
+      // A fast device: the measurement stops once ten times its reads fill a slot.
+      {"fast", 2048, 512, test::SteppingClock(1, 50), 4096},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.Label);
     TDevice& device = MakeDevice(c.Sectors, c.BytesPerSector);
     device.TuneCacheBlock(c.Clock);
     EXPECT_EQ(device.CacheBlock, c.Expected);
+    EXPECT_LE(opener_.Disk("/dev/sda").Reads.size(), 411u) << "no reads beyond a slot's worth";
   }
 }
 

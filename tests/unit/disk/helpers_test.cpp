@@ -1,4 +1,5 @@
 #include "disk/helpers.h"
+#include "support/bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -17,13 +18,7 @@ namespace {
 
 using namespace std::string_view_literals;
 
-std::vector<std::byte> Bytes(std::string_view text) {
-  std::vector<std::byte> bytes;
-  bytes.reserve(text.size());
-  for (const char c : text)
-    bytes.push_back(static_cast<std::byte>(c));
-  return bytes;
-}
+using test::BytesOf;
 
 // ---------------------------------------------------------------------------------------------
 // Numbers and dates
@@ -324,7 +319,7 @@ TEST(MatchesAtTest, ComparesThePrefix) {
       {"\x89PNG\r\n", "\x89PNG", true},
   };
   for (const Case& c : cases) {
-    const std::vector<std::byte> bytes = Bytes(c.Bytes);
+    const std::vector<std::byte> bytes = BytesOf(c.Bytes);
     EXPECT_EQ(MatchesAt(bytes, c.Text), c.Expected)
         << "bytes \"" << c.Bytes << "\" text \"" << c.Text << "\"";
   }
@@ -355,7 +350,7 @@ TEST(ReadTextLineTest, ReadsLinesAndAdvances) {
   };
   for (const Case& c : cases) {
     // Exactly sized, so a read past the end is caught by the address sanitizer.
-    const std::vector<std::byte> buffer = Bytes(c.Text);
+    const std::vector<std::byte> buffer = BytesOf(c.Text);
     std::size_t position = c.Start;
     for (const Step& step : c.Steps) {
       EXPECT_EQ(ReadTextLine(buffer, position), step.Line)
@@ -366,7 +361,7 @@ TEST(ReadTextLineTest, ReadsLinesAndAdvances) {
 }
 
 TEST(ReadTextLineTest, KeepsBytesAsTheyStand) {
-  const std::vector<std::byte> buffer = Bytes("\xFF\x00\xE9\r\n"sv);
+  const std::vector<std::byte> buffer = BytesOf("\xFF\x00\xE9\r\n"sv);
   std::size_t position = 0;
   EXPECT_EQ(ReadTextLine(buffer, position), std::string("\xFF\x00\xE9", 3));
   EXPECT_EQ(position, 5u);

@@ -114,7 +114,7 @@ TEST_F(SectorCacheTest, APartialHitCopiesTheCachedPartAndFillsFromTheFirstMissin
 TEST_F(SectorCacheTest, ARequestLongerThanAFillGetsTheRestByADirectRead) {
   auto device = MakeDevice(128);
   ASSERT_TRUE(Read(*device, 10, 250));
-  EXPECT_EQ(DiskReads(), (Reads{{10, kBlock}, {110, 128}, {238, 22}}));  // direct read in chunks
+  EXPECT_EQ(DiskReads(), (Reads{{10, kBlock}, {110, 150}}));
 
   opener_.Disk("/dev/sda").BadSectors = {400};
   EXPECT_FALSE(Read(*device, 300, 250)) << "the direct rest decides the result";
@@ -126,8 +126,9 @@ TEST_F(SectorCacheTest, FillsAreCutAtTheDeviceEndAndReadsPastItGoDirect) {
   EXPECT_EQ(DiskReads(), (Reads{{kSectors - 50, 50}}));
   EXPECT_EQ(cache_.Slots()[0].LastSector, kSectors - 1);
 
+  // A read past the end fails, and is tried once more in pieces before it does.
   EXPECT_FALSE(Read(*device, kSectors, 1));
-  EXPECT_EQ(DiskReads(), (Reads{{kSectors, 1}}));
+  EXPECT_EQ(DiskReads(), (Reads{{kSectors, 1}, {kSectors, 1}}));
   EXPECT_EQ(cache_.Slots()[1].Owner, nullptr) << "no fill for a sector outside the device";
 }
 
@@ -136,7 +137,7 @@ TEST_F(SectorCacheTest, APartialHitAtTheDeviceEndReadsTheRestDirectly) {
   ASSERT_TRUE(Read(*device, kSectors - 10, 1));
   DiskReads();
   EXPECT_FALSE(Read(*device, kSectors - 5, 10));
-  EXPECT_EQ(DiskReads(), (Reads{{kSectors, 5}}));
+  EXPECT_EQ(DiskReads(), (Reads{{kSectors, 5}, {kSectors, 5}}));
 }
 
 TEST_F(SectorCacheTest, TwoDevicesNeverSeeEachOthersSectors) {

@@ -71,13 +71,21 @@ TEST_F(SectorLayersTest, ReadsEachSectorIntoItsPlace) {
   }
 }
 
-TEST_F(SectorLayersTest, ReadsInChunksOfAtMost64KiB) {
+TEST_F(SectorLayersTest, ReadsInOneCallAndAfterAFailureInPiecesOf64KiB) {
   ASSERT_TRUE(ReadPhysical(kDisk, 10, 129).Ok);
-  ASSERT_EQ(Sda().Reads.size(), 2u);
-  EXPECT_EQ(Sda().Reads[0].Offset, 10u * 512);
-  EXPECT_EQ(Sda().Reads[0].Size, 65536u);
-  EXPECT_EQ(Sda().Reads[1].Offset, 10u * 512 + 65536);
-  EXPECT_EQ(Sda().Reads[1].Size, 512u);
+  ASSERT_EQ(Sda().Reads.size(), 1u);
+  EXPECT_EQ(Sda().Reads[0].Size, 129u * 512);
+
+  Sda().Reads.clear();
+  Sda().FlakySectors = {{15, 1}};  // fails once: the whole read, then reads in pieces
+  ASSERT_TRUE(ReadPhysical(kDisk, 10, 129).Ok);
+  ASSERT_EQ(Sda().Reads.size(), 3u);
+  EXPECT_EQ(Sda().Reads[1].Offset, 10u * 512);
+  EXPECT_EQ(Sda().Reads[1].Size, 65536u);
+  EXPECT_EQ(Sda().Reads[2].Offset, 10u * 512 + 65536);
+  EXPECT_EQ(Sda().Reads[2].Size, 512u);
+  EXPECT_TRUE(prompts_.Asked().empty()) << "a piece that reads needs no question";
+  for (std::size_t i = 0; i < 129; ++i) EXPECT_EQ(StampAt(i), 10 + i);
 }
 
 TEST_F(SectorLayersTest, KeepsTheLastDeviceOpenAndReopensOnAChange) {
@@ -110,7 +118,7 @@ TEST_F(SectorLayersTest, AbortFailsTheReadAfterThePromptNamingTheRequest) {
 }
 
 TEST_F(SectorLayersTest, RetryReadsTheChunkAgainAsOftenAsItFails) {
-  Sda().FlakySectors = {{3, 2}};
+  Sda().FlakySectors = {{3, 3}};  // the whole read, then the piece twice
   prompts_.Answer(ReadErrorAnswer::Retry);
   prompts_.Answer(ReadErrorAnswer::Retry);
   ASSERT_TRUE(ReadPhysical(kDisk, 0, 8).Ok);

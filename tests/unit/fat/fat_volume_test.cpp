@@ -134,18 +134,20 @@ TEST(FatVolume, AFreshTableIsFollowedAsConsecutiveClusters) {
   struct Case {
     unsigned Bits;
     std::uint32_t Clusters;
-    bool WithChain;
+    std::vector<std::uint32_t> Chain;  // empty: a fresh table
   };
-  for (const Case c : {Case{12, 100, false}, Case{32, 66000, false}, Case{16, 5000, true}}) {
+  const Case cases[] = {{12, 100, {}}, {32, 66000, {}}, {16, 5000, {10, 11}},
+                        {16, 5000, {16}}};  // a file of one cluster ends its chain at once
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.Bits);
     FatImage image(Layout(c.Bits, c.Clusters));
-    if (c.WithChain) image.Chain({10, 11});
+    if (!c.Chain.empty()) image.Chain(c.Chain);
     if (c.Bits == 32) image.SetEntry(5, 2);  // a link to the root cluster does not count
     test::TestEngine engine;
     engine.OpenImage(image.Image());
     TFATdrive& drive = engine.Drive();
-    EXPECT_EQ(drive.FATCopy, c.WithChain ? 1 : 0);
-    EXPECT_EQ((drive.Flags & disk::drive_flag::kEmptyFat) != 0, !c.WithChain);
+    EXPECT_EQ(drive.FATCopy, c.Chain.empty() ? 0 : 1);
+    EXPECT_EQ((drive.Flags & disk::drive_flag::kEmptyFat) != 0, c.Chain.empty());
   }
 }
 

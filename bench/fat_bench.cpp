@@ -1,0 +1,273 @@
+// fat_bench: times the FAT engine on one image, for bench/fat-read-compare.
+//
+//   fat_bench read IMAGE NAME   reads the file NAME of the root folder in 1 MiB blocks
+//   fat_bench list IMAGE        walks the Deleted folder tree, counting what it holds
+//   fat_bench checksum FILE     the checksum of a plain file, to compare with a read
+//
+// Each mode prints one line of key=value pairs: what it counted, and for read and list
+// setup_ms (registering the image, scanning it as a device, opening its drive) and run_ms (the
+// read or the walk alone). A failure is one line on standard error and exit status 1; wrong
+// arguments give status 2.
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "disk/debug_trace.h"
+#include "disk/device_list.h"
+#include "disk/engine_context.h"
+#include "disk/engine_settings.h"
+#include "disk/prompts.h"
+#include "disk/sector_layers.h"
+#include "fat/drive_list.h"
+#include "fat/fat_drive.h"
+#include "fat/fat_items.h"
+#include "fat/file_content.h"
+
+namespace vestrand::bench {
+namespace {
+
+constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+// A benchmark has nobody to ask: a read error ends the run, messages are dropped.
+class AbortingPrompts final : public disk::Prompts {
+ public:
+  [[nodiscard]] disk::ReadErrorAnswer AskReadError(const std::string& /*caption*/,
+                                                   const std::string& /*text*/) override {
+    return disk::ReadErrorAnswer::Abort;
+  }
+  void ShowMessage(disk::MessageIcon /*icon*/, const std::string& /*caption*/,
+                   const std::string& /*text*/) override {}
+};
+
+// An order-sensitive 64-bit checksum cheap enough not to weigh on a read from the page cache:
+// four lanes of Fletcher-style sums over 64-bit words (each lane's second sum weights a word by
+// its position). Bytes may arrive in pieces of any size; the value depends only on the bytes.
+class StreamChecksum {
+ public:
+  void Add(std::span<const std::byte> bytes) {
+    if (bytes.empty()) return;
+    total_ += bytes.size();
+    if (pendingSize_ > 0) {
+      const std::size_t take = std::min(bytes.size(), kBlock - pendingSize_);
+      std::memcpy(pending_.data() + pendingSize_, bytes.data(), take);
+      pendingSize_ += take;
+      bytes = bytes.subspan(take);
+      if (pendingSize_ < kBlock) return;
+      AddBlocks(pending_);
+      pendingSize_ = 0;
+    }
+    const std::size_t whole = bytes.size() - bytes.size() % kBlock;
+    AddBlocks(bytes.first(whole));
+    bytes = bytes.subspan(whole);
+    std::memcpy(pending_.data(), bytes.data(), bytes.size());
+    pendingSize_ = bytes.size();
+  }
+
+  [[nodiscard]] std::uint64_t Value() const {
+    StreamChecksum last = *this;
+    std::fill(last.pending_.begin() + static_cast<std::ptrdiff_t>(pendingSize_),
+              last.pending_.end(), std::byte{0});
+    last.AddBlocks(last.pending_);
+    std::uint64_t value = total_;
+    for (std::size_t lane = 0; lane < kLanes; ++lane) {
+      value = std::rotl(value, 23) ^ (last.low_[lane] * kMix) ^ (last.high_[lane] * kMix2);
+    }
+    return value;
+  }
+
+ private:
+  static constexpr std::size_t kLanes = 4;
+  static constexpr std::size_t kBlock = kLanes * sizeof(std::uint64_t);
+  static constexpr std::uint64_t kMix = 0x9E3779B97F4A7C15;
+  static constexpr std::uint64_t kMix2 = 0xC2B2AE3D27D4EB4F;
+
+  // bytes holds whole blocks. The sums live in locals so the loop stays in vector registers.
+  void AddBlocks(std::span<const std::byte> bytes) {
+    std::array<std::uint64_t, kLanes> low = low_;
+    std::array<std::uint64_t, kLanes> high = high_;
+    for (std::size_t at = 0; at < bytes.size(); at += kBlock) {
+      std::array<std::uint64_t, kLanes> words{};
+      std::memcpy(words.data(), bytes.data() + at, kBlock);
+      for (std::size_t lane = 0; lane < kLanes; ++lane) {
+        low[lane] += words[lane];
+        high[lane] += low[lane];
+      }
+    }
+    low_ = low;
+    high_ = high;
+  }
+
+  std::array<std::uint64_t, kLanes> low_{};
+  std::array<std::uint64_t, kLanes> high_{};
+  std::array<std::byte, kBlock> pending_{};
+  std::size_t pendingSize_ = 0;
+  std::uint64_t total_ = 0;
+};
+
+using Clock = std::chrono::steady_clock;
+
+[[nodiscard]] double MillisecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+[[nodiscard]] std::string Hex(std::uint64_t value) {
+  std::array<char, 17> text{};
+  std::snprintf(text.data(), text.size(), "%016llx", static_cast<unsigned long long>(value));
+  return text.data();
+}
+
+// The engine as the command-line tool wires it, over one image that holds one FAT volume.
+class EngineOnImage {
+ public:
+  explicit EngineOnImage(const std::string& image) {
+    (void)layers_.Images().AddEntry(image);
+    disk::ScanOptions options;
+    options.IncludeSystemDevices = false;
+    const disk::ScanReport report = devices_.Scan(options);
+    if (!report.ImageProblems.empty() || devices_.Count() == 0) {
+      throw std::runtime_error("cannot read '" + image + "'");
+    }
+    drives_.AddDrivesOfDevice(devices_.Items(0));
+    if (drives_.Count() == 0 || drives_.Items(0).RootDir == nullptr ||
+        drives_.Items(0).FATType == fat::FatType::Unknown) {
+      throw std::runtime_error("'" + image + "' holds no FAT volume that can be read");
+    }
+  }
+  EngineOnImage(const EngineOnImage&) = delete;
+  EngineOnImage& operator=(const EngineOnImage&) = delete;
+
+  [[nodiscard]] fat::TFATdrive& Drive() const { return drives_.Items(0); }
+
+ private:
+  AbortingPrompts prompts_;
+  disk::DebugLog log_;
+  disk::DebugTrace trace_{log_};
+  disk::EngineSettings settings_;
+  disk::EngineContext context_{prompts_, trace_, settings_};
+  disk::SectorLayers layers_{prompts_};
+  disk::TDeviceList devices_{layers_};
+  fat::TDriveList drives_{context_};
+};
+
+// The file called name in the root folder; null when there is none.
+[[nodiscard]] const fat::TFATFile* FindInRoot(fat::TFATdrive& drive, std::string_view name) {
+  fat::TFATDirectory& root = *drive.Root();
+  if (!root.Items) root.ReadItems(false, true);
+  for (const auto& item : *root.Items) {
+    const auto* file = dynamic_cast<const fat::TFATFile*>(item.get());
+    if (file != nullptr && file->DisplayName() == name) return file;
+  }
+  return nullptr;
+}
+
+int Read(const std::string& image, const std::string& name) {
+  const Clock::time_point setupStart = Clock::now();
+  const EngineOnImage engine(image);
+  fat::TFATdrive& drive = engine.Drive();
+  const fat::TFATFile* file = FindInRoot(drive, name);
+  if (file == nullptr) throw std::runtime_error("no file '" + name + "' in the root folder");
+  const double setupMs = MillisecondsSince(setupStart);
+
+  const Clock::time_point runStart = Clock::now();
+  fat::TFATStream stream(drive, drive.FATCopy, file->Size, file->FirstCluster);
+  std::vector<std::byte> buffer(kBlockBytes);
+  StreamChecksum checksum;
+  while (stream.Position() < stream.Size()) {
+    const std::size_t got = stream.Read(buffer);
+    if (got == 0) throw std::runtime_error("'" + name + "' could not be read to its end");
+    checksum.Add(std::span(buffer).first(got));
+  }
+  const double runMs = MillisecondsSince(runStart);
+  std::printf("mode=read bytes=%u checksum=%s unreadable_sectors=%llu setup_ms=%.3f run_ms=%.3f\n",
+              file->Size, Hex(checksum.Value()).c_str(),
+              static_cast<unsigned long long>(drive.UnreadableDataSectors()), setupMs, runMs);
+  return 0;
+}
+
+struct ListCounts {
+  std::uint64_t Items = 0;
+  std::uint64_t Folders = 0;
+  std::uint64_t Deleted = 0;  // deleted files and folders; present folders lead to them
+};
+
+int List(const std::string& image) {
+  const Clock::time_point setupStart = Clock::now();
+  const EngineOnImage engine(image);
+  fat::TFATdrive& drive = engine.Drive();
+  const double setupMs = MillisecondsSince(setupStart);
+
+  const Clock::time_point runStart = Clock::now();
+  ListCounts counts;
+  drive.Deleted()->ForEachItem(
+      [&counts](disk::TCustomItem& item) {
+        ++counts.Items;
+        if (dynamic_cast<const disk::TCustomDirectory*>(&item) != nullptr) ++counts.Folders;
+        if (item.IsDeleted()) ++counts.Deleted;
+        return true;
+      },
+      /*includeDeleted=*/true, /*recursive=*/true, /*onlyDeleted=*/true);
+  const double runMs = MillisecondsSince(runStart);
+  std::printf("mode=list items=%llu folders=%llu deleted=%llu setup_ms=%.3f run_ms=%.3f\n",
+              static_cast<unsigned long long>(counts.Items),
+              static_cast<unsigned long long>(counts.Folders),
+              static_cast<unsigned long long>(counts.Deleted), setupMs, runMs);
+  return 0;
+}
+
+int Checksum(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot open '" + path + "'");
+  std::vector<char> buffer(kBlockBytes);
+  StreamChecksum checksum;
+  std::uint64_t bytes = 0;
+  while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0) {
+    const auto got = static_cast<std::size_t>(in.gcount());
+    checksum.Add(std::as_bytes(std::span(buffer).first(got)));
+    bytes += got;
+  }
+  if (in.bad()) throw std::runtime_error("cannot read '" + path + "'");
+  std::printf("mode=checksum bytes=%llu checksum=%s\n", static_cast<unsigned long long>(bytes),
+              Hex(checksum.Value()).c_str());
+  return 0;
+}
+
+int Usage() {
+  std::fputs("usage: fat_bench read IMAGE NAME | fat_bench list IMAGE | fat_bench checksum FILE\n",
+             stderr);
+  return kExitUsage;
+}
+
+int Run(std::span<char*> arguments) {
+  if (arguments.size() < 3) return Usage();
+  const std::string_view mode = arguments[1];
+  const std::string path = arguments[2];
+  if (mode == "read" && arguments.size() == 4) return Read(path, arguments[3]);
+  if (mode == "list" && arguments.size() == 3) return List(path);
+  if (mode == "checksum" && arguments.size() == 3) return Checksum(path);
+  return Usage();
+}
+
+}  // namespace
+}  // namespace vestrand::bench
+
+int main(int argc, char** argv) {
+  try {
+    return vestrand::bench::Run(std::span(argv, static_cast<std::size_t>(argc)));
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "fat_bench: %s\n", error.what());
+    return vestrand::bench::kExitFailure;
+  }
+}

@@ -1,0 +1,114 @@
+// The partition walk: primary partitions first, then the chains of extended boot records.
+#include "fat/drive_list.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "support/engine_fixture.h"
+#include "support/fixture_paths.h"
+#include "support/image_builder.h"
+#include "support/image_guard.h"
+
+namespace vestrand::fat {
+namespace {
+
+using ::testing::ElementsAre;
+
+struct Partition {
+  std::uint8_t Type;
+  std::uint32_t First;
+  std::uint32_t Count;
+};
+
+// Writes a partition table (entries 1 to 4) into the sector at tableSector of a disk image.
+void WriteTable(std::vector<std::byte>& disk, std::uint64_t tableSector,
+                std::vector<Partition> partitions) {
+  const std::span<std::byte> sector(disk.data() + tableSector * 512, 512);
+  for (std::size_t i = 0; i < partitions.size(); ++i) {
+    const std::size_t entry = 446 + 16 * i;
+    sector[entry + 4] = std::byte{partitions[i].Type};
+    test::StoreLittleEndian<std::uint32_t>(sector, entry + 8, partitions[i].First);
+    test::StoreLittleEndian<std::uint32_t>(sector, entry + 12, partitions[i].Count);
+  }
+  sector[510] = std::byte{0x55};
+  sector[511] = std::byte{0xAA};
+}
+
+// A small FAT volume labelled label, copied into the disk at sector first.
+void PutVolume(std::vector<std::byte>& disk, std::uint64_t first, const std::string& label) {
+  test::FatLayout layout;
+  layout.Bits = 12;
+  layout.ClusterCount = 100;
+  layout.SectorsPerCluster = 1;
+  layout.VolumeLabel = label;
+  const test::FatImage volume(layout);
+  std::copy(volume.Image().begin(), volume.Image().end(),
+            disk.begin() + static_cast<std::ptrdiff_t>(first * 512));
+}
+
+std::vector<std::pair<std::string, std::int64_t>> DrivesOf(fat::TDriveList& drives) {
+  std::vector<std::pair<std::string, std::int64_t>> found;
+  for (std::size_t i = 0; i < drives.Count(); ++i) {
+    found.emplace_back(drives.Items(i).Name, drives.Items(i).BaseSector);
+  }
+  return found;
+}
+
+TEST(DriveList, TablesComeBeforeTheExtendedPartitionsTheyPointTo) {
+  std::vector<std::byte> disk(4000 * 512);
+  // Master boot record: the extended partition first, a FAT32-LBA entry and a Linux one after it.
+  WriteTable(disk, 0, {{0x0F, 1000, 2000}, {0x0C, 100, 300}, {0x83, 500, 100}});
+  // First extended boot record at 1000: a logical FAT16 drive and a link to the next record.
+  WriteTable(disk, 1000, {{0x06, 10, 300}, {0x05, 500, 400}});
+  // The next one, at 1000 + 500: a logical drive counted from it, and a link back to the first.
+  WriteTable(disk, 1500, {{0x01, 20, 300}, {0x05, 0, 400}});
+  PutVolume(disk, 100, "PRIMARY");
+  PutVolume(disk, 1010, "LOGICAL1");
+  PutVolume(disk, 1520, "LOGICAL2");
+  PutVolume(disk, 500, "LINUX");  // not of a FAT type: no drive
+
+  test::TestEngine engine;
+  engine.OpenImage(disk, 512, true);
+  EXPECT_THAT(DrivesOf(engine.Drives()),
+              ElementsAre(std::pair{std::string("PRIMARY    "), 100},
+                          std::pair{std::string("LOGICAL1   "), 1010},
+                          std::pair{std::string("LOGICAL2   "), 1520}));
+  EXPECT_EQ(engine.Drive(0).SectorCount, 300u);
+  EXPECT_EQ(engine.Drive(0).BootSector, 100);
+}
+
+TEST(DriveList, ATableWithoutFatPartitionsGivesNoDrives) {
+  std::vector<std::byte> disk(100 * 512);
+  WriteTable(disk, 0, {{0x83, 10, 50}, {0x07, 60, 20}});
+  test::TestEngine engine;
+  engine.OpenImage(disk, 512, true);
+  EXPECT_EQ(engine.Drives().Count(), 0u);
+}
+
+TEST(DriveList, AnUnreadableFirstSectorGivesNoDrives) {
+  test::TestEngine engine;
+  std::vector<std::byte> disk(100 * 512);
+  WriteTable(disk, 0, {{0x06, 10, 50}});
+  test::MemoryDisk& memory = engine.OpenImage(disk, 512, true);
+  memory.BadSectors = {0};
+  engine.Prompts.Answer(disk::ReadErrorAnswer::Abort);
+  engine.Drives().Clear();
+  engine.Drives().AddDrivesOfDevice(engine.Devices().Items(0));
+  EXPECT_EQ(engine.Drives().Count(), 0u);
+}
+
+TEST(DriveList, TheSampleDiskHasAPrimaryAndTwoLogicalDrives) {
+  test::ImageGuard guard({test::kSampleDisk});
+  test::TestEngine engine;
+  engine.OpenImageFile(test::kSampleDisk);
+  EXPECT_THAT(DrivesOf(engine.Drives()),
+              ElementsAre(std::pair{std::string("PRIMARY    "), 2048},
+                          std::pair{std::string("LOGICAL1   "), 36864},
+                          std::pair{std::string("LOGICAL2   "), 120832}));
+  EXPECT_EQ(engine.Drive(0).FATType, FatType::Fat16);
+  EXPECT_EQ(engine.Drive(1).FATType, FatType::Fat32);
+  EXPECT_EQ(engine.Drive(2).FATType, FatType::Fat32);
+}
+
+}  // namespace
+}  // namespace vestrand::fat
