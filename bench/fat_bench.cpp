@@ -1,13 +1,18 @@
-// fat_bench: times the FAT engine on one image, for bench/fat-read-compare.
+// fat_bench: times the FAT engine on one image, for bench/fat-read-compare and
+// bench/fat-save-compare.
 //
-//   fat_bench read IMAGE NAME   reads the file NAME of the root folder in 1 MiB blocks
-//   fat_bench list IMAGE        walks the Deleted folder tree, counting what it holds
-//   fat_bench checksum FILE     the checksum of a plain file, to compare with a read
+//   fat_bench read IMAGE NAME           reads the file NAME of the root folder in 1 MiB blocks
+//   fat_bench list IMAGE                walks the Deleted folder tree, counting what it holds
+//   fat_bench save IMAGE PATH TARGET    saves the item PATH below Deleted ("_IG.BIN",
+//                                       "Archive/Folder-07") into the folder TARGET as the save
+//                                       command does: a folder with the deleted files below it
+//   fat_bench checksum FILE             the checksum of a plain file, to compare with a read
 //
-// Each mode prints one line of key=value pairs: what it counted, and for read and list
-// setup_ms (registering the image, scanning it as a device, opening its drive) and run_ms (the
-// read or the walk alone). A failure is one line on standard error and exit status 1; wrong
-// arguments give status 2.
+// Each mode prints one line of key=value pairs: what it counted, and for read, list and save
+// setup_ms (registering the image, scanning it as a device, opening its drive, finding the item)
+// and run_ms (the read, the walk or the save alone). A failure is one line on standard error and
+// exit status 1; wrong arguments give status 2. A save that is not complete is a failure: TARGET
+// must not hold the items already, since the benchmark answers No when asked to replace them.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -16,6 +21,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <span>
 #include <stdexcept>
@@ -27,12 +33,15 @@
 #include "disk/device_list.h"
 #include "disk/engine_context.h"
 #include "disk/engine_settings.h"
+#include "disk/progress.h"
 #include "disk/prompts.h"
 #include "disk/sector_layers.h"
 #include "fat/drive_list.h"
 #include "fat/fat_drive.h"
 #include "fat/fat_items.h"
 #include "fat/file_content.h"
+#include "fat/saving.h"
+#include "platform/clock.h"
 
 namespace vestrand::bench {
 namespace {
@@ -41,15 +50,29 @@ constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
-// A benchmark has nobody to ask: a read error ends the run, messages are dropped.
+// A benchmark has nobody to ask: a read error ends the run, what exists already is kept,
+// messages are dropped (a save's report counts what went wrong).
 class AbortingPrompts final : public disk::Prompts {
  public:
   [[nodiscard]] disk::ReadErrorAnswer AskReadError(const std::string& /*caption*/,
                                                    const std::string& /*text*/) override {
     return disk::ReadErrorAnswer::Abort;
   }
-  void ShowMessage(disk::MessageIcon /*icon*/, const std::string& /*caption*/,
-                   const std::string& /*text*/) override {}
+  void ShowMessage(const disk::Message& /*message*/) override {}
+  [[nodiscard]] disk::ReplaceAnswer AskReplace(const disk::Message& /*question*/) override {
+    return disk::ReplaceAnswer::No;
+  }
+};
+
+// Nobody watches a benchmark's progress.
+class SilentProgress final : public disk::ProgressView {
+ public:
+  void ShowTexts(const std::string& /*caption*/, const std::string& /*line1*/,
+                 const std::string& /*line2*/, const std::string& /*line3*/,
+                 const std::string& /*line4*/) override {}
+  void ShowBar(bool /*visible*/, int /*percent*/) override {}
+  void ShowTimeLeft(const std::string& /*text*/) override {}
+  void SetVisible(bool /*visible*/) override {}
 };
 
 // An order-sensitive 64-bit checksum cheap enough not to weigh on a read from the page cache:
@@ -162,22 +185,39 @@ class EngineOnImage {
   fat::TDriveList drives_{context_};
 };
 
-// The file called name in the root folder; null when there is none.
-[[nodiscard]] const fat::TFATFile* FindInRoot(fat::TFATdrive& drive, std::string_view name) {
-  fat::TFATDirectory& root = *drive.Root();
-  if (!root.Items) root.ReadItems(false, true);
-  for (const auto& item : *root.Items) {
-    const auto* file = dynamic_cast<const fat::TFATFile*>(item.get());
-    if (file != nullptr && file->DisplayName() == name) return file;
+// The first item called name in folder, which is read as the file list reads it; null when
+// there is none.
+[[nodiscard]] disk::TCustomItem* Child(fat::TFATDirectory& folder, std::string_view name,
+                                       bool includeDeleted) {
+  if (!folder.Items) folder.ReadItems(includeDeleted, true);
+  if (!folder.Items) return nullptr;
+  for (const auto& item : *folder.Items) {
+    if (item->DisplayName() == name) return item.get();
   }
   return nullptr;
+}
+
+// The item at path below top, display names separated by "/"; null when there is none.
+[[nodiscard]] disk::TCustomItem* FindItem(fat::TFATDirectory& top, std::string_view path,
+                                          bool includeDeleted) {
+  disk::TCustomItem* item = &top;
+  while (!path.empty() && item != nullptr) {
+    const std::size_t slash = path.find('/');
+    const std::string_view name = path.substr(0, slash);
+    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    if (name.empty()) continue;
+    auto* folder = dynamic_cast<fat::TFATDirectory*>(item);
+    item = folder == nullptr ? nullptr : Child(*folder, name, includeDeleted);
+  }
+  return item;
 }
 
 int Read(const std::string& image, const std::string& name) {
   const Clock::time_point setupStart = Clock::now();
   const EngineOnImage engine(image);
   fat::TFATdrive& drive = engine.Drive();
-  const fat::TFATFile* file = FindInRoot(drive, name);
+  const auto* file =
+      dynamic_cast<const fat::TFATFile*>(FindItem(*drive.Root(), name, /*includeDeleted=*/false));
   if (file == nullptr) throw std::runtime_error("no file '" + name + "' in the root folder");
   const double setupMs = MillisecondsSince(setupStart);
 
@@ -227,6 +267,42 @@ int List(const std::string& image) {
   return 0;
 }
 
+// What kept a save from being complete.
+[[nodiscard]] std::string Incomplete(const fat::SaveReport& report) {
+  return "the save is not complete: " + std::to_string(report.FilesSaved) + " saved, " +
+         std::to_string(report.ItemsKept) + " kept as they were, " +
+         std::to_string(report.FilesFailed) + " failed, " +
+         std::to_string(report.UnreadableSectors) + " unreadable sectors" +
+         (report.OutOfSpace ? ", out of space" : "");
+}
+
+int Save(const std::string& image, const std::string& path, const std::string& target) {
+  const Clock::time_point setupStart = Clock::now();
+  const EngineOnImage engine(image);
+  fat::TFATdrive& drive = engine.Drive();
+  disk::TCustomItem* item = FindItem(*drive.Deleted(), path, /*includeDeleted=*/true);
+  if (item == nullptr) throw std::runtime_error("no item '" + path + "' below Deleted");
+  const std::filesystem::path folder = std::filesystem::absolute(target);
+  std::filesystem::create_directories(folder);
+  SilentProgress view;
+  disk::TStatusDialog progress(view, platform::SteadyClock::Instance());
+  fat::SaveOperation save(drive,
+                          fat::SaveOptions{folder, fat::kConsecutiveClusters,
+                                           /*DeletedMode=*/true, /*KeepModificationTime=*/false},
+                          progress);
+  const double setupMs = MillisecondsSince(setupStart);
+
+  const Clock::time_point runStart = Clock::now();
+  const fat::SaveReport report = save.SaveSelected({item});
+  const double runMs = MillisecondsSince(runStart);
+  if (!report.Complete()) throw std::runtime_error("'" + path + "': " + Incomplete(report));
+  // The save steps the progress by the bytes it copies.
+  std::printf("mode=save files=%llu bytes=%llu setup_ms=%.3f run_ms=%.3f\n",
+              static_cast<unsigned long long>(report.FilesSaved),
+              static_cast<unsigned long long>(progress.Position), setupMs, runMs);
+  return 0;
+}
+
 int Checksum(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot open '" + path + "'");
@@ -245,8 +321,10 @@ int Checksum(const std::string& path) {
 }
 
 int Usage() {
-  std::fputs("usage: fat_bench read IMAGE NAME | fat_bench list IMAGE | fat_bench checksum FILE\n",
-             stderr);
+  std::fputs(
+      "usage: fat_bench read IMAGE NAME | fat_bench list IMAGE | fat_bench save IMAGE PATH TARGET"
+      " | fat_bench checksum FILE\n",
+      stderr);
   return kExitUsage;
 }
 
@@ -256,6 +334,7 @@ int Run(std::span<char*> arguments) {
   const std::string path = arguments[2];
   if (mode == "read" && arguments.size() == 4) return Read(path, arguments[3]);
   if (mode == "list" && arguments.size() == 3) return List(path);
+  if (mode == "save" && arguments.size() == 5) return Save(path, arguments[3], arguments[4]);
   if (mode == "checksum" && arguments.size() == 3) return Checksum(path);
   return Usage();
 }

@@ -39,10 +39,10 @@ std::optional<std::uint8_t> FatModeFor(const CatArguments& arguments, const fat:
 int Run(const CatArguments& arguments, const GlobalOptions& global) {
   Session session(global);
   int failure = kExitOk;
-  const ItemLocation location =
-      LocateItem(session, arguments.Image, arguments.Drive, arguments.Path, failure);
+  fat::TFATdrive* drive = session.OpenDrive(arguments.Image, arguments.Drive, failure);
+  if (drive == nullptr) return failure;
+  const ItemLocation location = LocateItem(*drive, arguments.Path, failure);
   if (location.Item == nullptr) return failure;
-  fat::TFATdrive* drive = location.Drive;
   const auto* file = dynamic_cast<const fat::TFATFile*>(location.Item);
   if (file == nullptr) {
     PrintError("'" + arguments.Path + "' is not a file");

@@ -16,5 +16,7 @@ void AddDrivesCommand(CLI::App& app, const GlobalOptions& global, int& exitCode)
 void AddListCommand(CLI::App& app, const GlobalOptions& global, int& exitCode);
 // cat: a file's bytes on standard output.
 void AddCatCommand(CLI::App& app, const GlobalOptions& global, int& exitCode);
+// save: files and folders into a target folder.
+void AddSaveCommand(CLI::App& app, const GlobalOptions& global, int& exitCode);
 
 }  // namespace vestrand::cli

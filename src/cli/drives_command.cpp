@@ -28,7 +28,9 @@ int FatBits(fat::FatType type) {
 
 int Run(const DrivesArguments& arguments, const GlobalOptions& global) {
   Session session(global);
-  if (!session.OpenDrives(arguments.Images)) return kExitBadInput;
+  // Without images, the drives of this machine; with images, theirs alone, numbered as ls,
+  // cat and save number them.
+  if (!session.ScanDevices(arguments.Images, arguments.Images.empty(), true)) return kExitBadInput;
   fat::TDriveList& drives = session.Drives();
   auto list = nlohmann::json::array();
   Table table({{"#", true}, {"Name"}, {"FAT", true}, {"First sector", true}, {"Sectors", true},
@@ -43,7 +45,9 @@ int Run(const DrivesArguments& arguments, const GlobalOptions& global) {
                     {"sector_count", drive.SectorCount},
                     {"fat_type", FatBits(drive.FATType)},
                     {"cluster_count", drive.ClusterCount},
-                    {"fat_copies", drive.FatCopies}});
+                    {"fat_copies", drive.FatCopies},
+                    {"lost", (drive.Flags & disk::drive_flag::kLost) != 0},
+                    {"rebuilt", (drive.Flags & disk::drive_flag::kRebuiltBoot) != 0}});
     table.AddRow({std::to_string(i + 1), drive.Name, std::to_string(FatBits(drive.FATType)),
                   std::to_string(drive.BaseSector), std::to_string(drive.SectorCount),
                   std::to_string(drive.ClusterCount), drive.Device->Path});
@@ -62,9 +66,10 @@ int Run(const DrivesArguments& arguments, const GlobalOptions& global) {
 
 void AddDrivesCommand(CLI::App& app, const GlobalOptions& global, int& exitCode) {
   auto arguments = std::make_shared<DrivesArguments>();
-  CLI::App* command = app.add_subcommand("drives", "List the FAT drives of disk images");
+  CLI::App* command = app.add_subcommand(
+      "drives", "List the FAT drives of this machine, or of the disk images given");
   command->add_flag("--json", arguments->Json, "Print a JSON array instead of a table");
-  command->add_option("IMAGE", arguments->Images, "Disk or volume image files")->required();
+  command->add_option("IMAGE", arguments->Images, "Disk or volume image files");
   command->callback([arguments, &global, &exitCode] { exitCode = Run(*arguments, global); });
 }
 

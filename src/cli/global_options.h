@@ -9,9 +9,17 @@
 namespace vestrand::cli {
 
 struct GlobalOptions {
-  ReadErrorPolicy ReadErrors = ReadErrorPolicy::Ask;
+  // When not given: ask on a terminal, otherwise ignore (read as zeros, and report).
+  std::optional<ReadErrorPolicy> ReadErrors;
   // Code page of short names; when not given, the one of the saved settings.
   std::optional<std::uint32_t> CodePage;
+  // Sector size of the images given; when not given, 512 (4096 when a GPT says so).
+  std::optional<std::uint32_t> ImageSectorSize;
+
+  [[nodiscard]] ReadErrorPolicy ReadErrorsOrDefault() const {
+    return ReadErrors.value_or(TerminalPrompts::CanAsk() ? ReadErrorPolicy::Ask
+                                                         : ReadErrorPolicy::Ignore);
+  }
 };
 
 }  // namespace vestrand::cli

@@ -66,17 +66,10 @@ ItemLocation FindItem(fat::TFATdrive& drive, std::string_view path, std::string&
   return location;
 }
 
-ItemLocation LocateItem(Session& session, const std::string& image, std::size_t driveNumber,
-                        std::string_view path, int& failure) {
-  if (!session.OpenDrives({image})) {
-    failure = kExitBadInput;
-    return {};
-  }
-  fat::TFATdrive* drive = session.UsableDrive(driveNumber, failure);
-  if (drive == nullptr) return {};
+ItemLocation LocateItem(fat::TFATdrive& drive, std::string_view path, int& failure) {
   std::string error;
-  ItemLocation location = FindItem(*drive, path, error);
-  location.Drive = drive;
+  ItemLocation location = FindItem(drive, path, error);
+  location.Drive = &drive;
   if (location.Item == nullptr) {
     PrintError(error);
     failure = kExitBadInput;

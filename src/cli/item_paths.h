@@ -10,8 +10,6 @@
 
 namespace vestrand::cli {
 
-class Session;
-
 struct ItemLocation {
   fat::TFATdrive* Drive = nullptr;
   fat::TFATDirectory* Top = nullptr;
@@ -25,11 +23,9 @@ struct ItemLocation {
 [[nodiscard]] ItemLocation FindItem(fat::TFATdrive& drive, std::string_view path,
                                     std::string& error);
 
-// Opens the drives of image and finds the item at path on drive number driveNumber. Prints why
-// when it cannot and sets failure to the exit status; the location then has no Item.
-[[nodiscard]] ItemLocation LocateItem(Session& session, const std::string& image,
-                                      std::size_t driveNumber, std::string_view path,
-                                      int& failure);
+// FindItem for the command line: prints why when nothing is found and sets failure to the exit
+// status; the location then has no Item.
+[[nodiscard]] ItemLocation LocateItem(fat::TFATdrive& drive, std::string_view path, int& failure);
 
 // Reads a folder's items if they have not been read yet, as the file list does.
 void EnsureRead(fat::TFATDirectory& folder, bool includeDeleted);

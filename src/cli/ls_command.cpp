@@ -90,8 +90,9 @@ std::vector<std::string> RowOf(const fat::TFATDirectory& top, const disk::TCusto
 int Run(const ListArguments& arguments, const GlobalOptions& global) {
   Session session(global);
   int failure = kExitOk;
-  const ItemLocation location =
-      LocateItem(session, arguments.Image, arguments.Drive, arguments.Folder, failure);
+  fat::TFATdrive* drive = session.OpenDrive(arguments.Image, arguments.Drive, failure);
+  if (drive == nullptr) return failure;
+  const ItemLocation location = LocateItem(*drive, arguments.Folder, failure);
   if (location.Item == nullptr) return failure;
   auto* folder = dynamic_cast<fat::TFATDirectory*>(location.Item);
   if (folder == nullptr) {

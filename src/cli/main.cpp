@@ -19,22 +19,27 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   GlobalOptions global;
   const std::map<std::string, ReadErrorPolicy> policies{{"ask", ReadErrorPolicy::Ask},
-                                                        {"abort", ReadErrorPolicy::Abort},
-                                                        {"ignore", ReadErrorPolicy::Ignore}};
-  app.add_option("--read-errors", global.ReadErrors,
-                 "What to do when a sector cannot be read: ask (on a terminal; otherwise "
-                 "abort), abort, or ignore (read it as zeros and report it)")
-      ->transform(CLI::CheckedTransformer(policies, CLI::ignore_case))
-      ->default_str("ask");
-
+                                                        {"retry", ReadErrorPolicy::Retry},
+                                                        {"ignore", ReadErrorPolicy::Ignore},
+                                                        {"abort", ReadErrorPolicy::Abort}};
+  app.add_option("--on-read-error", global.ReadErrors,
+                 "When a sector cannot be read: ask (the default on a terminal), retry (up to 3 "
+                 "times, then give up), ignore (read it as zeros and report it; the default "
+                 "otherwise) or abort")
+      ->transform(CLI::CheckedTransformer(policies, CLI::ignore_case));
   app.add_option("--code-page", global.CodePage,
                  "OEM code page of short names, e.g. 437, 850, 932 (default: the saved setting)");
+  app.add_option("--sector-size", global.ImageSectorSize,
+                 "Bytes per sector of the disk images given: 512, 1024, 2048 or 4096 (default "
+                 "512, or 4096 when the image's GPT is found there)")
+      ->check(CLI::IsMember({512, 1024, 2048, 4096}));
 
   int exitCode = kExitOk;
   AddDevicesCommand(app, global, exitCode);
   AddDrivesCommand(app, global, exitCode);
   AddListCommand(app, global, exitCode);
   AddCatCommand(app, global, exitCode);
+  AddSaveCommand(app, global, exitCode);
 
   try {
     app.parse(argc, argv);

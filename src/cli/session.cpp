@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "fat/device_scan.h"
 #include "platform/system_locale.h"
 #include "settings/options.h"
 
@@ -9,8 +10,12 @@ namespace vestrand::cli {
 
 void PrintError(const std::string& message) { std::cerr << "vestrand-cli: " << message << "\n"; }
 
-Session::Session(const GlobalOptions& options)
-    : prompts_(options.ReadErrors), layers_(prompts_), devices_(layers_), drives_(context_) {
+Session::Session(const GlobalOptions& options, ReplacePolicy replace)
+    : prompts_(options.ReadErrorsOrDefault(), replace),
+      layers_(prompts_),
+      devices_(layers_),
+      drives_(context_),
+      imageSectorSize_(options.ImageSectorSize) {
   LoadSettings(options);
 }
 
@@ -22,13 +27,22 @@ void Session::LoadSettings(const GlobalOptions& options) {
   if (options.CodePage) settings_.OemCodePage = *options.CodePage;
 }
 
-bool Session::ScanDevices(const std::vector<std::string>& images, bool includeSystemDevices) {
+bool Session::ScanDevices(const std::vector<std::string>& images, bool includeSystemDevices,
+                          bool withDrives) {
   layers_.Images().SetEntries({});
   for (const auto& image : images) (void)layers_.Images().AddEntry(image);
 
   disk::ScanOptions options;
   options.IncludeSystemDevices = includeSystemDevices;
-  const disk::ScanReport report = devices_.Scan(options);
+  options.ImageSectorSize = imageSectorSize_;
+  options.Language = platform::InterfaceLanguageOf(platform::AnsiCodePage());
+  disk::ScanReport report;
+  if (withDrives) {
+    fat::ScanDevices(devices_, drives_, progress_, options, &report);
+  } else {
+    drives_.Clear();
+    report = devices_.Scan(options);
+  }
   if (!report.ImageProblems.empty()) {
     const auto& problem = report.ImageProblems.front();
     PrintError("cannot read '" + problem.Path + "': " + problem.Error.Message());
@@ -38,11 +52,12 @@ bool Session::ScanDevices(const std::vector<std::string>& images, bool includeSy
   return true;
 }
 
-bool Session::OpenDrives(const std::vector<std::string>& images) {
-  drives_.Clear();
-  if (!ScanDevices(images, false)) return false;
-  for (std::size_t i = 0; i < devices_.Count(); ++i) drives_.AddDrivesOfDevice(devices_.Items(i));
-  return true;
+fat::TFATdrive* Session::OpenDrive(const std::string& image, std::size_t number, int& failure) {
+  if (!OpenDrives({image})) {
+    failure = kExitBadInput;
+    return nullptr;
+  }
+  return UsableDrive(number, failure);
 }
 
 fat::TFATdrive* Session::UsableDrive(std::size_t number, int& failure) {

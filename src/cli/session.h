@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "cli/global_options.h"
+#include "cli/terminal_progress.h"
 #include "cli/terminal_prompts.h"
 #include "disk/debug_trace.h"
 #include "disk/device_list.h"
 #include "disk/engine_context.h"
+#include "disk/progress.h"
 #include "disk/sector_layers.h"
 #include "fat/drive_list.h"
 
@@ -26,30 +28,38 @@ void PrintError(const std::string& message);
 
 class Session {
  public:
-  explicit Session(const GlobalOptions& options);
+  explicit Session(const GlobalOptions& options, ReplacePolicy replace = ReplacePolicy::None);
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  // Registers the images and scans the devices. Prints a one-line error for an image that cannot
-  // be read and returns false; a note about disks that could not be opened is printed but does not
-  // fail the scan.
-  [[nodiscard]] bool ScanDevices(const std::vector<std::string>& images,
-                                 bool includeSystemDevices);
+  // Registers the images and scans the devices (and, withDrives, adds the drives of each, in
+  // order). Prints a one-line error for an image that cannot be read and returns false; a note
+  // about disks that could not be opened is printed but does not fail the scan.
+  [[nodiscard]] bool ScanDevices(const std::vector<std::string>& images, bool includeSystemDevices,
+                                 bool withDrives = false);
 
-  // Scans only the images and adds the drives of each, in order.
-  [[nodiscard]] bool OpenDrives(const std::vector<std::string>& images);
+  // The drives of the images alone, numbered from 1 in order.
+  [[nodiscard]] bool OpenDrives(const std::vector<std::string>& images) {
+    return ScanDevices(images, false, true);
+  }
 
   // The drive numbered from 1 if its volume can be read, or null after printing why not and
   // setting failure to the exit status.
   [[nodiscard]] fat::TFATdrive* UsableDrive(std::size_t number, int& failure);
+  // OpenDrives of the one image, then UsableDrive.
+  [[nodiscard]] fat::TFATdrive* OpenDrive(const std::string& image, std::size_t number,
+                                          int& failure);
 
   [[nodiscard]] disk::TDeviceList& Devices() { return devices_; }
   [[nodiscard]] fat::TDriveList& Drives() { return drives_; }
+  [[nodiscard]] disk::TStatusDialog& Progress() { return progress_; }
 
  private:
   void LoadSettings(const GlobalOptions& options);
 
   TerminalPrompts prompts_;
+  TerminalProgress progressView_;
+  disk::TStatusDialog progress_{progressView_, platform::SteadyClock::Instance()};
   disk::DebugLog log_;
   disk::DebugTrace trace_{log_};
   disk::EngineSettings settings_;
@@ -57,6 +67,7 @@ class Session {
   disk::SectorLayers layers_;
   disk::TDeviceList devices_;
   fat::TDriveList drives_;
+  std::optional<std::uint32_t> imageSectorSize_;
 };
 
 }  // namespace vestrand::cli

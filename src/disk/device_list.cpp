@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/volume_probe.h"
@@ -57,6 +58,17 @@ std::string SizeText(const TDevice& device) {
 }
 
 }  // namespace
+
+ScanTexts ScanTextsFor(platform::InterfaceLanguage language) {
+  switch (language) {
+    case platform::InterfaceLanguage::SimplifiedChinese:
+    case platform::InterfaceLanguage::TraditionalChinese: return {"扫描驱动器", "请等待"};
+    case platform::InterfaceLanguage::Japanese:
+      return {"ドライブを走査します", "少々お待ちください"};
+    case platform::InterfaceLanguage::English: break;
+  }
+  return {"Scanning devices", "Please wait..."};
+}
 
 std::optional<std::string> ScanReport::PermissionMessage() const {
   // A disk can fail twice, as a disk and as a volume; name it once.
@@ -136,9 +148,45 @@ void TDeviceList::Classify(TDevice& device, const TDriveGeometry& geometry) cons
   }
 }
 
-void TDeviceList::AddDevicesOf(DeviceAccess access, std::vector<DeviceProblem>& problems) {
+void TDeviceList::SetImageSectorSize(TDevice& device, const ScanOptions& options) const {
+  constexpr std::uint32_t kLargeSectors = 4096;
+  std::uint32_t size = options.ImageSectorSize.value_or(0);
+  if (size == 0) {
+    // "EFI PART" opens the GPT header in the disk's second sector.
+    const auto headerAt = [&device](std::uint64_t offset) {
+      std::vector<std::byte> bytes(offset + 8);
+      const std::uint64_t sectors = (offset + 8 + device.BytesPerSector - 1) / device.BytesPerSector;
+      bytes.resize(sectors * device.BytesPerSector);
+      return sectors <= device.SizeInSectors &&
+             device.ReadSectors(0, static_cast<std::uint16_t>(sectors), bytes, false) &&
+             std::memcmp(bytes.data() + offset, "EFI PART", 8) == 0;
+    };
+    size = !headerAt(512) && headerAt(kLargeSectors) ? kLargeSectors : device.BytesPerSector;
+  }
+  const std::uint64_t bytes = device.SizeInSectors * device.BytesPerSector;
+  device.BytesPerSector = size;
+  device.SizeInSectors = bytes / size;
+}
+
+void TDeviceList::Announce(const ScanOptions& options, DeviceAccess access,
+                           const LayerEntry& entry) {
+  if (options.Progress == nullptr) return;
+  std::string line;
+  switch (access) {
+    case DeviceAccess::Physical: line = "检查驱动器(BIOS) " + std::to_string(entry.Number); break;
+    case DeviceAccess::Logical: line = "检查 Windows 驱动器 " + entry.Path; break;
+    case DeviceAccess::Image: line = entry.Path; break;
+  }
+  const ScanTexts texts = ScanTextsFor(options.Language);
+  options.Progress->SetTexts(texts.Caption, line, texts.PleaseWait, "", "");
+  options.Progress->ProcessPendingMessages();
+}
+
+void TDeviceList::AddDevicesOf(DeviceAccess access, const ScanOptions& options,
+                               std::vector<DeviceProblem>& problems) {
   const ReadLayer& layer = layers_.Layer(access);
   for (const auto& entry : layer.Entries()) {
+    Announce(options, access, entry);
     TDriveGeometry geometry;
     SystemError error;
     if (!layer.QueryGeometry(entry.Number, geometry, error)) {
@@ -146,6 +194,7 @@ void TDeviceList::AddDevicesOf(DeviceAccess access, std::vector<DeviceProblem>& 
       continue;
     }
     TDevice& device = Append(access, entry.Number, geometry, entry.Path);
+    if (access == DeviceAccess::Image) SetImageSectorSize(device, options);
     Classify(device, geometry);
     device.TuneCacheBlock(clock_);
   }
@@ -160,9 +209,9 @@ ScanReport TDeviceList::Scan(const ScanOptions& options) {
   layers_.Physical().SetEntries(std::move(system.PhysicalDisks));
   layers_.Logical().SetEntries(std::move(system.FatVolumes));
 
-  AddDevicesOf(DeviceAccess::Physical, report.SystemProblems);
-  AddDevicesOf(DeviceAccess::Logical, report.SystemProblems);
-  AddDevicesOf(DeviceAccess::Image, report.ImageProblems);
+  AddDevicesOf(DeviceAccess::Physical, options, report.SystemProblems);
+  AddDevicesOf(DeviceAccess::Logical, options, report.SystemProblems);
+  AddDevicesOf(DeviceAccess::Image, options, report.ImageProblems);
   for (std::size_t i = 0; i < devices_.size(); ++i) devices_[i]->Name = GetDeviceName(i, true);
   return report;
 }

@@ -11,16 +11,31 @@
 #include <vector>
 
 #include "disk/device.h"
+#include "disk/progress.h"
 #include "disk/system_devices.h"
 #include "platform/block_devices.h"
 #include "platform/clock.h"
+#include "platform/system_locale.h"
 
 namespace vestrand::disk {
+
+// The device scan's caption and its "please wait" line in the interface language.
+struct ScanTexts {
+  const char* Caption;
+  const char* PleaseWait;
+};
+[[nodiscard]] ScanTexts ScanTextsFor(platform::InterfaceLanguage language);
 
 struct ScanOptions {
   // Off: list only the images registered with the image layer.
   bool IncludeSystemDevices = true;
   platform::SystemPaths Paths;
+  // Bytes per sector of image files, which do not tell. Without it: 512, or 4096 when the image
+  // holds a GPT header at its second 4096-byte sector and none at its second 512-byte one.
+  std::optional<std::uint32_t> ImageSectorSize;
+  // Where the scan says which device it examines (never cancelled part-way); may be null.
+  TStatusDialog* Progress = nullptr;
+  platform::InterfaceLanguage Language = platform::InterfaceLanguage::English;
 };
 
 struct ScanReport {
@@ -56,9 +71,14 @@ class TDeviceList {
  private:
   TDevice& Append(DeviceAccess access, std::uint32_t number, const TDriveGeometry& geometry,
                   const std::string& path);
-  void AddDevicesOf(DeviceAccess access, std::vector<DeviceProblem>& problems);
+  void AddDevicesOf(DeviceAccess access, const ScanOptions& options,
+                    std::vector<DeviceProblem>& problems);
+  // Tells the progress dialog which device the scan examines now.
+  static void Announce(const ScanOptions& options, DeviceAccess access, const LayerEntry& entry);
   // Sets HasPartitionTable and Kind from the geometry and, for images, from sector 0.
   void Classify(TDevice& device, const TDriveGeometry& geometry) const;
+  // Sets an image's sector size as given, or as its GPT header shows.
+  void SetImageSectorSize(TDevice& device, const ScanOptions& options) const;
 
   SectorLayers& layers_;
   SectorCache& cache_;

@@ -3,6 +3,8 @@
 #include <array>
 
 #include "disk/little_endian.h"
+#include "fat/fat_analyser.h"
+#include "fat/gpt.h"
 
 namespace vestrand::fat {
 namespace {
@@ -62,11 +64,27 @@ void TDriveList::AddDrivesOfDevice(disk::TDevice& device) {
   std::vector<std::byte> sector(device.BytesPerSector);
   const bool prompt = device.Flags != disk::kDeviceRemovable;
   if (!device.ReadSectors(0, 1, sector, prompt)) return;
-  if (device.HasPartitionTable == 1) {
-    ReadPartitionTable(device, 0, 0);
-  } else {
+  if (device.HasPartitionTable != 1) {
     AddDrive(device, 0, 0, device.SizeInSectors, 0, false);
+  } else if (!HasProtectiveMbr(sector) || !AddGptDrives(device)) {
+    ReadPartitionTable(device, 0, 0);  // also a disk whose GPT is damaged beyond repair
   }
+}
+
+bool TDriveList::AddGptDrives(disk::TDevice& device) {
+  const auto partitions = ReadGptPartitions(device);
+  if (!partitions) return false;
+  std::vector<std::byte> sector(device.BytesPerSector);
+  for (const GptPartition& partition : *partitions) {
+    // Whatever its type says (EFI system partitions included), a partition that starts with a
+    // FAT boot sector is a drive.
+    const auto first = static_cast<std::int64_t>(partition.FirstSector);
+    if (!device.ReadSectors(first, 1, sector, false) || !TFATAnalyser::IsBootSector(sector)) {
+      continue;
+    }
+    AddDrive(device, first, first, partition.LastSector - partition.FirstSector + 1, 0, false);
+  }
+  return true;
 }
 
 void TDriveList::ReadPartitionTable(disk::TDevice& device, std::uint64_t tableSector,

@@ -25,8 +25,9 @@ class TDriveList {
   [[nodiscard]] std::size_t Count() const { return drives_.size(); }
   [[nodiscard]] TFATdrive& Items(std::size_t index) const { return *drives_.at(index); }
 
-  // Adds the drives of one device: the partitions its tables describe, or the whole device as one
-  // volume. A device whose first sector cannot be read has none.
+  // Adds the drives of one device: the partitions its tables describe (a GUID partition table
+  // when the master boot record protects one), or the whole device as one volume. A device whose
+  // first sector cannot be read has none.
   void AddDrivesOfDevice(disk::TDevice& device);
 
   // Walks the partition table at tableSector: first the FAT partitions of this table, then the
@@ -40,6 +41,8 @@ class TDriveList {
                           std::uint64_t sectorCount, bool silent);
 
  private:
+  // The FAT partitions of a GUID partition table, in entry order; false when there is none.
+  bool AddGptDrives(disk::TDevice& device);
   TFATdrive& AddDrive(disk::TDevice& device, std::int64_t bootSector, std::int64_t baseSector,
                       std::uint64_t sectorCount, std::uint8_t flags, bool silent);
 

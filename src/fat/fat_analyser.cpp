@@ -32,6 +32,16 @@ FatEntryClass TFATAnalyser::ClassifyFATEntry(FatType type, std::uint32_t value) 
   return FatEntryClass::Next;
 }
 
+bool TFATAnalyser::IsBootSector(std::span<const std::byte> sector) {
+  constexpr std::size_t kSignature = 510;
+  if (sector.size() < kSignature + 2) return false;
+  const std::uint16_t bytesPerSector = disk::Load16(sector, boot::kBytesPerSector);
+  return sector[0] == std::byte{0xEB} && sector[kSignature] == std::byte{0x55} &&
+         sector[kSignature + 1] == std::byte{0xAA} &&
+         (bytesPerSector == 512 || bytesPerSector == 1024 || bytesPerSector == 2048 ||
+          bytesPerSector == 4096 || bytesPerSector == 8192);
+}
+
 std::string TFATAnalyser::FormatShortName(const DirectoryRecord& record) {
   const auto keep = [](std::byte b) { return b != std::byte{' '}; };
   std::string base;

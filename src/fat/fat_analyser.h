@@ -2,7 +2,9 @@
 // classifying allocation table entries, forming 8.3 names, recognising the start of a folder.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "fat/directory_record.h"
@@ -24,6 +26,10 @@ class TFATAnalyser {
   // The record's 8.3 name as stored (code page bytes): every blank of the 11 name bytes dropped,
   // base, then "." and the extension when there is one. The first byte is left as it is.
   [[nodiscard]] static std::string FormatShortName(const DirectoryRecord& record);
+
+  // True when the sector looks like a FAT boot sector: the jump byte EB, the signature 55 AA at
+  // byte 510, and a sector size of 512, 1024, 2048, 4096 or 8192 bytes.
+  [[nodiscard]] static bool IsBootSector(std::span<const std::byte> sector);
 
   // True when the first two records of the folder at cluster (or, with cluster 0, at the volume
   // sector) are the folders "." and "..", in that order.

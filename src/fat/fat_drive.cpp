@@ -120,8 +120,8 @@ bool TFATdrive::CheckBootSector(std::span<const std::byte, boot::kRecordSize> bo
     FATType = FatType::Unknown;
     if (!silent) {
       context_.prompts.ShowMessage(
-          disk::MessageIcon::Information, "Error",
-          "Bad parameters for calculating logical drive information from Boot Sector");
+          {disk::MessageIcon::Information, "Error",
+           "Bad parameters for calculating logical drive information from Boot Sector"});
     }
     return false;
   }
@@ -172,7 +172,7 @@ bool TFATdrive::ComputeGeometry(std::span<const std::byte> bootRecord, bool sile
 
 void TFATdrive::ReportImplausibleValues(std::span<const std::byte> bootRecord) {
   const auto inform = [this](const std::string& text) {
-    context_.prompts.ShowMessage(disk::MessageIcon::Information, "Information", text);
+    context_.prompts.ShowMessage({disk::MessageIcon::Information, "Information", text});
   };
   if (BytesPerCluster > kLargestPlausibleCluster) {
     inform(fmt::format("bad parameter in boot sector: bytes per sector ({}) > 32768 !",

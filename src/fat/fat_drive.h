@@ -144,6 +144,8 @@ class TFATdrive final : public disk::TCustomDrive {
   [[nodiscard]] bool SeekReadPosition(TReadPosition& position, std::uint32_t newOffset,
                                       std::uint8_t fatMode);
 
+  [[nodiscard]] disk::EngineContext& Context() const { return context_; }
+
   // File data sectors that could not be read and were delivered as zeros.
   [[nodiscard]] std::uint64_t UnreadableDataSectors() const { return unreadableDataSectors_; }
 

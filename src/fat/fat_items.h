@@ -41,10 +41,13 @@ class TFATDirectory final : public disk::TCustomDirectory {
   // The folder's records start here.
   [[nodiscard]] DirectoryCursor Cursor() const;
 
+  // True when folder is this folder or one of its ancestors on disk (the same records); a walk
+  // must not go into it again.
+  [[nodiscard]] bool IsOnPathToRoot(const TFATDirectory& folder) const;
+
  private:
   void AddItem(const EntryName& name, const DirectoryRecord& record, bool includeDeleted,
                bool onlyDeleted);
-  [[nodiscard]] bool IsOnPathToRoot(const TFATDirectory& folder) const;
 };
 
 class TFATFile final : public disk::TCustomFile {

@@ -20,4 +20,13 @@ std::uint32_t AnsiCodePage() {
   return AnsiCodePageOfLocale("C");
 }
 
+InterfaceLanguage InterfaceLanguageOf(std::uint32_t ansiCodePage) {
+  switch (ansiCodePage) {
+    case 932: return InterfaceLanguage::Japanese;
+    case 936: return InterfaceLanguage::SimplifiedChinese;
+    case 950: return InterfaceLanguage::TraditionalChinese;
+    default: return InterfaceLanguage::English;
+  }
+}
+
 }  // namespace vestrand::platform

@@ -27,7 +27,8 @@ class TestEngine {
   TestEngine& operator=(const TestEngine&) = delete;
 
   // Opens the image as a device and adds its drives. Images in memory are read with the given
-  // device sector size, as one volume unless partitioned; image files as 512-byte sectors.
+  // device sector size, as one volume unless partitioned; image files as the device scan reads
+  // them (512-byte sectors, or 4096 when their GPT says so).
   void OpenImageFile(const std::filesystem::path& path);
   MemoryDisk& OpenImage(std::vector<std::byte> image, std::uint32_t deviceSectorSize = 512,
                         bool partitioned = false);

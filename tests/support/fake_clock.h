@@ -1,4 +1,4 @@
-// A clock that moves forward by itself: one millisecond every CallsPerMs readings.
+// Clocks for tests: one that moves forward by itself, one that moves only when told.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +7,7 @@
 
 namespace vestrand::test {
 
+// Moves forward by itself: msPerCall milliseconds every callsPerMs readings.
 class SteppingClock final : public platform::MillisecondClock {
  public:
   explicit SteppingClock(std::uint64_t msPerCall = 1, std::uint64_t callsPerMs = 1)
@@ -21,6 +22,19 @@ class SteppingClock final : public platform::MillisecondClock {
   std::uint64_t msPerCall_;
   std::uint64_t callsPerMs_;
   mutable std::uint64_t calls_ = 0;
+};
+
+// Reads what the test last set, for tests that need exact tick values.
+class ManualClock final : public platform::MillisecondClock {
+ public:
+  explicit ManualClock(std::uint64_t nowMs = 0) : nowMs_(nowMs) {}
+
+  [[nodiscard]] std::uint64_t NowMs() const override { return nowMs_; }
+  void Set(std::uint64_t nowMs) { nowMs_ = nowMs; }
+  void Advance(std::uint64_t ms) { nowMs_ += ms; }
+
+ private:
+  std::uint64_t nowMs_;
 };
 
 }  // namespace vestrand::test

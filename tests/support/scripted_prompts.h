@@ -31,25 +31,36 @@ class ScriptedPrompts final : public disk::Prompts {
     return answer;
   }
 
-  void ShowMessage(disk::MessageIcon icon, const std::string& caption,
-                   const std::string& text) override {
-    shown_.push_back({icon, caption, text});
+  void ShowMessage(const disk::Message& message) override { shown_.push_back(message); }
+
+  void Reply(disk::ReplaceAnswer answer) { replaceAnswers_.push_back(answer); }
+
+  disk::ReplaceAnswer AskReplace(const disk::Message& question) override {
+    questions_.push_back(question);
+    if (replaceAnswers_.empty()) {
+      ADD_FAILURE() << "unexpected question: " << question.Text;
+      return disk::ReplaceAnswer::No;
+    }
+    const auto answer = replaceAnswers_.front();
+    replaceAnswers_.pop_front();
+    return answer;
   }
 
-  struct Message {
-    disk::MessageIcon Icon;
-    std::string Caption;
-    std::string Text;
-  };
+  using Message = disk::Message;
 
   [[nodiscard]] const std::vector<Question>& Asked() const { return asked_; }
   [[nodiscard]] const std::vector<Message>& Shown() const { return shown_; }
-  [[nodiscard]] bool AllAnswersUsed() const { return readErrorAnswers_.empty(); }
+  [[nodiscard]] bool AllAnswersUsed() const {
+    return readErrorAnswers_.empty() && replaceAnswers_.empty();
+  }
+  [[nodiscard]] const std::vector<disk::Message>& Questions() const { return questions_; }
 
  private:
   std::deque<disk::ReadErrorAnswer> readErrorAnswers_;
+  std::deque<disk::ReplaceAnswer> replaceAnswers_;
   std::vector<Question> asked_;
-  std::vector<Message> shown_;
+  std::vector<disk::Message> shown_;
+  std::vector<disk::Message> questions_;
 };
 
 }  // namespace vestrand::test

@@ -110,5 +110,29 @@ TEST(DriveList, TheSampleDiskHasAPrimaryAndTwoLogicalDrives) {
   EXPECT_EQ(engine.Drive(2).FATType, FatType::Fat32);
 }
 
+TEST(DriveList, TheFatPartitionsOfToolMadeTablesAreDrivesInOrder) {
+  struct Case {
+    const char* Image;
+    std::vector<std::pair<std::string, std::int64_t>> Drives;
+    std::uint32_t BytesPerSector;
+  };
+  const Case cases[] = {
+      {"gpt.img", {{"ESP        ", 2048}, {"BASICDATA  ", 51200}}, 512},
+      {"gpt-4096.img", {{"GPT4096    ", 256}}, 4096},
+      {"mbr-mixed.img",
+       {{"PRIMARY    ", 2048}, {"LOGICAL1   ", 28672}, {"LOGICAL2   ", 122880}},
+       512},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Image);
+    const auto image = test::kTestImages / c.Image;
+    test::ImageGuard guard({image});
+    test::TestEngine engine;
+    engine.OpenImageFile(image);
+    EXPECT_EQ(DrivesOf(engine.Drives()), c.Drives) << "the Linux partitions between are no drives";
+    EXPECT_EQ(engine.Devices().Items(0).BytesPerSector, c.BytesPerSector);
+  }
+}
+
 }  // namespace
 }  // namespace vestrand::fat

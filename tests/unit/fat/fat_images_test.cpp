@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "support/bytes.h"
 #include "support/engine_fixture.h"
 #include "support/fixture_paths.h"
 #include "support/image_guard.h"
@@ -19,13 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::byte> FileBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<char> chars((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<std::byte> bytes(chars.size());
-  std::transform(chars.begin(), chars.end(), bytes.begin(), [](char c) { return std::byte(c); });
-  return bytes;
-}
+using test::FileBytes;
 
 std::set<std::string> Lines(const fs::path& path) {
   std::set<std::string> lines;

@@ -8,6 +8,7 @@
 #include <numeric>
 #include <random>
 
+#include "support/bytes.h"
 #include "support/engine_fixture.h"
 #include "support/image_builder.h"
 
@@ -21,12 +22,7 @@ using test::ShortEntry;
 using test::ShortName;
 using test::ShortRecord;
 
-std::vector<std::byte> RandomBytes(std::size_t size, unsigned seed = 7) {
-  std::mt19937 generator(seed);
-  std::vector<std::byte> bytes(size);
-  for (auto& b : bytes) b = static_cast<std::byte>(generator() & 0xFF);
-  return bytes;
-}
+std::vector<std::byte> RandomBytes(std::size_t size) { return test::RandomBytes(size, 7); }
 
 FatLayout Layout(std::uint16_t bytesPerSector = 512, std::uint8_t sectorsPerCluster = 4,
                  std::uint32_t clusters = 500) {

@@ -1,0 +1,261 @@
+#include "fat/saving.h"
+
+#include <fmt/format.h>
+
+#include <ctime>
+#include <system_error>
+
+#include "disk/device.h"
+#include "disk/helpers.h"
+#include "fat/target_file.h"
+#include "platform/file_systems.h"
+
+namespace vestrand::fat {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint32_t kBlockBytes = 65536;
+constexpr std::size_t kShownPathLength = 30;
+const std::string kCaption = "保存文件...";
+
+std::string Replacement(std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) disk::AppendUtf8(text, disk::kReplacementCharacter);
+  return text;
+}
+
+// The modification time a directory entry holds, as local time.
+std::optional<fs::file_time_type> EntryTime(std::uint16_t date, std::uint16_t time) {
+  if (date == 0) return std::nullopt;
+  std::tm local{};
+  local.tm_year = 80 + (date >> 9);
+  local.tm_mon = ((date >> 5) & 0x0F) - 1;
+  local.tm_mday = date & 0x1F;
+  local.tm_hour = time >> 11;
+  local.tm_min = (time >> 5) & 0x3F;
+  local.tm_sec = (time & 0x1F) * 2;
+  local.tm_isdst = -1;
+  const std::time_t seconds = std::mktime(&local);
+  if (seconds == -1) return std::nullopt;
+  return fs::file_time_type::clock::from_sys(std::chrono::system_clock::from_time_t(seconds));
+}
+
+}  // namespace
+
+std::string SafeFileName(const std::string& name) {
+  if (name.empty() || name == ".") return Replacement(1);
+  if (name == "..") return Replacement(2);
+  std::string safe;
+  for (const char c : name) {
+    if (c == '/' || c == '\0') {
+      safe += Replacement(1);
+    } else {
+      safe += c;
+    }
+  }
+  return safe;
+}
+
+TargetVolume TargetVolume::System() {
+  return {[](const fs::path& path) { return disk::DiskFreeBytes(disk::RootOfPath(path)); },
+          [](const fs::path& path) {
+            return platform::IsNetworkFileSystem(disk::RootOfPath(path));
+          }};
+}
+
+SaveOperation::SaveOperation(TFATdrive& drive, SaveOptions options, disk::TStatusDialog& progress,
+                             TargetVolume volume)
+    : drive_(drive),
+      options_(std::move(options)),
+      progress_(progress),
+      volume_(std::move(volume)),
+      prompts_(drive.Context().prompts) {}
+
+std::uint64_t SaveOperation::UnreadableSoFar() const {
+  return drive_.UnreadableDataSectors() + drive_.Device->ZeroFilledSectors();
+}
+
+void SaveOperation::Tell(disk::MessageIcon icon, const char* caption, std::string text,
+                         disk::MessageTopic topic, std::string subject) {
+  prompts_.ShowMessage({icon, caption, std::move(text), topic, std::move(subject)});
+  progress_.RestartTimer();
+}
+
+std::uint64_t SaveOperation::TotalSize(const std::vector<disk::TCustomItem*>& items) {
+  std::uint64_t total = 0;
+  for (disk::TCustomItem* item : items) {
+    if (auto* file = dynamic_cast<TFATFile*>(item)) {
+      total += file->Size;
+    } else if (auto* folder = dynamic_cast<TFATDirectory*>(item)) {
+      folder->ForEachItem(
+          [&](disk::TCustomItem& child) {
+            if (const auto* childFile = dynamic_cast<TFATFile*>(&child)) {
+              total += childFile->Size;
+            } else {
+              progress_.ProcessPendingMessages();
+            }
+            return !progress_.Cancelled;
+          },
+          options_.DeletedMode, true, options_.DeletedMode);
+    }
+    if (progress_.Cancelled) break;
+  }
+  return total;
+}
+
+SaveReport SaveOperation::SaveSelected(const std::vector<disk::TCustomItem*>& items) {
+  report_ = {};
+  replaceAllFiles_ = replaceAllFolders_ = false;
+  const std::uint64_t unreadableBefore = UnreadableSoFar();
+  progress_.Start(kCaption, "准备保存...", "", "", "", true, true);
+  progress_.Show();
+  progress_.ProcessPendingMessages();
+  progress_.Max = std::max<std::uint64_t>(TotalSize(items), 1);
+  progress_.Interval = 0;
+  for (disk::TCustomItem* item : items) {
+    if (progress_.Cancelled) break;
+    bool goOn = true;
+    if (auto* file = dynamic_cast<TFATFile*>(item)) {
+      goOn = SaveFile(*file, options_.Target);
+    } else if (auto* folder = dynamic_cast<TFATDirectory*>(item)) {
+      goOn = SaveFolder(*folder, options_.Target, options_.DeletedMode, options_.DeletedMode, true);
+    }
+    if (!goOn) break;
+  }
+  progress_.Hide();
+  report_.Cancelled = progress_.Cancelled;
+  report_.UnreadableSectors = UnreadableSoFar() - unreadableBefore;
+  return report_;
+}
+
+bool SaveOperation::SaveFile(TFATFile& file, const fs::path& target) {
+  const fs::path destination = target / SafeFileName(file.DisplayName());
+  std::error_code error;
+  if (!replaceAllFiles_ && fs::symlink_status(destination, error).type() != fs::file_type::not_found) {
+    const auto answer = prompts_.AskReplace(
+        {disk::MessageIcon::Information, "Confirm",
+         fmt::format("文件夹中已经包含同名文件 '{}'.", destination.string()) + "\r\r是否替换文件?",
+         disk::MessageTopic::FileExists, destination.string()});
+    progress_.RestartTimer();
+    if (answer == disk::ReplaceAnswer::No) {
+      ++report_.ItemsKept;
+      return true;
+    }
+    if (answer == disk::ReplaceAnswer::All) replaceAllFiles_ = true;
+  }
+  if (!volume_.IsNetwork(target) && volume_.FreeBytes(target) < file.Size) {
+    Tell(disk::MessageIcon::Error, "Error",
+         fmt::format("不能保存文件 {}. 没有足够空间在 {}.", file.DisplayName(),
+                     disk::RootOfPath(target).string()),
+         disk::MessageTopic::NotEnoughSpace, destination.string());
+    report_.OutOfSpace = true;
+    return false;
+  }
+  SaveTo(file, target);
+  return true;
+}
+
+bool SaveOperation::CopyData(TFATFile& file, TargetFile& output) {
+  TReadPosition position;
+  drive_.InitReadPosition(file.FirstCluster, file.Size, position);
+  std::vector<std::byte> buffer(kBlockBytes);
+  while (position.Offset < file.Size && !progress_.Cancelled) {
+    std::uint32_t got = 0;
+    if (!drive_.ReadFileData(position, kBlockBytes, got, options_.FatMode, buffer)) {
+      Tell(disk::MessageIcon::Warning, "Warning",
+           "不能读取源文件! (设备:" + drive_.Device->Name + ", 簇:" +
+               std::to_string(file.FirstCluster) + ", 大小: " + std::to_string(file.Size) + ")",
+           disk::MessageTopic::CannotReadSource, file.GetPath(nullptr) + "/" + file.DisplayName());
+      return false;
+    }
+    progress_.Step = got;
+    progress_.StepIt();
+    // The window stays live within a large file, so Cancel takes effect there too.
+    if (progress_.NeedsUpdate()) progress_.ProcessPendingMessages();
+    if (got == 0 || !output.Write(std::span(buffer).first(got))) break;
+  }
+  return position.Offset >= file.Size;
+}
+
+void SaveOperation::SaveTo(TFATFile& file, const fs::path& target) {
+  const fs::path destination = target / SafeFileName(file.DisplayName());
+  progress_.SetTexts(kCaption, "File: " + disk::ShortenPath(destination.string(), kShownPathLength),
+                     "", "", "");
+  progress_.ProcessPendingMessages();
+  TargetFile output(destination);
+  const bool copied = output.Ok() && CopyData(file, output);
+  const bool written = output.Ok() && output.Close();
+  if (copied && written) {
+    if (options_.KeepModificationTime) {
+      if (const auto time = EntryTime(file.Date, file.Time)) {
+        std::error_code ignored;
+        fs::last_write_time(destination, *time, ignored);
+      }
+    }
+    ++report_.FilesSaved;
+    return;
+  }
+  output.Remove();
+  if (progress_.Cancelled && written) return;  // the partial file of a cancelled save
+  ++report_.FilesFailed;
+  if (!written) {
+    Tell(disk::MessageIcon::Warning, "Warning", "不能写入目标文件: " + destination.string() + "!",
+         disk::MessageTopic::CannotWriteTarget, destination.string());
+  }
+}
+
+bool SaveOperation::PrepareFolder(TFATDirectory& folder, const fs::path& destination) {
+  std::error_code error;
+  const fs::file_status status = fs::symlink_status(destination, error);
+  if (status.type() == fs::file_type::not_found) {
+    if (fs::create_directory(destination, error)) return true;
+  } else if (status.type() == fs::file_type::directory) {
+    if (replaceAllFolders_) return true;
+    const auto answer = prompts_.AskReplace(
+        {disk::MessageIcon::Information, "Confirm",
+         fmt::format("文件夹已经存在 '{}'", folder.DisplayName()) + "\r\r如果文件夹中存在相同文件, " +
+             "是否替换?",
+         disk::MessageTopic::FolderExists, destination.string()});
+    progress_.RestartTimer();
+    replaceAllFiles_ = answer != disk::ReplaceAnswer::No;
+    replaceAllFolders_ = answer == disk::ReplaceAnswer::All;
+    if (answer == disk::ReplaceAnswer::No) ++report_.ItemsKept;
+    return answer != disk::ReplaceAnswer::No;
+  }
+  // Not creatable, or a file or link in the way: saving into it would fail or leave the target.
+  Tell(disk::MessageIcon::Warning, "Warning", "不能穿件目录: " + destination.string() + "!",
+       disk::MessageTopic::CannotCreateFolder, destination.string());
+  folder.ForEachItem(
+      [this](disk::TCustomItem& item) {
+        if (dynamic_cast<TFATFile*>(&item) != nullptr) ++report_.FilesFailed;
+        return true;
+      },
+      options_.DeletedMode, true, options_.DeletedMode);
+  return false;
+}
+
+bool SaveOperation::SaveFolder(TFATDirectory& folder, const fs::path& target,
+                               bool includeDeleted, bool onlyDeleted, bool recursive) {
+  if (progress_.Cancelled) return false;
+  const fs::path destination = target / SafeFileName(folder.DisplayName());
+  if (!PrepareFolder(folder, destination)) return true;
+  const bool readHere = !folder.Items.has_value();
+  if (readHere) folder.ReadItems(includeDeleted, onlyDeleted);
+  progress_.RestartTimer();
+  bool result = true;
+  static const disk::ItemList kUnreadable;
+  for (const auto& item : folder.Items ? *folder.Items : kUnreadable) {
+    if (auto* file = dynamic_cast<TFATFile*>(item.get())) {
+      result = SaveFile(*file, destination);
+    } else if (auto* sub = dynamic_cast<TFATDirectory*>(item.get());
+               sub != nullptr && recursive && !folder.IsOnPathToRoot(*sub)) {
+      result = SaveFolder(*sub, destination, includeDeleted, onlyDeleted, recursive);
+    }
+    if (!result || progress_.Cancelled) break;
+  }
+  if (readHere) folder.Items.reset();
+  return result;
+}
+
+}  // namespace vestrand::fat

@@ -1,0 +1,107 @@
+// save: what was deleted from images made by the tools comes back byte for byte into a folder.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include "support/bytes.h"
+#include "support/fixture_paths.h"
+#include "support/image_guard.h"
+#include "support/process.h"
+
+namespace vestrand::test {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+
+class CliSave : public ::testing::Test {
+ protected:
+  CliSave() {
+    target_ = fs::path(::testing::TempDir()) /
+              ("cli-save-" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(target_);
+  }
+  ~CliSave() override { fs::remove_all(target_); }
+
+  // The contents of every file saved below the target.
+  std::multiset<std::string> Saved() const {
+    std::multiset<std::string> contents;
+    for (const auto& entry : fs::recursive_directory_iterator(target_)) {
+      if (entry.is_regular_file()) contents.insert(FileText(entry.path()));
+    }
+    return contents;
+  }
+
+  ImageGuard guard_{{kSampleFloppy, kSampleDisk}};
+  fs::path target_;
+};
+
+TEST_F(CliSave, DeletedFilesAndTreesComeBackByteForByte) {
+  const auto result = RunCli({"save", "-o", target_, kSampleFloppy, "Deleted"});
+  ASSERT_EQ(result.ExitCode, 0) << result.Err;
+  EXPECT_THAT(result.Err, HasSubstr("Saved 3 files to "));
+  const fs::path files = kSampleFloppy.string() + ".files";
+  EXPECT_EQ(Saved(), (std::multiset<std::string>{FileText(files / "DOCS/old-draft.txt"),
+                                                  FileText(files / "TRASH/one.txt"),
+                                                  FileText(files / "TRASH/two.bin")}));
+  EXPECT_EQ(FileText(target_ / "Deleted/_RASH/_WO.BIN"), FileText(files / "TRASH/two.bin"));
+  EXPECT_FALSE(fs::exists(target_ / "Deleted/README.TXT")) << "present files stay behind";
+}
+
+TEST_F(CliSave, ExistingFilesAreKeptUnlessOverwriteSaysOtherwise) {
+  ASSERT_EQ(RunCli({"save", "-o", target_, kSampleFloppy, "Root/README.TXT"}).ExitCode, 0);
+  std::ofstream(target_ / "README.TXT") << "mine";
+
+  const auto kept = RunCli({"save", "-o", target_, kSampleFloppy, "Root/README.TXT"});
+  EXPECT_EQ(kept.ExitCode, 1) << "something asked for was not saved";
+  EXPECT_THAT(kept.Err, HasSubstr("1 kept as they were"));
+  EXPECT_EQ(FileText(target_ / "README.TXT"), "mine");
+
+  const auto replaced =
+      RunCli({"save", "--overwrite", "all", "-o", target_, kSampleFloppy, "Root/README.TXT"});
+  EXPECT_EQ(replaced.ExitCode, 0) << replaced.Err;
+  EXPECT_EQ(FileText(target_ / "README.TXT"),
+            FileText(kSampleFloppy.string() + ".files/README.TXT"));
+}
+
+TEST_F(CliSave, SavesFromAnyDriveOfAPartitionedDisk) {
+  const auto result = RunCli({"save", "--drive", "3", "-o", target_, kSampleDisk,
+                              "Deleted/PHOTOS/_MG_0001.JPG", "Root/PHOTOS/README.TXT"});
+  ASSERT_EQ(result.ExitCode, 0) << result.Err;
+  const fs::path files = kSampleDisk.string() + ".files/6/photos";
+  EXPECT_EQ(FileText(target_ / "_MG_0001.JPG"), FileText(files / "IMG_0001.JPG"));
+  EXPECT_EQ(FileText(target_ / "README.TXT"), FileText(files / "README.txt"));
+}
+
+TEST_F(CliSave, BadInputSavesNothing) {
+  fs::create_directories(target_.parent_path());
+  const fs::path file = target_.string() + ".file";
+  std::ofstream(file) << "x";
+  struct Case {
+    std::vector<std::string> Arguments;
+    const char* Message;
+  };
+  const Case cases[] = {
+      {{"save", "-o", target_, kSampleFloppy, "Deleted/NOPE"}, "no item 'Deleted/NOPE'"},
+      {{"save", "-o", file, kSampleFloppy, "Root/README.TXT"}, "as the target folder"},
+      {{"save", "--fat", "5", "-o", target_, kSampleFloppy, "Root/README.TXT"}, "FAT copies"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Message);
+    const auto result = RunCli(c.Arguments);
+    EXPECT_EQ(result.ExitCode, 2);
+    EXPECT_THAT(result.Err, HasSubstr(c.Message));
+  }
+  EXPECT_FALSE(fs::exists(target_ / "README.TXT"));
+  fs::remove(file);
+}
+
+}  // namespace
+}  // namespace vestrand::test

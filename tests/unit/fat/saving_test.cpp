@@ -1,0 +1,383 @@
+// Saving: files and folders land byte for byte in the target folder, with the questions, the
+// free-space test, cancel and unsafe names handled as a user in trouble needs.
+#include "fat/saving.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <random>
+#include <set>
+
+#include "support/bytes.h"
+#include "support/engine_fixture.h"
+#include "support/fixture_paths.h"
+#include "support/image_builder.h"
+#include "support/image_guard.h"
+
+namespace vestrand::fat {
+namespace {
+
+namespace fs = std::filesystem;
+using test::FatImage;
+using test::FatLayout;
+using test::NamedRecords;
+using test::ShortEntry;
+using test::ShortName;
+using test::ShortRecord;
+using ::testing::ElementsAre;
+using ::testing::UnorderedElementsAre;
+
+using test::RandomBytes;
+const auto Contents = test::FileBytes;
+
+// Every file below a folder, by its path relative to it.
+std::map<std::string, std::vector<std::byte>> Tree(const fs::path& root) {
+  std::map<std::string, std::vector<std::byte>> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.is_regular_file()) files[fs::relative(entry.path(), root).generic_string()] =
+        Contents(entry.path());
+  }
+  return files;
+}
+
+// A view that cancels once the bar passes a percentage.
+class CancellingView final : public disk::ProgressView {
+ public:
+  explicit CancellingView(int atPercent) : atPercent_(atPercent) {}
+  disk::TStatusDialog* Dialog = nullptr;
+  void ShowTexts(const std::string&, const std::string& line1, const std::string&,
+                 const std::string&, const std::string&) override {
+    Lines.push_back(line1);
+  }
+  void ShowBar(bool, int percent) override {
+    if (percent >= atPercent_ && Dialog != nullptr) Dialog->Cancel();
+  }
+  void ShowTimeLeft(const std::string&) override {}
+  void SetVisible(bool) override {}
+  std::vector<std::string> Lines;
+
+ private:
+  int atPercent_;
+};
+
+// A volume with a few files and folders, present and deleted; 2 KiB clusters.
+struct SampleVolume {
+  FatImage Image{[] {
+    FatLayout layout;
+    layout.Bits = 12;
+    layout.ClusterCount = 2000;
+    layout.SectorsPerCluster = 4;
+    return layout;
+  }()};
+  std::vector<std::byte> Big = RandomBytes(300000, 1);
+  std::vector<std::byte> Small = RandomBytes(65537, 2);
+  std::vector<std::byte> Gone = RandomBytes(5000, 3);
+
+  SampleVolume() {
+    Image.WriteAcross(Clusters(10, Big.size()), Big);
+    Image.Chain(Clusters(10, Big.size()));
+    Image.WriteAcross(Clusters(300, Small.size()), Small);
+    Image.Chain(Clusters(300, Small.size()));
+    Image.WriteAcross(Clusters(400, Gone.size()), Gone);  // deleted: no chain
+    Image.AppendRecords(0, {ShortRecord(File("BIG", "BIN", 10, Big.size())),
+                            ShortRecord(File("SMALL", "BIN", 300, Small.size())),
+                            ShortRecord(File("EMPTY", "TXT", 0, 0))});
+    Image.AppendRecords(0, {ShortRecord({ShortName("DOCS"), test::kAttrDirectory, 500, 0})});
+    Image.Chain({500});
+    Image.AppendRecords(500, test::DotRecords(500, 0));
+    Image.AppendRecords(500, test::Deleted({ShortRecord(File("GONE", "BIN", 400, Gone.size()))}));
+    Image.AppendRecords(500, {ShortRecord(File("KEPT", "BIN", 300, Small.size()))});
+  }
+
+  static std::vector<std::uint32_t> Clusters(std::uint32_t first, std::size_t bytes) {
+    std::vector<std::uint32_t> clusters((bytes + 2047) / 2048);
+    std::iota(clusters.begin(), clusters.end(), first);
+    return clusters;
+  }
+  static ShortEntry File(std::string base, std::string extension, std::uint32_t cluster,
+                         std::size_t size) {
+    return {ShortName(base, extension), test::kAttrArchive, cluster,
+            static_cast<std::uint32_t>(size)};
+  }
+};
+
+class SavingTest : public ::testing::Test {
+ protected:
+  SavingTest() {
+    target_ = fs::path(::testing::TempDir()) /
+              ("save-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(target_);
+    fs::create_directories(target_);
+  }
+  ~SavingTest() override { fs::remove_all(target_); }
+
+  TFATdrive& Open(const std::vector<std::byte>& image) {
+    engine_.OpenImage(image);
+    return engine_.Drive();
+  }
+
+  SaveReport Save(TFATdrive& drive, std::vector<disk::TCustomItem*> items, bool deletedMode,
+                  std::uint8_t fatMode, TargetVolume volume = Roomy()) {
+    view_.Dialog = &progress_;
+    SaveOperation save(drive, {target_, fatMode, deletedMode, false}, progress_, std::move(volume));
+    return save.SaveSelected(items);
+  }
+
+  static TargetVolume Roomy() {
+    return {[](const fs::path&) { return std::uint64_t{1} << 40; },
+            [](const fs::path&) { return false; }};
+  }
+
+  test::TestEngine engine_;
+  fs::path target_;
+  CancellingView view_{101};
+  test::ManualClock clock_;
+  disk::TStatusDialog progress_{view_, clock_};
+};
+
+TEST_F(SavingTest, FilesAndFoldersAreSavedByteForByte) {
+  SampleVolume volume;
+  TFATdrive& drive = Open(volume.Image.Image());
+  const SaveReport report = Save(drive,
+                                 {test::ItemAt(*drive.Root(), "BIG.BIN"),
+                                  test::ItemAt(*drive.Root(), "EMPTY.TXT"),
+                                  test::ItemAt(*drive.Root(), "DOCS")},
+                                 false, drive.FATCopy);
+  EXPECT_TRUE(report.Complete());
+  EXPECT_EQ(report.FilesSaved, 3u);
+  const auto saved = Tree(target_);
+  EXPECT_THAT(saved, ::testing::SizeIs(3));
+  EXPECT_EQ(saved.at("BIG.BIN"), volume.Big);
+  EXPECT_TRUE(saved.at("EMPTY.TXT").empty());
+  EXPECT_EQ(saved.at("DOCS/KEPT.BIN"), volume.Small);
+}
+
+TEST_F(SavingTest, UnderDeletedOnlyDeletedFilesAreSavedInTheirFolders) {
+  SampleVolume volume;
+  TFATdrive& drive = Open(volume.Image.Image());
+  const SaveReport report =
+      Save(drive, {test::ItemAt(*drive.Deleted(), "DOCS")}, true, kConsecutiveClusters);
+  EXPECT_TRUE(report.Complete());
+  const auto saved = Tree(target_);
+  ASSERT_THAT(saved, ::testing::SizeIs(1));
+  EXPECT_EQ(saved.at("DOCS/_ONE.BIN"), volume.Gone);
+}
+
+TEST_F(SavingTest, ExistingFilesAreReplacedOnlyWhenTheUserSaysSo) {
+  SampleVolume volume;
+  TFATdrive& drive = Open(volume.Image.Image());
+  (void)drive;
+  struct Case {
+    std::vector<disk::ReplaceAnswer> Answers;
+    std::size_t Questions;
+    std::vector<bool> Replaced;
+  };
+  using A = disk::ReplaceAnswer;
+  const Case cases[] = {
+      {{A::No, A::Yes, A::No}, 3, {false, true, false}},
+      {{A::All}, 1, {true, true, true}},  // All at the first: no more questions
+      {{A::No, A::All}, 2, {false, true, true}},
+  };
+  for (const Case& c : cases) {
+    for (const char* name : {"BIG.BIN", "SMALL.BIN", "EMPTY.TXT"}) {
+      std::ofstream(target_ / name) << "old";
+    }
+    test::TestEngine engine;
+    engine.OpenImage(volume.Image.Image());
+    TFATdrive& fresh = engine.Drive();
+    for (const auto answer : c.Answers) engine.Prompts.Reply(answer);
+    view_.Dialog = &progress_;
+    SaveOperation save(fresh, {target_, fresh.FATCopy, false, false}, progress_, Roomy());
+    const SaveReport report = save.SaveSelected({test::ItemAt(*fresh.Root(), "BIG.BIN"),
+                                                 test::ItemAt(*fresh.Root(), "SMALL.BIN"),
+                                                 test::ItemAt(*fresh.Root(), "EMPTY.TXT")});
+    EXPECT_EQ(engine.Prompts.Questions().size(), c.Questions);
+    EXPECT_TRUE(engine.Prompts.AllAnswersUsed());
+    std::size_t kept = 0;
+    const char* names[] = {"BIG.BIN", "SMALL.BIN", "EMPTY.TXT"};
+    for (std::size_t i = 0; i < 3; ++i) {
+      const bool isOld = Contents(target_ / names[i]) == test::BytesOf("old");
+      EXPECT_EQ(!isOld, c.Replaced[i]) << names[i];
+      kept += isOld ? 1 : 0;
+    }
+    EXPECT_EQ(report.ItemsKept, kept);
+  }
+}
+
+TEST_F(SavingTest, AnExistingFolderIsAskedAboutOnce) {
+  SampleVolume volume;
+  TFATdrive& drive = Open(volume.Image.Image());
+  fs::create_directories(target_ / "DOCS");
+  std::ofstream(target_ / "DOCS" / "KEPT.BIN") << "old";
+  struct Case {
+    disk::ReplaceAnswer Answer;
+    bool Replaced;
+  };
+  for (const Case c : {Case{disk::ReplaceAnswer::No, false}, Case{disk::ReplaceAnswer::Yes, true}}) {
+    engine_.Prompts.Reply(c.Answer);
+    const SaveReport report = Save(drive, {test::ItemAt(*drive.Root(), "DOCS")}, false, 1);
+    EXPECT_EQ(Contents(target_ / "DOCS" / "KEPT.BIN") == volume.Small, c.Replaced);
+    EXPECT_EQ(report.ItemsKept, c.Replaced ? 0u : 1u);
+  }
+  ASSERT_EQ(engine_.Prompts.Questions().size(), 2u) << "the file inside is not asked about";
+  EXPECT_EQ(engine_.Prompts.Questions()[0].Topic, disk::MessageTopic::FolderExists);
+  EXPECT_EQ(engine_.Prompts.Questions()[0].Text,
+            "文件夹已经存在 'DOCS'\r\r如果文件夹中存在相同文件, 是否替换?");
+}
+
+TEST_F(SavingTest, AFileThatDoesNotFitEndsTheSaveUnlessTheTargetIsOnTheNetwork) {
+  SampleVolume volume;
+  TFATdrive& drive = Open(volume.Image.Image());
+  const auto items = std::vector<disk::TCustomItem*>{test::ItemAt(*drive.Root(), "EMPTY.TXT"),
+                                                     test::ItemAt(*drive.Root(), "BIG.BIN"),
+                                                     test::ItemAt(*drive.Root(), "SMALL.BIN")};
+  const auto tight = [](bool network) {
+    return TargetVolume{[](const fs::path&) { return std::uint64_t{100000}; },
+                        [network](const fs::path&) { return network; }};
+  };
+  SaveReport report = Save(drive, items, false, 1, tight(false));
+  EXPECT_TRUE(report.OutOfSpace);
+  EXPECT_THAT(Tree(target_), ::testing::SizeIs(1)) << "the empty file before it only";
+  ASSERT_EQ(engine_.Prompts.Shown().size(), 1u);
+  EXPECT_EQ(engine_.Prompts.Shown()[0].Topic, disk::MessageTopic::NotEnoughSpace);
+  EXPECT_THAT(engine_.Prompts.Shown()[0].Text, ::testing::StartsWith("不能保存文件 BIG.BIN. 没有足够空间在 "));
+
+  engine_.Prompts.Reply(disk::ReplaceAnswer::All);
+  report = Save(drive, items, false, 1, tight(true));
+  EXPECT_TRUE(report.Complete());
+  EXPECT_THAT(Tree(target_), ::testing::SizeIs(3));
+}
+
+TEST_F(SavingTest, CancelStopsTheSaveAndRemovesThePartialFile) {
+  SampleVolume volume;
+  TFATdrive& drive = Open(volume.Image.Image());
+  CancellingView view(30);
+  disk::TStatusDialog progress(view, clock_);
+  view.Dialog = &progress;
+  progress.ProcessMessages = [this] { clock_.Advance(10); };
+  SaveOperation save(drive, {target_, drive.FATCopy, false, false}, progress, Roomy());
+  const SaveReport report = save.SaveSelected(
+      {test::ItemAt(*drive.Root(), "BIG.BIN"), test::ItemAt(*drive.Root(), "SMALL.BIN")});
+  EXPECT_TRUE(report.Cancelled);
+  EXPECT_EQ(report.FilesSaved, 0u);
+  EXPECT_EQ(report.FilesFailed, 0u);
+  EXPECT_TRUE(Tree(target_).empty()) << "the partial BIG.BIN is gone, SMALL.BIN never started";
+}
+
+TEST_F(SavingTest, NamesFromTheDiskNeverLeaveTheTargetFolder) {
+  SampleVolume volume;
+  volume.Image.AppendRecords(0, NamedRecords(u"../escape.txt", SampleVolume::File("ESCAPE", "TXT", 300, 10)));
+  volume.Image.AppendRecords(0, NamedRecords(u"a/b", SampleVolume::File("AB", "", 300, 10)));
+  volume.Image.AppendRecords(0, NamedRecords(u"..", SampleVolume::File("DOTDOT", "", 300, 10)));
+  TFATdrive& drive = Open(volume.Image.Image());
+  std::vector<disk::TCustomItem*> items;
+  (void)test::NamesIn(*drive.Root(), false);
+  for (const auto& item : *drive.Root()->Items) {
+    if (item->Name.find('/') != std::string::npos || item->Name == "..") items.push_back(item.get());
+  }
+  ASSERT_EQ(items.size(), 3u);
+  const SaveReport report = Save(drive, items, false, 1);
+  EXPECT_EQ(report.FilesSaved, 3u);
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(target_)) names.insert(entry.path().filename());
+  const std::string replacement = "\xEF\xBF\xBD";  // U+FFFD
+  EXPECT_THAT(names, UnorderedElementsAre(".." + replacement + "escape.txt", "a" + replacement + "b",
+                                          replacement + replacement));
+  EXPECT_FALSE(fs::exists(target_.parent_path() / "escape.txt"));
+}
+
+TEST_F(SavingTest, ALinkInTheTargetIsNotFollowed) {
+  SampleVolume volume;
+  TFATdrive& drive = Open(volume.Image.Image());
+  const fs::path outside = target_.string() + "-outside.bin";
+  std::ofstream(outside) << "keep me";
+  fs::create_symlink(outside, target_ / "SMALL.BIN");
+  engine_.Prompts.Reply(disk::ReplaceAnswer::Yes);
+  const SaveReport report = Save(drive, {test::ItemAt(*drive.Root(), "SMALL.BIN")}, false, 1);
+  EXPECT_EQ(report.FilesFailed, 1u);
+  EXPECT_EQ(Contents(outside), test::BytesOf("keep me"));
+  ASSERT_EQ(engine_.Prompts.Shown().size(), 1u);
+  EXPECT_EQ(engine_.Prompts.Shown()[0].Topic, disk::MessageTopic::CannotWriteTarget);
+  fs::remove(outside);
+}
+
+TEST_F(SavingTest, UnreadableSectorsAreSavedAsZerosAndReported) {
+  SampleVolume volume;
+  test::MemoryDisk& disk = engine_.OpenImage(volume.Image.Image());
+  TFATdrive& drive = engine_.Drive();
+  disk.BadSectors = {volume.Image.ClusterOffset(300) / 512 + 1};
+  engine_.Prompts.Answer(disk::ReadErrorAnswer::Ignore);
+  const SaveReport report = Save(drive, {test::ItemAt(*drive.Root(), "SMALL.BIN")}, false, 1);
+  EXPECT_EQ(report.UnreadableSectors, 1u);
+  EXPECT_FALSE(report.Complete());
+  auto expected = volume.Small;
+  std::fill_n(expected.begin() + 512, 512, std::byte{0});
+  EXPECT_EQ(Contents(target_ / "SMALL.BIN"), expected);
+}
+
+TEST_F(SavingTest, SavedFilesCanKeepTheirModificationTime) {
+  SampleVolume volume;
+  TFATdrive& drive = Open(volume.Image.Image());
+  view_.Dialog = &progress_;
+  SaveOperation save(drive, {target_, 1, false, true}, progress_, Roomy());
+  ASSERT_TRUE(save.SaveSelected({test::ItemAt(*drive.Root(), "SMALL.BIN")}).Complete());
+  const auto written = fs::last_write_time(target_ / "SMALL.BIN");
+  const auto seconds = std::chrono::system_clock::to_time_t(
+      std::chrono::file_clock::to_sys(written));
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  EXPECT_EQ(local.tm_year + 1900, 2003);
+  EXPECT_EQ(local.tm_mon + 1, 3);
+  EXPECT_EQ(local.tm_mday, 5);
+  EXPECT_EQ(local.tm_hour, 14);
+}
+
+// Images made by the tools: everything deleted with mdel and mdeltree comes back.
+class SavingImagesTest : public SavingTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SavingImagesTest, EveryDeletedFileComesBack) {
+  const fs::path image = test::kTestImages / GetParam();
+  test::ImageGuard guard({image});
+  engine_.OpenImageFile(image);
+  std::multiset<std::vector<std::byte>> expected;
+  std::ifstream deleted(image.string() + ".deleted");
+  std::set<std::string> overwritten;
+  std::ifstream lost(image.string() + ".overwritten");
+  for (std::string line; std::getline(lost, line);) overwritten.insert(line);
+  for (std::string line; std::getline(deleted, line);) {
+    if (!line.empty() && !overwritten.contains(line)) {
+      expected.insert(Contents(image.string() + ".files/" + line));
+    }
+  }
+  ASSERT_FALSE(expected.empty());
+  std::multiset<std::vector<std::byte>> saved;
+  for (std::size_t i = 0; i < engine_.Drives().Count(); ++i) {
+    TFATdrive& drive = engine_.Drive(i);
+    const SaveReport report = Save(drive, {drive.Deleted()}, true, kConsecutiveClusters);
+    EXPECT_EQ(report.FilesFailed, 0u);
+    for (const auto& [path, bytes] : Tree(target_)) saved.insert(bytes);
+    fs::remove_all(target_);
+    fs::create_directories(target_);
+  }
+  // Deleted files whose clusters were taken again come back with other data: at least every
+  // file that can come back does.
+  for (const auto& bytes : expected) EXPECT_TRUE(saved.contains(bytes));
+}
+
+INSTANTIATE_TEST_SUITE_P(MadeByTheTools, SavingImagesTest,
+                         ::testing::Values("fat12.img", "fat16.img", "fat32.img",
+                                           "fat16-4096.img", "gpt.img", "gpt-4096.img",
+                                           "mbr-mixed.img"),
+                         [](const auto& test) {
+                           std::string name = test.param;
+                           name = name.substr(0, name.find('.'));
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
+
+}  // namespace
+}  // namespace vestrand::fat
