@@ -104,8 +104,8 @@ build_fat_bench() {
 smaller() { awk -v a="$1" -v b="$2" 'BEGIN { print (b == "" || a < b) ? a : b }'; }
 
 # The options of best_seconds and best_phases: --fresh DIR empties (or makes) the folder DIR
-# before every run, warm-up included, untimed; --output FILE sends standard output to FILE
-# instead of discarding it. They set fresh and output; the command is left in timed.
+# before every run, warm-up included, untimed, and syncs; --output FILE sends standard output to
+# FILE instead of discarding it. They set fresh and output; the command is left in timed.
 timing_options() {
   fresh="" output="/dev/null"
   while [ $# -gt 0 ]; do
@@ -119,9 +119,11 @@ timing_options() {
   timed=("$@")
 }
 
-# The command that empties the folder $fresh, as one line for hyperfine --prepare.
+# The command that empties the folder $fresh, as one line for hyperfine --prepare. It syncs, so
+# that no run pays for writing back what an earlier one left (the deleted files' metadata); the
+# page cache keeps what it read.
 # shellcheck disable=SC2016 # bash -c expands it
-readonly fresh_folder_script='rm -rf -- "$1" && mkdir -p -- "$1"'
+readonly fresh_folder_script='rm -rf -- "$1" && mkdir -p -- "$1" && sync'
 fresh_folder() { if [ -n "$fresh" ]; then bash -c "$fresh_folder_script" fresh "$fresh"; fi; }
 
 # best_seconds [--fresh DIR] [--output FILE] COMMAND...: the best of $runs runs after one

@@ -8,6 +8,7 @@
 #include "cli/commands.h"
 #include "cli/global_options.h"
 #include "cli/item_paths.h"
+#include "cli/lost_scan.h"
 #include "cli/output.h"
 #include "cli/session.h"
 #include "disk/helpers.h"
@@ -16,6 +17,7 @@ namespace vestrand::cli {
 namespace {
 
 struct ListArguments {
+  LostScanOptions Lost;
   bool Json = false;
   bool Recursive = false;
   std::size_t Drive = 1;
@@ -92,6 +94,7 @@ int Run(const ListArguments& arguments, const GlobalOptions& global) {
   int failure = kExitOk;
   fat::TFATdrive* drive = session.OpenDrive(arguments.Image, arguments.Drive, failure);
   if (drive == nullptr) return failure;
+  if (!RunLostScan(session, *drive, arguments.Lost)) return kExitBadInput;
   const ItemLocation location = LocateItem(*drive, arguments.Folder, failure);
   if (location.Item == nullptr) return failure;
   auto* folder = dynamic_cast<fat::TFATDirectory*>(location.Item);
@@ -130,6 +133,7 @@ void AddListCommand(CLI::App& app, const GlobalOptions& global, int& exitCode) {
   command->add_option("IMAGE", arguments->Image, "Disk or volume image file")->required();
   command->add_option("FOLDER", arguments->Folder,
                       "Folder from a top folder, e.g. Root, Deleted/DOCS (default Root)");
+  AddLostScanOptions(*command, arguments->Lost);
   command->callback([arguments, &global, &exitCode] { exitCode = Run(*arguments, global); });
 }
 

@@ -10,6 +10,7 @@
 #include "cli/commands.h"
 #include "cli/global_options.h"
 #include "cli/item_paths.h"
+#include "cli/lost_scan.h"
 #include "cli/session.h"
 #include "fat/saving.h"
 
@@ -19,6 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct SaveArguments {
+  LostScanOptions Lost;
   std::size_t Drive = 1;
   std::optional<unsigned> Fat;
   std::optional<ReplacePolicy> Overwrite;
@@ -91,6 +93,7 @@ int Run(const SaveArguments& arguments, const GlobalOptions& global) {
   int failure = kExitOk;
   fat::TFATdrive* drive = session.OpenDrive(arguments.Image, arguments.Drive, failure);
   if (drive == nullptr) return failure;
+  if (!RunLostScan(session, *drive, arguments.Lost)) return kExitBadInput;
   const auto groups = Locate(*drive, arguments.Paths, failure);
   if (!groups) return failure;
 
@@ -142,6 +145,7 @@ void AddSaveCommand(CLI::App& app, const GlobalOptions& global, int& exitCode) {
                    "Items to save, as ls shows them: Deleted/DOCS, Root/A.TXT, ... (folders with "
                    "everything below them)")
       ->required();
+  AddLostScanOptions(*command, arguments->Lost);
   command->callback([arguments, &global, &exitCode] { exitCode = Run(*arguments, global); });
 }
 

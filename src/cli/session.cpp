@@ -24,6 +24,7 @@ void Session::LoadSettings(const GlobalOptions& options) {
   settings::TOptions saved(settings::TOptions::DefaultOemCodePage(platform::AnsiCodePage()));
   if (const auto error = saved.Load(*settings::OpenSettingsStore())) PrintError(*error);
   settings_ = saved.EngineValues();
+  disk::SectorCache::Shared().Enabled = saved.EnableCache;
   if (options.CodePage) settings_.OemCodePage = *options.CodePage;
 }
 

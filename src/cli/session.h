@@ -53,6 +53,7 @@ class Session {
   [[nodiscard]] disk::TDeviceList& Devices() { return devices_; }
   [[nodiscard]] fat::TDriveList& Drives() { return drives_; }
   [[nodiscard]] disk::TStatusDialog& Progress() { return progress_; }
+  [[nodiscard]] disk::EngineSettings& Settings() { return settings_; }
 
  private:
   void LoadSettings(const GlobalOptions& options);

@@ -1,5 +1,8 @@
 #include "fat/fat_analyser.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "fat/fat_drive.h"
 
 namespace vestrand::fat {
@@ -66,6 +69,126 @@ bool TFATAnalyser::IsDirectoryStart(TFATdrive& drive, std::uint32_t cluster, std
     }
   }
   return true;
+}
+
+namespace {
+
+constexpr std::size_t kEntriesChecked = 16;
+constexpr std::uint8_t kReservedAttributeBits = 0x40 | 0x80;
+
+// Name bytes DOS never writes in a short name.
+bool IsForbiddenNameByte(std::uint8_t byte, bool first) {
+  if (byte < 0x20) return !(first && byte == 0x05);
+  if (byte >= 0x80) return false;
+  switch (byte) {
+    case 0x22: case 0x2A: case 0x2B: case 0x2C: case 0x2E: case 0x2F:
+    case 0x3A: case 0x3B: case 0x3C: case 0x3D: case 0x3E: case 0x3F:
+    case 0x5B: case 0x5C: case 0x5D: case 0x7C:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsPlausibleTime(std::uint16_t time) {
+  return time == 0 || ((time & 0x1F) <= 29 && ((time >> 5) & 0x3F) <= 59 && (time >> 11) <= 23);
+}
+
+bool IsPlausibleDate(std::uint16_t date) {
+  const unsigned month = (date >> 5) & 0x0F;
+  return date == 0 || ((date & 0x1F) != 0 && month >= 1 && month <= 12);
+}
+
+// A short entry (not part of a long name) that a FAT file system could have written.
+bool IsPlausibleShortEntry(const DirectoryRecord& entry, std::uint64_t dataSectors,
+                           std::uint32_t clusterCount) {
+  for (std::size_t i = 0; i < record::kNameLength; ++i) {
+    if (IsForbiddenNameByte(std::to_integer<std::uint8_t>(entry.Bytes[i]), i == 0)) return false;
+  }
+  const std::uint8_t attributes = entry.Attributes();
+  const std::uint32_t cluster = entry.FirstCluster();
+  const bool clusterFits = (attributes & record::kVolumeLabel) != 0
+                               ? cluster == 0
+                               : cluster >= 2 && cluster <= std::uint64_t{clusterCount} + 1;
+  const auto view = entry.View();
+  return clusterFits && (attributes & kReservedAttributeBits) == 0 &&
+         entry.FileSize() / 512 <= dataSectors && IsPlausibleTime(disk::Load16(view, 0x16)) &&
+         IsPlausibleTime(disk::Load16(view, 0x0E)) && IsPlausibleDate(disk::Load16(view, 0x18)) &&
+         IsPlausibleDate(disk::Load16(view, 0x10)) && IsPlausibleDate(disk::Load16(view, 0x12));
+}
+
+}  // namespace
+
+bool TFATAnalyser::CheckDirectoryEntries(std::span<const std::byte> buffer,
+                                         std::uint64_t dataSectors, std::uint32_t clusterCount) {
+  if (buffer.size() < kEntriesChecked * record::kSize) return false;
+  bool inLongName = false;
+  for (std::size_t i = 0; i < kEntriesChecked; ++i) {
+    DirectoryRecord entry;
+    std::copy_n(buffer.begin() + static_cast<std::ptrdiff_t>(i * record::kSize), record::kSize,
+                entry.Bytes.begin());
+    if (i == 0 && entry.IsEndOfFolder()) return false;
+    if (entry.IsLongName() && entry.LongNameCluster() == 0) {
+      inLongName = inLongName || (entry.Sequence() & long_name::kLastPart) != 0;
+      if (!inLongName) return false;
+      continue;
+    }
+    inLongName = false;
+    if (!IsPlausibleShortEntry(entry, dataSectors, clusterCount)) return false;
+  }
+  return true;
+}
+
+bool TFATAnalyser::IsDirectorySector(TFATdrive& drive, std::uint32_t cluster,
+                                     std::int64_t sector) {
+  DirectoryCursor cursor;
+  cursor.Cluster = cluster;
+  cursor.Sector = sector;
+  std::vector<std::byte> buffer(drive.BytesPerSector);
+  return drive.ReadDataSec(cursor, buffer) &&
+         CheckDirectoryEntries(buffer, drive.DataSectors, drive.ClusterCount);
+}
+
+bool TFATAnalyser::HasSingleVolumeLabel(TFATdrive& drive, std::uint32_t cluster,
+                                        std::int64_t sector) {
+  DirectoryCursor cursor;
+  cursor.Cluster = cluster;
+  cursor.Sector = sector;
+  const auto records = static_cast<std::uint32_t>(drive.BytesPerCluster / record::kSize);
+  bool seen = false;
+  DirectoryRecord entry;
+  for (std::uint32_t i = 0; i < records && drive.GetNextRecord(cursor, entry); ++i) {
+    const bool label = !entry.IsLongName() && (entry.Attributes() & record::kVolumeLabel) != 0 &&
+                       entry.FirstCluster() == 0 &&
+                       (std::to_integer<std::uint8_t>(entry.FirstByte()) & 0x40) != 0;
+    if (!label) continue;
+    if (seen) return false;
+    seen = true;
+  }
+  return seen;
+}
+
+bool TFATAnalyser::IsEmptyDirectory(TFATdrive& drive, std::uint32_t cluster,
+                                    std::int64_t sector) {
+  DirectoryCursor cursor;
+  cursor.Cluster = cluster;
+  cursor.Sector = sector;
+  DirectoryRecord entry;
+  for (int dots = 0; dots < 2; ++dots) {
+    if (!drive.GetNextRecord(cursor, entry)) return true;
+  }
+  EntryName name;
+  return !drive.GetNextEntry(cursor, false, name, entry);
+}
+
+std::optional<FileType> TFATAnalyser::DetectClusterType(TFATdrive& drive, std::uint32_t cluster) {
+  std::vector<std::byte> buffer(drive.BytesPerCluster);
+  if (buffer.empty() || drive.SectorsPerCluster > 0xFFFF ||
+      !drive.ReadVolumeSectors(drive.ClusterToSector(cluster),
+                               static_cast<std::uint16_t>(drive.SectorsPerCluster), buffer, true)) {
+    return std::nullopt;
+  }
+  return DetectFileType(buffer);
 }
 
 }  // namespace vestrand::fat

@@ -4,11 +4,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
 #include "fat/directory_record.h"
 #include "fat/fat_format.h"
+#include "fat/file_type.h"
 
 namespace vestrand::fat {
 
@@ -35,6 +37,30 @@ class TFATAnalyser {
   // sector) are the folders "." and "..", in that order.
   [[nodiscard]] static bool IsDirectoryStart(TFATdrive& drive, std::uint32_t cluster,
                                              std::int64_t sector);
+
+  // True when no live entry follows the two dot entries of the folder at the position.
+  [[nodiscard]] static bool IsEmptyDirectory(TFATdrive& drive, std::uint32_t cluster,
+                                             std::int64_t sector);
+
+  // True when the first sector at the position passes CheckDirectoryEntries.
+  [[nodiscard]] static bool IsDirectorySector(TFATdrive& drive, std::uint32_t cluster,
+                                              std::int64_t sector);
+
+  // True when the records of the cluster at the position hold exactly one volume label.
+  [[nodiscard]] static bool HasSingleVolumeLabel(TFATdrive& drive, std::uint32_t cluster,
+                                                 std::int64_t sector);
+
+  // The type of the file whose data starts in the cluster, by its signature; empty when the
+  // cluster cannot be read or is not recognised.
+  [[nodiscard]] static std::optional<FileType> DetectClusterType(TFATdrive& drive,
+                                                                 std::uint32_t cluster);
+
+  // The entry rules: true when the first 16 entries of buffer are all in use and plausible (names
+  // of allowed characters, first clusters inside the volume, sizes that fit, times and dates that
+  // exist; long-name sequences allowed). Used to recognise folders whose start is gone.
+  [[nodiscard]] static bool CheckDirectoryEntries(std::span<const std::byte> buffer,
+                                                  std::uint64_t dataSectors,
+                                                  std::uint32_t clusterCount);
 };
 
 }  // namespace vestrand::fat

@@ -21,6 +21,7 @@
 #include "disk/code_page.h"
 #include "disk/engine_context.h"
 #include "disk/model.h"
+#include "disk/progress.h"
 #include "fat/directory_record.h"
 #include "fat/fat_analyser.h"
 #include "fat/fat_format.h"
@@ -53,6 +54,12 @@ struct TReadPosition {
   std::uint32_t Cluster = 0;  // the cluster holding the byte at Offset
   std::uint32_t Offset = 0;
   std::uint32_t Size = 0;
+};
+
+// A range of clusters to scan, both ends included.
+struct ClusterRange {
+  std::uint32_t First = 0;
+  std::uint32_t Last = 0;
 };
 
 // Chain-following modes: 0 takes clusters as consecutive, n follows FAT copy n.
@@ -145,6 +152,11 @@ class TFATdrive final : public disk::TCustomDrive {
                                       std::uint8_t fatMode);
 
   [[nodiscard]] disk::EngineContext& Context() const { return context_; }
+
+  // Finds the folders and files of the volume that its directory tree no longer reaches, among
+  // the clusters of range, and puts them into Lost (emptied first). Keeps what was found when the
+  // user cancels.
+  void FindLostData(ClusterRange range, disk::TStatusDialog& progress);
 
   // File data sectors that could not be read and were delivered as zeros.
   [[nodiscard]] std::uint64_t UnreadableDataSectors() const { return unreadableDataSectors_; }

@@ -15,7 +15,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::uint32_t kBlockBytes = 65536;
+// Data is copied in blocks of this size (a megabyte costs sixteen times fewer system calls than
+// 64 KiB and is the same bytes).
+constexpr std::uint32_t kBlockBytes = 1 << 20;
 constexpr std::size_t kShownPathLength = 30;
 const std::string kCaption = "保存文件...";
 
@@ -129,6 +131,18 @@ SaveReport SaveOperation::SaveSelected(const std::vector<disk::TCustomItem*>& it
   return report_;
 }
 
+bool SaveOperation::HasRoomFor(const fs::path& target, std::uint64_t size) {
+  // The target's file system is asked once, and again only when a file may not fit in what was
+  // free then less what has been written since; so a file is refused only on a fresh answer.
+  if (!network_) network_ = volume_.IsNetwork(target);
+  if (*network_) return true;
+  if (!freeBytes_ || *freeBytes_ < written_ + size) {
+    freeBytes_ = volume_.FreeBytes(target);
+    written_ = 0;
+  }
+  return *freeBytes_ >= written_ + size;
+}
+
 bool SaveOperation::SaveFile(TFATFile& file, const fs::path& target) {
   const fs::path destination = target / SafeFileName(file.DisplayName());
   std::error_code error;
@@ -144,7 +158,7 @@ bool SaveOperation::SaveFile(TFATFile& file, const fs::path& target) {
     }
     if (answer == disk::ReplaceAnswer::All) replaceAllFiles_ = true;
   }
-  if (!volume_.IsNetwork(target) && volume_.FreeBytes(target) < file.Size) {
+  if (!HasRoomFor(target, file.Size)) {
     Tell(disk::MessageIcon::Error, "Error",
          fmt::format("不能保存文件 {}. 没有足够空间在 {}.", file.DisplayName(),
                      disk::RootOfPath(target).string()),
@@ -159,10 +173,14 @@ bool SaveOperation::SaveFile(TFATFile& file, const fs::path& target) {
 bool SaveOperation::CopyData(TFATFile& file, TargetFile& output) {
   TReadPosition position;
   drive_.InitReadPosition(file.FirstCluster, file.Size, position);
-  std::vector<std::byte> buffer(kBlockBytes);
+  // One buffer for the whole save, sized to the largest file so far: small files zero no megabyte.
+  buffer_.resize(std::max<std::size_t>(buffer_.size(),
+                                       std::min<std::uint32_t>(kBlockBytes, file.Size)));
+  const std::span<std::byte> buffer(buffer_);
   while (position.Offset < file.Size && !progress_.Cancelled) {
     std::uint32_t got = 0;
-    if (!drive_.ReadFileData(position, kBlockBytes, got, options_.FatMode, buffer)) {
+    if (!drive_.ReadFileData(position, static_cast<std::uint32_t>(buffer.size()), got,
+                             options_.FatMode, buffer)) {
       Tell(disk::MessageIcon::Warning, "Warning",
            "不能读取源文件! (设备:" + drive_.Device->Name + ", 簇:" +
                std::to_string(file.FirstCluster) + ", 大小: " + std::to_string(file.Size) + ")",
@@ -173,7 +191,8 @@ bool SaveOperation::CopyData(TFATFile& file, TargetFile& output) {
     progress_.StepIt();
     // The window stays live within a large file, so Cancel takes effect there too.
     if (progress_.NeedsUpdate()) progress_.ProcessPendingMessages();
-    if (got == 0 || !output.Write(std::span(buffer).first(got))) break;
+    if (got == 0 || !output.Write(buffer.first(got))) break;
+    written_ += got;
   }
   return position.Offset >= file.Size;
 }

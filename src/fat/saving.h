@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,8 @@ class SaveOperation {
             disk::MessageTopic topic, std::string subject);
   [[nodiscard]] bool PrepareFolder(TFATDirectory& folder, const std::filesystem::path& destination);
   [[nodiscard]] std::uint64_t UnreadableSoFar() const;
+  // The free-space test: the target's file system has room for size more bytes.
+  [[nodiscard]] bool HasRoomFor(const std::filesystem::path& target, std::uint64_t size);
 
   TFATdrive& drive_;
   SaveOptions options_;
@@ -87,6 +90,10 @@ class SaveOperation {
   bool replaceAllFiles_ = false;
   bool replaceAllFolders_ = false;
   SaveReport report_;
+  std::vector<std::byte> buffer_;
+  std::optional<bool> network_;            // the target is on a network file system
+  std::optional<std::uint64_t> freeBytes_;  // free bytes when last asked
+  std::uint64_t written_ = 0;              // bytes written since then
 };
 
 }  // namespace vestrand::fat

@@ -64,26 +64,27 @@ class CancellingView final : public disk::ProgressView {
   int atPercent_;
 };
 
-// A volume with a few files and folders, present and deleted; 2 KiB clusters.
+// A volume with a few files and folders, present and deleted; 2 KiB clusters. The big file spans
+// several of the blocks a save copies at a time.
 struct SampleVolume {
   FatImage Image{[] {
     FatLayout layout;
-    layout.Bits = 12;
-    layout.ClusterCount = 2000;
+    layout.Bits = 16;
+    layout.ClusterCount = 5000;
     layout.SectorsPerCluster = 4;
     return layout;
   }()};
-  std::vector<std::byte> Big = RandomBytes(300000, 1);
+  std::vector<std::byte> Big = RandomBytes(3 << 20, 1);
   std::vector<std::byte> Small = RandomBytes(65537, 2);
   std::vector<std::byte> Gone = RandomBytes(5000, 3);
 
   SampleVolume() {
-    Image.WriteAcross(Clusters(10, Big.size()), Big);
-    Image.Chain(Clusters(10, Big.size()));
+    Image.WriteAcross(Clusters(1000, Big.size()), Big);
+    Image.Chain(Clusters(1000, Big.size()));
     Image.WriteAcross(Clusters(300, Small.size()), Small);
     Image.Chain(Clusters(300, Small.size()));
     Image.WriteAcross(Clusters(400, Gone.size()), Gone);  // deleted: no chain
-    Image.AppendRecords(0, {ShortRecord(File("BIG", "BIN", 10, Big.size())),
+    Image.AppendRecords(0, {ShortRecord(File("BIG", "BIN", 1000, Big.size())),
                             ShortRecord(File("SMALL", "BIN", 300, Small.size())),
                             ShortRecord(File("EMPTY", "TXT", 0, 0))});
     Image.AppendRecords(0, {ShortRecord({ShortName("DOCS"), test::kAttrDirectory, 500, 0})});
@@ -236,7 +237,7 @@ TEST_F(SavingTest, AFileThatDoesNotFitEndsTheSaveUnlessTheTargetIsOnTheNetwork) 
                                                      test::ItemAt(*drive.Root(), "BIG.BIN"),
                                                      test::ItemAt(*drive.Root(), "SMALL.BIN")};
   const auto tight = [](bool network) {
-    return TargetVolume{[](const fs::path&) { return std::uint64_t{100000}; },
+    return TargetVolume{[](const fs::path&) { return std::uint64_t{1} << 20; },
                         [network](const fs::path&) { return network; }};
   };
   SaveReport report = Save(drive, items, false, 1, tight(false));

@@ -1,0 +1,26 @@
+// --find-lost and --no-lost-files: runs the lost data scan on a drive before a command looks at
+// its Lost folder.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <string>
+
+#include "cli/session.h"
+#include "fat/fat_drive.h"
+
+namespace vestrand::cli {
+
+struct LostScanOptions {
+  CLI::Option* FindLost = nullptr;  // given: scan; its value, if any, is the range FIRST-LAST
+  std::string Range;
+  bool NoLostFiles = false;
+};
+
+void AddLostScanOptions(CLI::App& command, LostScanOptions& options);
+
+// Scans the drive when asked to. False (after printing why) when the range is not understood.
+[[nodiscard]] bool RunLostScan(Session& session, fat::TFATdrive& drive,
+                               const LostScanOptions& options);
+
+}  // namespace vestrand::cli

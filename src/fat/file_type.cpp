@@ -1,0 +1,262 @@
+#include "fat/file_type.h"
+
+#include <algorithm>
+#include <array>
+#include <initializer_list>
+#include <string_view>
+
+#include "disk/helpers.h"
+#include "disk/little_endian.h"
+
+namespace vestrand::fat {
+namespace {
+
+using namespace std::string_view_literals;
+using Bytes = std::span<const std::byte>;
+
+// True when one of the signatures lies at offset. A buffer that ends before a signature does not
+// match it.
+[[nodiscard]] bool AnyAt(Bytes buffer, std::size_t offset,
+                         std::initializer_list<std::string_view> signatures) {
+  if (offset > buffer.size()) return false;
+  const Bytes rest = buffer.subspan(offset);
+  return std::ranges::any_of(signatures,
+                             [rest](std::string_view s) { return disk::MatchesAt(rest, s); });
+}
+
+[[nodiscard]] bool IsZeroAt(Bytes buffer, std::size_t offset) {
+  return offset < buffer.size() && buffer[offset] == std::byte{0};
+}
+
+// dBASE tables: a version byte, then reserved fields that are zero in the header.
+[[nodiscard]] bool IsDbaseTable(Bytes buffer) {
+  return AnyAt(buffer, 0, {"\x03"sv, "\x83"sv, "\xF5"sv, "\x8B"sv, "\x8E"sv}) &&
+         IsZeroAt(buffer, 12) && IsZeroAt(buffer, 13) && IsZeroAt(buffer, 30) &&
+         IsZeroAt(buffer, 31);
+}
+
+// A RIFF container names its form at offset 8.
+[[nodiscard]] std::string_view RiffFormExtension(Bytes buffer) {
+  if (AnyAt(buffer, 8, {"CDR"sv})) return "CDR";
+  if (AnyAt(buffer, 8, {"WAVE"sv})) return "WAV";
+  if (AnyAt(buffer, 8, {"AVI "sv})) return "AVI";
+  return "RIFF";
+}
+
+// The signatures at fixed offsets, in the order they are tried; the first match decides.
+[[nodiscard]] std::optional<std::string_view> FixedSignatureExtension(Bytes buffer) {
+  if (AnyAt(buffer, 0, {"\xFF\xD8"sv})) return "JPG";
+  // Word documents of the DOS and early Windows versions, and OLE compound documents.
+  if (AnyAt(buffer, 0, {"\xDC\xA5"sv, "\xDB\xA5"sv, "\xEC\xA5"sv, "\xD0\xCF\x11\xE0"sv}))
+    return "DOC";
+  if (AnyAt(buffer, 0, {"\x09\x04"sv, "\x09\x02"sv, "\x09\x00"sv, "\x09\x08"sv})) return "XLS";
+  if (AnyAt(buffer, 0, {"BM"sv})) return "BMP";
+  if (AnyAt(buffer, 0, {"II"sv, "MM"sv})) return "TIF";
+  if (AnyAt(buffer, 0, {"\x89PNG\r\n\x1A\n"sv})) return "PNG";
+  if (AnyAt(buffer, 0, {"RIFF"sv})) return RiffFormExtension(buffer);
+  if (AnyAt(buffer, 0, {"MZ"sv})) return "EXE";
+  if (IsDbaseTable(buffer)) return "DBF";
+  if (AnyAt(buffer, 0, {"?_\x03\x00"sv})) return "HLP";
+  if (AnyAt(buffer, 257, {"ustar\0"sv})) return "TAR";
+  if (AnyAt(buffer, 2, {"-lh"sv, "-lz"sv})) return "LZH";
+  if (AnyAt(buffer, 0, {"PK\x03\x04"sv})) return "ZIP";
+  if (AnyAt(buffer, 0, {"\x60\xEA"sv})) return "ARJ";
+  if (AnyAt(buffer, 0, {"Rar!\x1A\x07\x00"sv})) return "RAR";
+  // Only the versions 1.0 to 1.2 are recognised.
+  if (AnyAt(buffer, 0, {"%PDF-1.2"sv, "%PDF-1.1"sv, "%PDF-1.0"sv})) return "PDF";
+  if (AnyAt(buffer, 0, {"MThd"sv})) return "MID";
+  if (AnyAt(buffer, 4, {"moov"sv})) return "MOV";
+  return std::nullopt;
+}
+
+// The upper-case tag anywhere in the buffer, as long as it ends before the buffer's last byte.
+[[nodiscard]] bool ContainsHtmlTag(Bytes buffer) {
+  constexpr std::string_view kTag = "<HTML>";
+  if (buffer.size() <= kTag.size()) return false;
+  const Bytes searched = buffer.first(buffer.size() - 1);
+  const auto sameByte = [](std::byte b, char c) { return b == static_cast<std::byte>(c); };
+  return !std::ranges::search(searched, kTag, sameByte).empty();
+}
+
+// The lines after a "0" line: a DXF file opens with the group code 0 and "SECTION", then the
+// group code 2 and the section name "HEADER". line is left holding the last line read.
+[[nodiscard]] bool FollowsWithHeaderSection(Bytes text, std::size_t& position, std::string& line) {
+  line = disk::ReadTextLine(text, position);
+  if (line != "SECTION") return false;
+  line = disk::ReadTextLine(text, position);
+  if (line.find('2') == std::string::npos) return false;
+  line = disk::ReadTextLine(text, position);
+  return line == "HEADER";
+}
+
+// Drawing exchange and rich-text files are told apart by their first lines; only the first 32
+// bytes are read. Every line but an empty one moves the position on, so the scan ends.
+[[nodiscard]] std::optional<std::string_view> TextLinesExtension(Bytes buffer) {
+  constexpr std::size_t kScannedBytes = 32;
+  const Bytes text = buffer.first(std::min(buffer.size(), kScannedBytes));
+  std::size_t position = 0;
+  std::string line;
+  do {
+    line = disk::ReadTextLine(text, position);
+    if (line.find('0') != std::string::npos) {
+      if (FollowsWithHeaderSection(text, position, line)) return "DXF";
+    } else if (line.find("{\\rtf") != std::string::npos) {
+      return "RTF";
+    }
+  } while (!line.empty());
+  return std::nullopt;
+}
+
+// MPEG audio frame header: 4 bytes from the sync, and the values of its fields.
+constexpr std::size_t kFrameHeaderSize = 4;
+constexpr std::uint8_t kVersionReserved = 1;
+constexpr std::uint8_t kVersionMpeg1 = 3;
+constexpr std::uint8_t kLayerReserved = 0;
+constexpr std::uint8_t kLayerI = 3;
+constexpr std::uint8_t kBitrateFree = 0;
+constexpr std::uint8_t kBitrateBad = 15;
+constexpr std::uint8_t kSampleRateReserved = 3;
+constexpr std::uint8_t kEmphasisReserved = 2;
+constexpr std::size_t kShortestFrame = 32;  // no real frame is shorter; a guard against the tables
+
+// Bitrates in kbit/s by row (MPEG-2 and 2.5 Layers III, II, I, then MPEG-1 Layers III, II, I) and
+// bitrate index.
+constexpr std::array<std::array<std::uint16_t, 16>, 6> kBitrates = {{
+    {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0},
+    {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0},
+    {0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256, 0},
+    {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0},
+    {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 0},
+    {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448, 0},
+}};
+
+// Sample rates in Hz by version field (MPEG-2.5, reserved, MPEG-2, MPEG-1) and sample-rate index.
+constexpr std::array<std::array<std::uint32_t, 4>, 4> kSampleRates = {{
+    {11025, 12000, 8000, 0},
+    {0, 0, 0, 0},
+    {22050, 24000, 16000, 0},
+    {44100, 48000, 32000, 0},
+}};
+
+// CRC-16 with the polynomial 0x8005, most significant bit first.
+constexpr std::uint16_t kCrcPolynomial = 0x8005;
+
+[[nodiscard]] constexpr std::array<std::uint16_t, 256> MakeCrcTable() {
+  std::array<std::uint16_t, 256> table{};
+  for (std::size_t top = 0; top < table.size(); ++top) {
+    auto crc = static_cast<std::uint16_t>(top << 8);
+    for (int bit = 0; bit < 8; ++bit) {
+      const bool carry = (crc & 0x8000U) != 0;
+      crc = static_cast<std::uint16_t>(crc << 1);
+      if (carry) crc ^= kCrcPolynomial;
+    }
+    table[top] = crc;
+  }
+  return table;
+}
+
+constexpr std::array<std::uint16_t, 256> kCrcTable = MakeCrcTable();
+
+[[nodiscard]] std::uint16_t Crc16(Bytes bytes) {
+  std::uint16_t crc = 0;
+  for (const std::byte b : bytes) {
+    const auto index = static_cast<std::size_t>((crc >> 8) ^ std::to_integer<unsigned>(b));
+    crc = static_cast<std::uint16_t>((crc << 8) ^ kCrcTable[index]);
+  }
+  return crc;
+}
+
+[[nodiscard]] bool IsFrameSync(Bytes buffer, std::size_t at) {
+  return disk::Load8(buffer, at) == 0xFF && (disk::Load8(buffer, at + 1) & 0xE0) == 0xE0;
+}
+
+struct FrameHeader {
+  std::size_t Length = 0;
+  bool HasCheckWord = false;
+};
+
+// The frame whose 4-byte header starts at at (a sync); nullopt when the header is bad.
+[[nodiscard]] std::optional<FrameHeader> DecodeFrameHeader(Bytes buffer, std::size_t at) {
+  const std::uint8_t second = disk::Load8(buffer, at + 1);
+  const std::uint8_t third = disk::Load8(buffer, at + 2);
+  const std::uint8_t fourth = disk::Load8(buffer, at + 3);
+  const auto version = static_cast<std::uint8_t>((second >> 3) & 3);
+  const auto layer = static_cast<std::uint8_t>((second >> 1) & 3);
+  const auto bitrateIndex = static_cast<std::uint8_t>(third >> 4);
+  const auto sampleRateIndex = static_cast<std::uint8_t>((third >> 2) & 3);
+  const unsigned padding = (third >> 1) & 1U;
+  if (version == kVersionReserved || layer == kLayerReserved || bitrateIndex == kBitrateFree ||
+      bitrateIndex == kBitrateBad || sampleRateIndex == kSampleRateReserved ||
+      (fourth & 3) == kEmphasisReserved)
+    return std::nullopt;
+
+  const std::size_t row = layer - 1U + (version == kVersionMpeg1 ? 3U : 0U);
+  const unsigned bitrate = kBitrates[row][bitrateIndex];
+  const std::uint32_t sampleRate = kSampleRates[version][sampleRateIndex];
+  // Layers II and III take 144000 in every version. An MPEG-2 or 2.5 Layer III frame thus comes
+  // out twice its true length, and the walk steps over every other frame.
+  const std::size_t length = layer == kLayerI ? (bitrate * 12000U / sampleRate + padding) * 4U
+                                              : bitrate * 144000U / sampleRate + padding;
+  if (length < kShortestFrame) return std::nullopt;
+  return FrameHeader{length, (second & 1U) == 0};
+}
+
+// The check of a frame whose header announces a check word (bit 0 of its second byte clear, as
+// MPEG marks protected frames): the word after the header is read little-endian. A zero word
+// passes unchecked; any other word must lie within 8 of the CRC (initial value 0) of the frame's
+// bytes from that word to the frame's end. A frame that runs past the end of the buffer cannot be
+// checked here.
+enum class FrameCheck { Passed, Failed, BeyondBuffer };
+
+[[nodiscard]] FrameCheck CheckFrame(Bytes buffer, std::size_t at, std::size_t length) {
+  const std::size_t wordAt = at + kFrameHeaderSize;
+  if (wordAt + 2 > buffer.size()) return FrameCheck::BeyondBuffer;
+  const int word = disk::Load16(buffer, wordAt);
+  if (word == 0) return FrameCheck::Passed;
+  if (length > buffer.size() - at) return FrameCheck::BeyondBuffer;
+  const int crc = Crc16(buffer.subspan(wordAt, length - kFrameHeaderSize));
+  return crc >= word - 8 && crc <= word + 8 ? FrameCheck::Passed : FrameCheck::Failed;
+}
+
+// MPEG audio: walks the frames from the first sync on. A bad or unbelieved frame ends the walk
+// with no frames counted; a checked frame that the buffer's end cuts off ends it with the frames
+// found so far. At least one frame per 512 bytes of buffer must be found, and at least one frame
+// in a buffer shorter than that.
+[[nodiscard]] bool HoldsMpegAudioFrames(Bytes buffer) {
+  constexpr std::size_t kBytesPerFrameNeeded = 512;
+  std::size_t frames = 0;
+  std::size_t at = 0;
+  while (at + kFrameHeaderSize < buffer.size()) {
+    if (!IsFrameSync(buffer, at)) {
+      ++at;
+      continue;
+    }
+    const std::optional<FrameHeader> frame = DecodeFrameHeader(buffer, at);
+    const FrameCheck check =
+        frame && frame->HasCheckWord ? CheckFrame(buffer, at, frame->Length) : FrameCheck::Passed;
+    if (check == FrameCheck::BeyondBuffer) break;
+    if (!frame || check == FrameCheck::Failed) {
+      frames = 0;
+      break;
+    }
+    ++frames;
+    at += frame->Length;
+  }
+  return frames >= std::max<std::size_t>(1, buffer.size() / kBytesPerFrameNeeded);
+}
+
+[[nodiscard]] FileType HeaderMatch(std::string_view extension) {
+  return {std::string(extension), MatchKind::Header};
+}
+
+}  // namespace
+
+std::optional<FileType> DetectFileType(std::span<const std::byte> buffer) {
+  if (const auto extension = FixedSignatureExtension(buffer)) return HeaderMatch(*extension);
+  if (ContainsHtmlTag(buffer)) return HeaderMatch("HTML");
+  if (const auto extension = TextLinesExtension(buffer)) return HeaderMatch(*extension);
+  if (HoldsMpegAudioFrames(buffer)) return FileType{"MP3", MatchKind::Content};
+  return std::nullopt;
+}
+
+}  // namespace vestrand::fat

@@ -1,0 +1,305 @@
+// Finding lost data: folders and files of a volume that its directory tree no longer reaches.
+//
+// Everything the volume's own tree (deleted folders included) still reaches is marked first, so
+// only clusters no folder accounts for are examined. Then, in one pass over the range: on FAT12
+// and FAT16 the sectors of the fixed root region, then every unmarked cluster. A cluster that
+// starts a folder, looks like a root folder or holds directory entries becomes a lost folder and
+// is walked at once, marking what it reaches; a cluster whose first bytes carry a known signature
+// becomes a lost file. The read cache is off while walking folders (scattered reads) and on while
+// scanning (each cluster read once, in order).
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "disk/device.h"
+#include "fat/fat_drive.h"
+#include "fat/fat_items.h"
+#include "fat/file_type.h"
+
+namespace vestrand::fat {
+namespace {
+
+const std::string kCaption = "Find lost data - Please wait...";
+
+std::uint32_t FirstClusterOf(const disk::TCustomItem& item) {
+  if (const auto* folder = dynamic_cast<const TFATDirectory*>(&item)) return folder->FirstCluster;
+  return static_cast<const TFATFile&>(item).FirstCluster;
+}
+
+class LostDataScan {
+ public:
+  LostDataScan(TFATdrive& drive, ClusterRange range, disk::TStatusDialog& progress)
+      : drive_(drive),
+        range_(range),
+        progress_(progress),
+        lost_(*drive.Lost()->Items),
+        visited_(std::uint64_t{range.Last} + 1, false) {}
+
+  void Run() {
+    SetCaching(false);
+    Walk(drive_.RootCluster, drive_.RootSector, false);
+    SetCaching(true);
+    if (!progress_.Cancelled && drive_.FATType != FatType::Fat32) ScanRootRegion();
+    if (!progress_.Cancelled) ScanClusters();
+  }
+
+  ~LostDataScan() { SetCaching(false); }
+  LostDataScan(const LostDataScan&) = delete;
+  LostDataScan& operator=(const LostDataScan&) = delete;
+
+ private:
+  // A folder being walked, and whether finishing it steps the progress (a sub-folder does).
+  struct Frame {
+    DirectoryCursor Cursor;
+    std::uint32_t Cluster;
+    bool StepWhenDone;
+  };
+
+  [[nodiscard]] bool InRange(std::uint32_t cluster) const {
+    return cluster >= range_.First && cluster <= range_.Last;
+  }
+  [[nodiscard]] bool Marked(std::uint32_t cluster) const {
+    return cluster < visited_.size() && visited_[cluster];
+  }
+  void Mark(std::uint32_t cluster) {
+    if (cluster < visited_.size()) visited_[cluster] = true;
+  }
+  void SetCaching(bool enabled) { drive_.Device->SetCaching(enabled); }
+
+  // MarkDirectoryTree: marks every cluster the folder reaches, its sub-folders' and its files'.
+  void Walk(std::uint32_t cluster, std::int64_t sector, bool removeFound) {
+    std::vector<Frame> folders;
+    Enter(folders, cluster, sector, removeFound, false);
+    while (!folders.empty() && !progress_.Cancelled) {
+      EntryName name;
+      DirectoryRecord record;
+      Frame& folder = folders.back();
+      const bool read = drive_.GetNextEntry(folder.Cursor, true, name, record);
+      const std::uint32_t at = folder.Cursor.Cluster;
+      if (!read || (at != 0 && !InRange(at))) {
+        const bool step = folder.StepWhenDone;
+        folders.pop_back();
+        if (step) progress_.StepIt();
+        continue;
+      }
+      if (at == 0) walkedRootSectors_.insert(folder.Cursor.Sector);
+      if (at != folder.Cluster) {
+        folder.Cluster = at;
+        Mark(at);
+        progress_.StepIt();
+      }
+      const std::uint32_t first = record.FirstCluster();
+      if (record.IsFolder()) {
+        const bool dot = !name.DeletionMark && (name.Text == "." || name.Text == "..");
+        if (!dot && InRange(first) && !Marked(first) &&
+            TFATAnalyser::IsDirectoryStart(drive_, first, 0)) {
+          Enter(folders, first, 0, true, true);
+        }
+      } else if (record.IsFile()) {
+        RemoveFoundItems(first, 0);
+        MarkFileChain(first, record.FileSize());
+      }
+    }
+  }
+
+  void Enter(std::vector<Frame>& folders, std::uint32_t cluster, std::int64_t sector,
+             bool removeFound, bool stepWhenDone) {
+    if (progress_.Cancelled) return;
+    if (progress_.NeedsUpdate()) {
+      progress_.SetTexts(kCaption,
+                         cluster != 0 ? "Scanning cluster " + std::to_string(cluster) +
+                                            " (sub-directory)"
+                                      : "Scanning sector " + std::to_string(sector) +
+                                            " (sub-directory)",
+                         "", "", "");
+      progress_.ProcessPendingMessages();
+    }
+    Mark(cluster);
+    if (removeFound) RemoveFoundItems(cluster, sector);
+    DirectoryCursor cursor;
+    cursor.Cluster = cluster;
+    cursor.Sector = sector;
+    folders.push_back({std::move(cursor), cluster, stepWhenDone});
+  }
+
+  // Marks a file's clusters: along its chain in the FAT copy in use, or, when clusters are taken
+  // as consecutive, as many consecutive clusters as its size fills (they are where its data is
+  // read from, so their bytes are no lost files of their own). A chain that comes back to itself
+  // ends there (cycle detection that needs no memory per cluster).
+  void MarkFileChain(std::uint32_t cluster, std::uint32_t size) {
+    const auto markOne = [this](std::uint32_t c) {
+      if (InRange(c) && !Marked(c)) {
+        Mark(c);
+        progress_.StepIt();
+      }
+    };
+    markOne(cluster);
+    if (!drive_.IsDataCluster(cluster)) return;
+    if (drive_.FATCopy == kConsecutiveClusters) {
+      const std::uint64_t clusters = (std::uint64_t{size} + drive_.BytesPerCluster - 1) /
+                                     drive_.BytesPerCluster;
+      const std::uint64_t last = std::min<std::uint64_t>(cluster + clusters - 1, range_.Last);
+      for (std::uint64_t c = std::uint64_t{cluster} + 1; c <= last; ++c) {
+        markOne(static_cast<std::uint32_t>(c));
+      }
+      return;
+    }
+    std::uint32_t checkpoint = cluster;
+    std::uint64_t power = 1;
+    std::uint64_t length = 1;
+    for (;;) {
+      const std::uint32_t next = drive_.GetFAT(cluster, drive_.FATCopy - 1u);
+      const FatEntryClass kind = drive_.Classify(next);
+      if (kind == FatEntryClass::Free || kind == FatEntryClass::End || next == checkpoint) return;
+      cluster = next;
+      markOne(cluster);
+      if (power == length) {
+        checkpoint = cluster;
+        power *= 2;
+        length = 0;
+      }
+      ++length;
+    }
+  }
+
+  // A lost file found by its signature goes when a folder found later lists the same cluster.
+  void RemoveFoundItems(std::uint32_t cluster, std::int64_t sector) {
+    std::erase_if(lost_, [&](const std::unique_ptr<disk::TCustomItem>& item) {
+      const std::uint32_t first = FirstClusterOf(*item);
+      const auto* folder = dynamic_cast<const TFATDirectory*>(item.get());
+      return (first != 0 && first == cluster) ||
+             (folder != nullptr && first == 0 && folder->FirstSector == sector);
+    });
+    lost_.shrink_to_fit();
+  }
+
+  void AddFolder(std::string name, std::uint32_t cluster, std::int64_t sector) {
+    auto folder = std::make_unique<TFATDirectory>();
+    folder->Name = std::move(name);
+    folder->FirstCluster = cluster;
+    folder->FirstSector = sector;
+    folder->Kind = disk::item_kind::kLost;
+    folder->Drive = &drive_;
+    folder->Parent = drive_.Lost();
+    lost_.push_back(std::move(folder));
+    SetCaching(false);
+    Walk(cluster, sector, false);
+    SetCaching(true);
+  }
+
+  void AddFile(std::uint32_t cluster, const std::string& extension) {
+    auto file = std::make_unique<TFATFile>();
+    file->Name = "cluster " + std::to_string(cluster) + "." + extension;
+    file->FirstCluster = cluster;
+    file->Size = static_cast<std::uint32_t>(std::max(0, drive_.Settings().LostDefaultSize));
+    file->Attributes = record::kArchive;
+    file->Kind = disk::item_kind::kLost;
+    file->Drive = &drive_;
+    file->Parent = drive_.Lost();
+    lost_.push_back(std::move(file));
+  }
+
+  void ScanRootRegion() {
+    const auto last = static_cast<std::int64_t>(drive_.FirstDataSector);
+    for (std::int64_t sector = drive_.RootSector; sector <= last; ++sector) {
+      if (!walkedRootSectors_.contains(sector) &&
+          !TFATAnalyser::IsDirectoryStart(drive_, 0, sector) &&
+          TFATAnalyser::IsDirectorySector(drive_, 0, sector)) {
+        AddFolder("sector " + std::to_string(sector) + " (root)", 0, sector);
+      }
+      if (progress_.NeedsUpdate()) {
+        progress_.SetTexts(kCaption, "Scanning sector " + std::to_string(sector),
+                           "Lost directories found: " + std::to_string(lost_.size()), "", "");
+        progress_.ProcessPendingMessages();
+        if (progress_.Cancelled) return;
+      }
+    }
+  }
+
+  void ScanClusters() {
+    for (std::uint64_t cluster = range_.First; cluster <= range_.Last; ++cluster) {
+      const auto i = static_cast<std::uint32_t>(cluster);
+      if (!Marked(i)) {
+        Mark(i);
+        if (!IsSkippedBadCluster(i)) Examine(i);
+        progress_.StepIt();
+      }
+      if (progress_.NeedsUpdate()) {
+        ShowCounts(i);
+        progress_.ProcessPendingMessages();
+        if (progress_.Cancelled) return;
+      }
+    }
+  }
+
+  // Bad-cluster marks are taken from the FAT copy in use, or from the first when none is.
+  [[nodiscard]] bool IsSkippedBadCluster(std::uint32_t cluster) {
+    const std::uint32_t copy = drive_.FATCopy == kConsecutiveClusters ? 0u : drive_.FATCopy - 1u;
+    return drive_.SkipBadClusters &&
+           drive_.Classify(drive_.GetFAT(cluster, copy)) == FatEntryClass::Bad;
+  }
+
+  void Examine(std::uint32_t cluster) {
+    const std::string name = "cluster " + std::to_string(cluster);
+    if (TFATAnalyser::IsDirectoryStart(drive_, cluster, 0) &&
+        !TFATAnalyser::IsEmptyDirectory(drive_, cluster, 0)) {
+      AddFolder(name, cluster, 0);
+    } else if (TFATAnalyser::IsDirectorySector(drive_, cluster, 0)) {
+      // A root folder (its one volume label shows it), or a later cluster of a folder whose first
+      // cluster is gone, such as the rest of a FAT32 root after a quick format.
+      const bool root = TFATAnalyser::HasSingleVolumeLabel(drive_, cluster, 0);
+      AddFolder(name + (root ? " (root)" : " (fragment)"), cluster, 0);
+    } else if (drive_.Settings().FindLostFiles) {
+      const auto type = TFATAnalyser::DetectClusterType(drive_, cluster);
+      if (!type) return;
+      const bool continues = cluster == lastFileCluster_ + 1 &&
+                             type->Extension == lastFileType_ && type->Kind == MatchKind::Content;
+      if (!continues) AddFile(cluster, type->Extension);
+      lastFileCluster_ = cluster;
+      lastFileType_ = type->Extension;
+    }
+  }
+
+  void ShowCounts(std::uint32_t cluster) {
+    const auto folders = static_cast<std::size_t>(std::count_if(
+        lost_.begin(), lost_.end(), [](const auto& item) {
+          return dynamic_cast<const TFATDirectory*>(item.get()) != nullptr;
+        }));
+    progress_.SetTexts(kCaption, "Scanning cluster " + std::to_string(cluster),
+                       "Lost directories found: " + std::to_string(folders),
+                       "Lost files found: " + std::to_string(lost_.size() - folders), "");
+  }
+
+  TFATdrive& drive_;
+  ClusterRange range_;
+  disk::TStatusDialog& progress_;
+  disk::ItemList& lost_;
+  std::vector<bool> visited_;
+  std::set<std::int64_t> walkedRootSectors_;
+  std::uint32_t lastFileCluster_ = 0;
+  std::string lastFileType_;
+};
+
+}  // namespace
+
+void TFATdrive::FindLostData(ClusterRange range, disk::TStatusDialog& progress) {
+  if (LostDir == nullptr || FATType == FatType::Unknown) return;
+  LostDir->Clear();
+  LostDir->Expanded = false;
+  // Clusters outside the volume hold nothing of it.
+  range.First = std::max<std::uint32_t>(range.First, 2);
+  range.Last = static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(range.Last, std::uint64_t{ClusterCount} + 1));
+
+  progress.Max = range.Last >= range.First ? range.Last - range.First + 1u : 1u;
+  progress.Step = 1;
+  progress.Interval = 500;
+  progress.Start(kCaption, "", "", "", "", true, true);
+  progress.Show();
+  LostDataScan(*this, range, progress).Run();
+  progress.Hide();
+}
+
+}  // namespace vestrand::fat

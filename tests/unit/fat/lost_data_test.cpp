@@ -1,0 +1,315 @@
+// Finding lost data: folders whose parents are gone, root folders after a quick format, and files
+// by their signatures; the range, cancel and the entry rules.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+
+#include "fat/fat_items.h"
+#include "fat/saving.h"
+#include "support/bytes.h"
+#include "support/engine_fixture.h"
+#include "support/fixture_paths.h"
+#include "support/image_builder.h"
+#include "support/image_guard.h"
+
+namespace vestrand::fat {
+namespace {
+
+namespace fs = std::filesystem;
+using test::DotRecords;
+using test::FatImage;
+using test::FatLayout;
+using test::ShortEntry;
+using test::ShortName;
+using test::ShortRecord;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+// A view that does nothing but cancel when a first line says so.
+class QuietView final : public disk::ProgressView {
+ public:
+  void ShowTexts(const std::string&, const std::string& line1, const std::string&,
+                 const std::string&, const std::string&) override {
+    if (Dialog != nullptr && CancelWhen && CancelWhen(line1)) Dialog->Cancel();
+  }
+  void ShowBar(bool, int) override {}
+  void ShowTimeLeft(const std::string&) override {}
+  void SetVisible(bool) override {}
+  disk::TStatusDialog* Dialog = nullptr;
+  std::function<bool(const std::string&)> CancelWhen;
+};
+
+std::vector<std::string> LostNames(TFATdrive& drive) {
+  std::vector<std::string> names;
+  for (const auto& item : *drive.Lost()->Items) names.push_back(item->Name);
+  return names;
+}
+
+// A FAT16 volume of 512-byte clusters whose clusters a test fills.
+FatLayout SmallClusters() {
+  FatLayout layout;
+  layout.Bits = 16;
+  layout.ClusterCount = 5000;
+  layout.SectorsPerCluster = 1;
+  return layout;
+}
+
+std::vector<std::byte> Cluster(std::initializer_list<std::uint8_t> start, std::size_t size = 512) {
+  std::vector<std::byte> bytes(size);
+  std::size_t i = 0;
+  for (const std::uint8_t b : start) bytes[i++] = std::byte{b};
+  return bytes;
+}
+
+// Valid MPEG-1 Layer III frames (128 kbit/s, 44.1 kHz: 417 bytes each) with silent payload.
+std::vector<std::byte> Mp3Frames(std::size_t bytes) {
+  std::vector<std::byte> data(bytes);
+  for (std::size_t at = 0; at + 4 <= bytes; at += 417) {
+    data[at] = std::byte{0xFF};
+    data[at + 1] = std::byte{0xFB};
+    data[at + 2] = std::byte{0x90};
+  }
+  return data;
+}
+
+class LostDataTest : public ::testing::Test {
+ protected:
+  LostDataTest() { view_.Dialog = &progress_; }
+
+  TFATdrive& Scan(const FatImage& image, std::optional<ClusterRange> range = std::nullopt) {
+    engine_.OpenImage(image.Image());
+    TFATdrive& drive = engine_.Drive();
+    drive.FindLostData(range.value_or(ClusterRange{2, drive.ClusterCount + 1}), progress_);
+    return drive;
+  }
+
+  test::TestEngine engine_;
+  QuietView view_;
+  test::SteppingClock clock_{1};
+  disk::TStatusDialog progress_{view_, clock_};
+};
+
+TEST_F(LostDataTest, FilesAreFoundByTheirSignatures) {
+  FatImage image(SmallClusters());
+  image.WriteClusters(10, Cluster({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}));
+  image.WriteClusters(12, Cluster({0xFF, 0xD8, 0xFF, 0xE0}));
+  image.WriteClusters(14, Cluster({'P', 'K', 3, 4}));
+  image.WriteClusters(16, test::BytesOf(std::string("%PDF-1.2\n") + std::string(503, ' ')));
+  image.WriteClusters(18, Cluster({'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'}));
+  image.WriteClusters(20, Mp3Frames(3 * 512));  // three clusters of frames: one file
+  for (std::uint32_t c : {30u, 31u, 32u}) image.WriteClusters(c, Cluster({0xFF, 0xD8, 0xFF}));
+  image.WriteClusters(40, test::BytesOf(std::string("%PDF-1.4\n") + std::string(503, ' ')));
+  const TFATdrive& drive = Scan(image);
+  EXPECT_THAT(LostNames(const_cast<TFATdrive&>(drive)),
+              ElementsAre("cluster 10.PNG", "cluster 12.JPG", "cluster 14.ZIP", "cluster 16.PDF",
+                          "cluster 18.WAV", "cluster 20.MP3", "cluster 30.JPG", "cluster 31.JPG",
+                          "cluster 32.JPG"));
+  for (const auto& item : *drive.Lost()->Items) {
+    EXPECT_EQ(item->Kind, disk::item_kind::kLost);
+    EXPECT_EQ(static_cast<const TFATFile&>(*item).Size, 4096u) << "the default size";
+  }
+}
+
+TEST_F(LostDataTest, WithoutLostFilesOnlyFoldersAreLooked_for) {
+  FatImage image(SmallClusters());
+  image.WriteClusters(10, Cluster({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}));
+  engine_.Settings.FindLostFiles = false;
+  EXPECT_THAT(LostNames(Scan(image)), IsEmpty());
+}
+
+TEST_F(LostDataTest, ALostFolderIsWalkedAndTakesBackAFileFoundByItsSignature) {
+  FatImage image(SmallClusters());
+  const auto jpeg = Cluster({0xFF, 0xD8, 0xFF, 0xE0});
+  image.WriteClusters(10, jpeg);  // found first as "cluster 10.JPG"
+  // The parent's record is gone; the folder at cluster 20 still starts with its dot entries.
+  image.AppendRecords(20, DotRecords(20, 7));
+  image.AppendRecords(20, {ShortRecord({ShortName("PHOTO", "JPG"), test::kAttrArchive, 10, 512}),
+                           ShortRecord({ShortName("SUB"), test::kAttrDirectory, 25, 0})});
+  image.AppendRecords(25, DotRecords(25, 20));
+  image.AppendRecords(25, {ShortRecord({ShortName("DEEP", "TXT"), test::kAttrArchive, 26, 3})});
+  // A folder below a lost parent with a higher cluster number is a lost folder of its own.
+  image.AppendRecords(15, DotRecords(15, 30));
+  image.AppendRecords(15, {ShortRecord({ShortName("LOW", "TXT"), test::kAttrArchive, 16, 3})});
+  image.AppendRecords(30, DotRecords(30, 7));
+  image.AppendRecords(30, {ShortRecord({ShortName("LOWDIR"), test::kAttrDirectory, 15, 0})});
+  TFATdrive& drive = Scan(image);
+  EXPECT_THAT(LostNames(drive), ElementsAre("cluster 15", "cluster 20", "cluster 30"));
+  EXPECT_THAT(test::NamesIn(*test::FolderAt(*drive.Lost(), "cluster 20"), false),
+              ElementsAre("PHOTO.JPG", "SUB"));
+  auto* photo = test::FileAt(*drive.Lost(), "cluster 20/PHOTO.JPG");
+  ASSERT_NE(photo, nullptr);
+  EXPECT_EQ(test::ReadAll(drive, *photo, kConsecutiveClusters), jpeg);
+}
+
+TEST_F(LostDataTest, ARootFolderAndTheLaterClustersOfAFolderAreFound) {
+  FatImage image(SmallClusters());
+  std::vector<test::Record> records{ShortRecord({ShortName("OLDDISK"), test::kAttrVolumeLabel, 0, 0})};
+  for (std::uint32_t i = 0; i < 15; ++i) {
+    records.push_back(ShortRecord(
+        {ShortName("FILE" + std::to_string(i), "TXT"), test::kAttrArchive, 100 + i, 10}));
+  }
+  image.Chain({50});
+  for (std::size_t i = 0; i < records.size(); ++i) image.WriteRecord(50, i, records[i]);
+  records.erase(records.begin());  // the same entries without a label: a folder's later cluster
+  records.push_back(records.front());
+  image.Chain({60});
+  for (std::size_t i = 0; i < records.size(); ++i) image.WriteRecord(60, i, records[i]);
+  image.MarkFree(50);
+  image.MarkFree(60);
+  TFATdrive& drive = Scan(image);
+  EXPECT_THAT(LostNames(drive), ElementsAre("cluster 50 (root)", "cluster 60 (fragment)"));
+}
+
+TEST_F(LostDataTest, TheRangeDecidesWhatIsExamined) {
+  FatImage image(SmallClusters());
+  for (std::uint32_t c : {10u, 11u, 12u}) image.WriteClusters(c, Cluster({0xFF, 0xD8, 0xFF}));
+  EXPECT_THAT(LostNames(Scan(image, ClusterRange{11, 11})), ElementsAre("cluster 11.JPG"));
+  test::TestEngine other;
+  other.OpenImage(image.Image());
+  other.Drive().FindLostData({12, 10}, progress_);
+  EXPECT_THAT(LostNames(other.Drive()), IsEmpty()) << "a start above the end examines nothing";
+}
+
+TEST_F(LostDataTest, CancelKeepsWhatWasFound) {
+  FatImage image(SmallClusters());
+  image.WriteClusters(10, Cluster({0xFF, 0xD8, 0xFF}));
+  image.WriteClusters(4000, Cluster({0xFF, 0xD8, 0xFF}));
+  view_.CancelWhen = [](const std::string& line) {
+    const std::string prefix = "Scanning cluster ";
+    return line.starts_with(prefix) && std::stoul(line.substr(prefix.size())) >= 1000;
+  };
+  TFATdrive& drive = Scan(image);
+  EXPECT_TRUE(progress_.Cancelled);
+  EXPECT_THAT(LostNames(drive), ElementsAre("cluster 10.JPG"));
+}
+
+TEST_F(LostDataTest, ALoopingChainOfAListedFileEnds) {
+  FatImage image(SmallClusters());
+  image.Chain({5, 6});  // a link in the table, so chains are followed in FAT copy 1
+  image.Chain({300, 301, 302});
+  image.SetEntry(302, 300);  // 300 -> 301 -> 302 -> 300
+  image.AppendRecords(0, {ShortRecord({ShortName("LOOP", "BIN"), test::kAttrArchive, 300, 2000})});
+  image.WriteClusters(301, Cluster({0xFF, 0xD8, 0xFF}));  // inside the file: not lost
+  TFATdrive& drive = Scan(image);
+  EXPECT_EQ(drive.FATCopy, 1);
+  EXPECT_THAT(LostNames(drive), IsEmpty());
+}
+
+TEST_F(LostDataTest, BadClustersCanBeSkipped) {
+  FatImage image(SmallClusters());
+  image.Chain({300, 301});
+  image.MarkBad(10);
+  image.WriteClusters(10, Cluster({0xFF, 0xD8, 0xFF}));
+  for (const bool skip : {false, true}) {
+    test::TestEngine engine;
+    engine.OpenImage(image.Image());
+    engine.Drive().SkipBadClusters = skip;
+    engine.Drive().FindLostData({2, 5001}, progress_);
+    EXPECT_EQ(LostNames(engine.Drive()).size(), skip ? 0u : 1u);
+  }
+}
+
+TEST(DirectoryEntryRules, SixteenPlausibleEntriesMakeADirectorySector) {
+  const auto plausible = [](const std::string& base) {
+    return ShortRecord({ShortName(base, "TXT"), test::kAttrArchive, 10, 100});
+  };
+  struct Case {
+    const char* Label;
+    std::function<void(std::vector<test::Record>&)> Change;
+    bool Passes;
+  };
+  const auto set = [](std::size_t entry, std::size_t offset, std::uint16_t value) {
+    return [=](std::vector<test::Record>& records) {
+      test::StoreLittleEndian<std::uint16_t>(records[entry], offset, value);
+    };
+  };
+  const Case cases[] = {
+      {"sixteen files", [](auto&) {}, true},
+      {"a free entry", [](auto& r) { r[5][0] = std::byte{0}; }, false},
+      {"a full stop in a name", [](auto& r) { r[3][2] = std::byte{'.'}; }, false},
+      {"a deleted entry", [](auto& r) { r[3][0] = std::byte{0xE5}; }, true},
+      {"a cluster beyond the volume", set(2, 26, 5002), false},
+      {"an empty file (cluster 0)", set(2, 26, 0), false},
+      {"an hour of 24", set(4, 22, 24 << 11), false},
+      {"month 13", set(4, 24, 13 << 5 | 1), false},
+      {"a day of 0", set(4, 24, 1 << 5), false},
+      {"reserved attribute bits", [](auto& r) { r[6][11] = std::byte{0x60}; }, false},
+      {"a volume label without cluster",
+       [](auto& r) {
+         r[0][11] = std::byte{test::kAttrVolumeLabel};
+         test::StoreLittleEndian<std::uint16_t>(r[0], 26, 0);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Label);
+    std::vector<test::Record> records;
+    for (int i = 0; i < 16; ++i) records.push_back(plausible("F" + std::to_string(i)));
+    c.Change(records);
+    std::vector<std::byte> sector;
+    for (const auto& r : records) sector.insert(sector.end(), r.begin(), r.end());
+    EXPECT_EQ(TFATAnalyser::CheckDirectoryEntries(sector, 10000, 5000), c.Passes);
+  }
+}
+
+TEST(DirectoryEntryRules, LongNameSequencesMustStartWithTheirLastPart) {
+  std::vector<std::byte> sector;
+  auto records = test::NamedRecords(u"A name long enough for two records",
+                                    {ShortName("ANAME~1", "TXT"), test::kAttrArchive, 10, 5});
+  for (int i = 0; sector.size() + records.size() * 32 <= 512; ++i) {
+    for (const auto& r : records) sector.insert(sector.end(), r.begin(), r.end());
+  }
+  while (sector.size() < 512) {
+    const auto r = ShortRecord({ShortName("PAD"), test::kAttrArchive, 10, 5});
+    sector.insert(sector.end(), r.begin(), r.end());
+  }
+  EXPECT_TRUE(TFATAnalyser::CheckDirectoryEntries(sector, 10000, 5000));
+  sector[0] = std::byte{0x01};  // the sequence starts without its 0x40 mark
+  EXPECT_FALSE(TFATAnalyser::CheckDirectoryEntries(sector, 10000, 5000));
+}
+
+// Volumes formatted again over their data: what was in folders comes back byte for byte.
+class QuickFormatted : public LostDataTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(QuickFormatted, LostFoldersGiveBackTheirFiles) {
+  const fs::path image = test::kTestImages / GetParam();
+  test::ImageGuard guard({image});
+  engine_.OpenImageFile(image);
+  TFATdrive& drive = engine_.Drive();
+  EXPECT_EQ(drive.FATCopy, kConsecutiveClusters) << "a fresh table";
+  drive.FindLostData({2, drive.ClusterCount + 1}, progress_);
+
+  const fs::path target = fs::path(::testing::TempDir()) / ("lost-" + std::string(GetParam()));
+  fs::remove_all(target);
+  fs::create_directories(target);
+  std::vector<disk::TCustomItem*> items;
+  for (const auto& item : *drive.Lost()->Items) items.push_back(item.get());
+  SaveOperation save(drive, {target, kConsecutiveClusters, false, false}, progress_,
+                     {[](const fs::path&) { return std::uint64_t{1} << 40; },
+                      [](const fs::path&) { return false; }});
+  EXPECT_EQ(save.SaveSelected(items).FilesFailed, 0u);
+  std::multiset<std::string> saved;
+  for (const auto& entry : fs::recursive_directory_iterator(target)) {
+    if (entry.is_regular_file()) saved.insert(test::FileText(entry.path()));
+  }
+  std::ifstream lost(image.string() + ".lost");
+  std::size_t expected = 0;
+  for (std::string line; std::getline(lost, line); ++expected) {
+    EXPECT_TRUE(saved.contains(test::FileText(image.string() + ".files/" + line))) << line;
+  }
+  EXPECT_GE(expected, 5u);
+  fs::remove_all(target);
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, QuickFormatted,
+                         ::testing::Values("quick-fat32.img", "quick-fat16.img"),
+                         [](const auto& test) {
+                           return std::string(test.param).substr(6, 5);
+                         });
+
+}  // namespace
+}  // namespace vestrand::fat
