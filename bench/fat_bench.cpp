@@ -1,18 +1,21 @@
-// fat_bench: times the FAT engine on one image, for bench/fat-read-compare and
-// bench/fat-save-compare.
+// fat_bench: times the FAT engine on one image, for bench/fat-read-compare,
+// bench/fat-save-compare and bench/fat-scan-compare.
 //
 //   fat_bench read IMAGE NAME           reads the file NAME of the root folder in 1 MiB blocks
 //   fat_bench list IMAGE                walks the Deleted folder tree, counting what it holds
 //   fat_bench save IMAGE PATH TARGET    saves the item PATH below Deleted ("_IG.BIN",
 //                                       "Archive/Folder-07") into the folder TARGET as the save
 //                                       command does: a folder with the deleted files below it
+//   fat_bench scan IMAGE                finds lost data in every cluster of the volume, as the
+//                                       lost data scan does, and counts what it found
 //   fat_bench checksum FILE             the checksum of a plain file, to compare with a read
 //
-// Each mode prints one line of key=value pairs: what it counted, and for read, list and save
+// Each mode prints one line of key=value pairs: what it counted, and for read, list, save and scan
 // setup_ms (registering the image, scanning it as a device, opening its drive, finding the item)
-// and run_ms (the read, the walk or the save alone). A failure is one line on standard error and
-// exit status 1; wrong arguments give status 2. A save that is not complete is a failure: TARGET
-// must not hold the items already, since the benchmark answers No when asked to replace them.
+// and run_ms (the read, the walk, the save or the lost data scan alone). A failure is one line on
+// standard error and exit status 1; wrong arguments give status 2. A save that is not complete is
+// a failure: TARGET must not hold the items already, since the benchmark answers No when asked to
+// replace them. A scan's counts come from reading what it found after the clock has stopped.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -35,6 +38,7 @@
 #include "disk/engine_settings.h"
 #include "disk/progress.h"
 #include "disk/prompts.h"
+#include "disk/sector_cache.h"
 #include "disk/sector_layers.h"
 #include "fat/drive_list.h"
 #include "fat/fat_drive.h"
@@ -237,6 +241,10 @@ int Read(const std::string& image, const std::string& name) {
   return 0;
 }
 
+[[nodiscard]] bool IsFolder(const disk::TCustomItem& item) {
+  return dynamic_cast<const disk::TCustomDirectory*>(&item) != nullptr;
+}
+
 struct ListCounts {
   std::uint64_t Items = 0;
   std::uint64_t Folders = 0;
@@ -254,7 +262,7 @@ int List(const std::string& image) {
   drive.Deleted()->ForEachItem(
       [&counts](disk::TCustomItem& item) {
         ++counts.Items;
-        if (dynamic_cast<const disk::TCustomDirectory*>(&item) != nullptr) ++counts.Folders;
+        if (IsFolder(item)) ++counts.Folders;
         if (item.IsDeleted()) ++counts.Deleted;
         return true;
       },
@@ -303,6 +311,66 @@ int Save(const std::string& image, const std::string& path, const std::string& t
   return 0;
 }
 
+// What the lost data scan put into Lost, and what its folders hold.
+struct LostCounts {
+  std::uint64_t Folders = 0;       // folders whose parent no longer reaches them
+  std::uint64_t Files = 0;         // files found by their first cluster's signature
+  std::uint64_t FoldersBelow = 0;  // the sub-folders, at any depth, of the lost folders
+  std::uint64_t FilesBelow = 0;    // the files, at any depth, of the lost folders
+};
+
+// Counts what Lost holds; its folders are read from the image for it, so that a scan that missed
+// their contents shows.
+[[nodiscard]] LostCounts CountLost(fat::TFATDirectory& lost) {
+  LostCounts counts;
+  for (const auto& item : *lost.Items) {
+    if (IsFolder(*item)) {
+      ++counts.Folders;
+    } else {
+      ++counts.Files;
+    }
+  }
+  std::uint64_t items = 0;
+  std::uint64_t folders = 0;
+  lost.ForEachItem(
+      [&items, &folders](disk::TCustomItem& item) {
+        ++items;
+        if (IsFolder(item)) ++folders;
+        return true;
+      },
+      /*includeDeleted=*/false, /*recursive=*/true, /*onlyDeleted=*/false);
+  counts.FoldersBelow = folders - counts.Folders;
+  counts.FilesBelow = items - folders - counts.Files;
+  return counts;
+}
+
+int Scan(const std::string& image) {
+  const Clock::time_point setupStart = Clock::now();
+  const EngineOnImage engine(image);
+  fat::TFATdrive& drive = engine.Drive();
+  SilentProgress view;
+  disk::TStatusDialog progress(view, platform::SteadyClock::Instance());
+  // The program's read cache is on; the scan switches the device's own caching on and off.
+  disk::SectorCache::Shared().Enabled = true;
+  const double setupMs = MillisecondsSince(setupStart);
+
+  const Clock::time_point runStart = Clock::now();
+  drive.FindLostData({2, drive.ClusterCount + 1}, progress);
+  const double runMs = MillisecondsSince(runStart);
+  if (progress.Cancelled) throw std::runtime_error("the lost data scan stopped early");
+  const LostCounts counts = CountLost(*drive.Lost());
+  std::printf(
+      "mode=scan lost_folders=%llu lost_files=%llu folders_below=%llu files_below=%llu "
+      "data_bytes=%llu setup_ms=%.3f run_ms=%.3f\n",
+      static_cast<unsigned long long>(counts.Folders),
+      static_cast<unsigned long long>(counts.Files),
+      static_cast<unsigned long long>(counts.FoldersBelow),
+      static_cast<unsigned long long>(counts.FilesBelow),
+      static_cast<unsigned long long>(std::uint64_t{drive.ClusterCount} * drive.BytesPerCluster),
+      setupMs, runMs);
+  return 0;
+}
+
 int Checksum(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot open '" + path + "'");
@@ -323,7 +391,7 @@ int Checksum(const std::string& path) {
 int Usage() {
   std::fputs(
       "usage: fat_bench read IMAGE NAME | fat_bench list IMAGE | fat_bench save IMAGE PATH TARGET"
-      " | fat_bench checksum FILE\n",
+      " | fat_bench scan IMAGE | fat_bench checksum FILE\n",
       stderr);
   return kExitUsage;
 }
@@ -335,6 +403,7 @@ int Run(std::span<char*> arguments) {
   if (mode == "read" && arguments.size() == 4) return Read(path, arguments[3]);
   if (mode == "list" && arguments.size() == 3) return List(path);
   if (mode == "save" && arguments.size() == 5) return Save(path, arguments[3], arguments[4]);
+  if (mode == "scan" && arguments.size() == 3) return Scan(path);
   if (mode == "checksum" && arguments.size() == 3) return Checksum(path);
   return Usage();
 }

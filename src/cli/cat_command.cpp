@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/drive_search.h"
 #include "cli/global_options.h"
 #include "cli/item_paths.h"
 #include "cli/session.h"
@@ -15,6 +16,7 @@ namespace vestrand::cli {
 namespace {
 
 struct CatArguments {
+  DriveSearchOptions DriveSearch;
   std::size_t Drive = 1;
   std::optional<unsigned> Fat;
   std::string Image;
@@ -39,7 +41,9 @@ std::optional<std::uint8_t> FatModeFor(const CatArguments& arguments, const fat:
 int Run(const CatArguments& arguments, const GlobalOptions& global) {
   Session session(global);
   int failure = kExitOk;
-  fat::TFATdrive* drive = session.OpenDrive(arguments.Image, arguments.Drive, failure);
+  fat::TFATdrive* drive =
+      session.OpenDrive(arguments.Image, arguments.Drive, failure,
+                        [&] { return RunDriveSearch(session, arguments.DriveSearch); });
   if (drive == nullptr) return failure;
   const ItemLocation location = LocateItem(*drive, arguments.Path, failure);
   if (location.Item == nullptr) return failure;
@@ -89,6 +93,7 @@ void AddCatCommand(CLI::App& app, const GlobalOptions& global, int& exitCode) {
   command->add_option("IMAGE", arguments->Image, "Disk or volume image file")->required();
   command->add_option("PATH", arguments->Path, "File from a top folder, e.g. Root/DOCS/A.TXT")
       ->required();
+  AddDriveSearchOption(*command, arguments->DriveSearch);
   command->callback([arguments, &global, &exitCode] { exitCode = Run(*arguments, global); });
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/drive_search.h"
 #include "cli/global_options.h"
 #include "cli/output.h"
 #include "cli/session.h"
@@ -12,6 +13,7 @@ namespace vestrand::cli {
 namespace {
 
 struct DrivesArguments {
+  DriveSearchOptions DriveSearch;
   bool Json = false;
   std::vector<std::string> Images;
 };
@@ -30,7 +32,10 @@ int Run(const DrivesArguments& arguments, const GlobalOptions& global) {
   Session session(global);
   // Without images, the drives of this machine; with images, theirs alone, numbered as ls,
   // cat and save number them.
-  if (!session.ScanDevices(arguments.Images, arguments.Images.empty(), true)) return kExitBadInput;
+  if (!session.ScanDevices(arguments.Images, arguments.Images.empty(), true) ||
+      !RunDriveSearch(session, arguments.DriveSearch)) {
+    return kExitBadInput;
+  }
   fat::TDriveList& drives = session.Drives();
   auto list = nlohmann::json::array();
   Table table({{"#", true}, {"Name"}, {"FAT", true}, {"First sector", true}, {"Sectors", true},
@@ -70,6 +75,7 @@ void AddDrivesCommand(CLI::App& app, const GlobalOptions& global, int& exitCode)
       "drives", "List the FAT drives of this machine, or of the disk images given");
   command->add_flag("--json", arguments->Json, "Print a JSON array instead of a table");
   command->add_option("IMAGE", arguments->Images, "Disk or volume image files");
+  AddDriveSearchOption(*command, arguments->DriveSearch);
   command->callback([arguments, &global, &exitCode] { exitCode = Run(*arguments, global); });
 }
 

@@ -7,12 +7,22 @@ namespace {
 
 constexpr std::string_view kWholeVolume = "all";
 
-bool ParseNumber(std::string_view text, std::uint32_t& value) {
+bool ParseNumber(std::string_view text, std::uint64_t& value) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc{} && end == text.data() + text.size();
+  return !text.empty() && error == std::errc{} && end == text.data() + text.size();
 }
 
 }  // namespace
+
+std::optional<std::pair<std::uint64_t, std::uint64_t>> ParseRange(std::string_view text) {
+  const auto dash = text.find('-');
+  std::pair<std::uint64_t, std::uint64_t> range;
+  if (dash == std::string_view::npos || !ParseNumber(text.substr(0, dash), range.first) ||
+      !ParseNumber(text.substr(dash + 1), range.second)) {
+    return std::nullopt;
+  }
+  return range;
+}
 
 void AddLostScanOptions(CLI::App& command, LostScanOptions& options) {
   // A flag, so that a value is only taken as --find-lost=FIRST-LAST and never from the next word.
@@ -28,14 +38,13 @@ bool RunLostScan(Session& session, fat::TFATdrive& drive, const LostScanOptions&
   if (options.FindLost == nullptr || options.FindLost->count() == 0) return true;
   fat::ClusterRange range{2, drive.ClusterCount + 1};
   if (options.Range != kWholeVolume) {
-    const auto dash = options.Range.find('-');
-    if (dash == std::string::npos ||
-        !ParseNumber(std::string_view(options.Range).substr(0, dash), range.First) ||
-        !ParseNumber(std::string_view(options.Range).substr(dash + 1), range.Last)) {
+    const auto parsed = ParseRange(options.Range);
+    if (!parsed || parsed->first > UINT32_MAX || parsed->second > UINT32_MAX) {
       PrintError("--find-lost=" + options.Range + ": give the clusters as FIRST-LAST, e.g. 2-" +
                  std::to_string(std::uint64_t{drive.ClusterCount} + 1));
       return false;
     }
+    range = {static_cast<std::uint32_t>(parsed->first), static_cast<std::uint32_t>(parsed->second)};
   }
   if (options.NoLostFiles) session.Settings().FindLostFiles = false;
   drive.FindLostData(range, session.Progress());

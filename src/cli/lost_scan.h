@@ -4,7 +4,11 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "cli/session.h"
 #include "fat/fat_drive.h"
@@ -18,6 +22,10 @@ struct LostScanOptions {
 };
 
 void AddLostScanOptions(CLI::App& command, LostScanOptions& options);
+
+// "FIRST-LAST" as two numbers; empty when the text is not of that form.
+[[nodiscard]] std::optional<std::pair<std::uint64_t, std::uint64_t>> ParseRange(
+    std::string_view text);
 
 // Scans the drive when asked to. False (after printing why) when the range is not understood.
 [[nodiscard]] bool RunLostScan(Session& session, fat::TFATdrive& drive,

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/drive_search.h"
 #include "cli/global_options.h"
 #include "cli/item_paths.h"
 #include "cli/lost_scan.h"
@@ -17,6 +18,7 @@ namespace vestrand::cli {
 namespace {
 
 struct ListArguments {
+  DriveSearchOptions DriveSearch;
   LostScanOptions Lost;
   bool Json = false;
   bool Recursive = false;
@@ -92,7 +94,9 @@ std::vector<std::string> RowOf(const fat::TFATDirectory& top, const disk::TCusto
 int Run(const ListArguments& arguments, const GlobalOptions& global) {
   Session session(global);
   int failure = kExitOk;
-  fat::TFATdrive* drive = session.OpenDrive(arguments.Image, arguments.Drive, failure);
+  fat::TFATdrive* drive =
+      session.OpenDrive(arguments.Image, arguments.Drive, failure,
+                        [&] { return RunDriveSearch(session, arguments.DriveSearch); });
   if (drive == nullptr) return failure;
   if (!RunLostScan(session, *drive, arguments.Lost)) return kExitBadInput;
   const ItemLocation location = LocateItem(*drive, arguments.Folder, failure);
@@ -134,6 +138,7 @@ void AddListCommand(CLI::App& app, const GlobalOptions& global, int& exitCode) {
   command->add_option("FOLDER", arguments->Folder,
                       "Folder from a top folder, e.g. Root, Deleted/DOCS (default Root)");
   AddLostScanOptions(*command, arguments->Lost);
+  AddDriveSearchOption(*command, arguments->DriveSearch);
   command->callback([arguments, &global, &exitCode] { exitCode = Run(*arguments, global); });
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/drive_search.h"
 #include "cli/global_options.h"
 #include "cli/item_paths.h"
 #include "cli/lost_scan.h"
@@ -20,6 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct SaveArguments {
+  DriveSearchOptions DriveSearch;
   LostScanOptions Lost;
   std::size_t Drive = 1;
   std::optional<unsigned> Fat;
@@ -91,7 +93,9 @@ int Run(const SaveArguments& arguments, const GlobalOptions& global) {
       TerminalPrompts::CanAsk() ? ReplacePolicy::Ask : ReplacePolicy::None);
   Session session(global, overwrite);
   int failure = kExitOk;
-  fat::TFATdrive* drive = session.OpenDrive(arguments.Image, arguments.Drive, failure);
+  fat::TFATdrive* drive =
+      session.OpenDrive(arguments.Image, arguments.Drive, failure,
+                        [&] { return RunDriveSearch(session, arguments.DriveSearch); });
   if (drive == nullptr) return failure;
   if (!RunLostScan(session, *drive, arguments.Lost)) return kExitBadInput;
   const auto groups = Locate(*drive, arguments.Paths, failure);
@@ -146,6 +150,7 @@ void AddSaveCommand(CLI::App& app, const GlobalOptions& global, int& exitCode) {
                    "everything below them)")
       ->required();
   AddLostScanOptions(*command, arguments->Lost);
+  AddDriveSearchOption(*command, arguments->DriveSearch);
   command->callback([arguments, &global, &exitCode] { exitCode = Run(*arguments, global); });
 }
 

@@ -53,8 +53,9 @@ bool Session::ScanDevices(const std::vector<std::string>& images, bool includeSy
   return true;
 }
 
-fat::TFATdrive* Session::OpenDrive(const std::string& image, std::size_t number, int& failure) {
-  if (!OpenDrives({image})) {
+fat::TFATdrive* Session::OpenDrive(const std::string& image, std::size_t number, int& failure,
+                                   const std::function<bool()>& afterOpening) {
+  if (!OpenDrives({image}) || (afterOpening && !afterOpening())) {
     failure = kExitBadInput;
     return nullptr;
   }

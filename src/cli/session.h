@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,9 +47,10 @@ class Session {
   // The drive numbered from 1 if its volume can be read, or null after printing why not and
   // setting failure to the exit status.
   [[nodiscard]] fat::TFATdrive* UsableDrive(std::size_t number, int& failure);
-  // OpenDrives of the one image, then UsableDrive.
+  // OpenDrives of the one image, then (when given) the search for lost drives, then UsableDrive.
   [[nodiscard]] fat::TFATdrive* OpenDrive(const std::string& image, std::size_t number,
-                                          int& failure);
+                                          int& failure,
+                                          const std::function<bool()>& afterOpening = {});
 
   [[nodiscard]] disk::TDeviceList& Devices() { return devices_; }
   [[nodiscard]] fat::TDriveList& Drives() { return drives_; }

@@ -34,6 +34,13 @@ struct DirectoryRecord {
   [[nodiscard]] std::uint16_t Date() const { return disk::Load16(View(), record::kDate); }
   [[nodiscard]] std::uint32_t FileSize() const { return disk::Load32(View(), record::kFileSize); }
 
+  // A volume label as FAT writes it: the label bit without being a long-name record, no cluster,
+  // and a first byte that is a letter (or another value with bit 0x40).
+  [[nodiscard]] bool IsVolumeLabelEntry() const {
+    return !IsLongName() && (Attributes() & record::kVolumeLabel) != 0 && FirstCluster() == 0 &&
+           (std::to_integer<std::uint8_t>(FirstByte()) & 0x40) != 0;
+  }
+
   // Long-name records.
   [[nodiscard]] std::uint8_t Sequence() const { return disk::Load8(View(), long_name::kSequence); }
   [[nodiscard]] std::uint8_t Checksum() const { return disk::Load8(View(), long_name::kChecksum); }

@@ -1,5 +1,6 @@
 #include "fat/drive_list.h"
 
+#include <algorithm>
 #include <array>
 
 #include "disk/little_endian.h"
@@ -133,6 +134,36 @@ TFATdrive& TDriveList::AddLostDrive(disk::TDevice& device, std::int64_t bootSect
       AddDrive(device, bootSector, baseSector, sectorCount, disk::drive_flag::kLost, silent);
   drive.Name += " (lost)";
   return drive;
+}
+
+TFATdrive& TDriveList::AddRebuiltDrive(disk::TDevice& device, std::int64_t baseSector,
+                                       std::span<const std::byte, boot::kRecordSize> record) {
+  auto& drive = *drives_.emplace_back(std::make_unique<TFATdrive>(context_));
+  drive.Device = &device;
+  drive.Flags = disk::drive_flag::kLost | disk::drive_flag::kRebuiltBoot;
+  drive.BootSector = baseSector;
+  drive.BaseSector = baseSector;
+  std::copy(record.begin(), record.end(), drive.BootRecord.begin());
+  (void)drive.CheckBootSector(drive.BootRecord, true);
+  drive.SectorCount = drive.TotalSectors;
+  drive.Name += "DRIVE (without BootSec)";
+  drive.CreateFolders();
+  return drive;
+}
+
+bool TDriveList::HasDriveAt(const disk::TDevice& device, std::int64_t baseSector) const {
+  return std::any_of(drives_.begin(), drives_.end(), [&](const auto& drive) {
+    return drive->Device == &device && drive->BaseSector == baseSector &&
+           (drive->Flags & disk::drive_flag::kRebuiltBoot) == 0;
+  });
+}
+
+bool TDriveList::HasTablesAt(const disk::TDevice& device, std::uint64_t sector) const {
+  return std::any_of(drives_.begin(), drives_.end(), [&](const auto& drive) {
+    return drive->Device == &device && (drive->Flags & disk::drive_flag::kRebuiltBoot) == 0 &&
+           drive->FATType != FatType::Unknown && drive->BaseSector >= 0 &&
+           static_cast<std::uint64_t>(drive->BaseSector) + drive->ReservedSectors == sector;
+  });
 }
 
 }  // namespace vestrand::fat

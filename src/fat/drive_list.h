@@ -40,6 +40,16 @@ class TDriveList {
   TFATdrive& AddLostDrive(disk::TDevice& device, std::int64_t bootSector, std::int64_t baseSector,
                           std::uint64_t sectorCount, bool silent);
 
+  // Appends a drive whose boot sector is gone, opened on a boot record rebuilt in memory (it is
+  // never written), with its reserved sector at baseSector. Named "DRIVE (without BootSec)".
+  TFATdrive& AddRebuiltDrive(disk::TDevice& device, std::int64_t baseSector,
+                             std::span<const std::byte, boot::kRecordSize> record);
+
+  // True when a drive of device, other than a rebuilt one, starts at baseSector.
+  [[nodiscard]] bool HasDriveAt(const disk::TDevice& device, std::int64_t baseSector) const;
+  // True when a drive of device, other than a rebuilt one, has its first table at sector.
+  [[nodiscard]] bool HasTablesAt(const disk::TDevice& device, std::uint64_t sector) const;
+
  private:
   // The FAT partitions of a GUID partition table, in entry order; false when there is none.
   bool AddGptDrives(disk::TDevice& device);

@@ -158,10 +158,7 @@ bool TFATAnalyser::HasSingleVolumeLabel(TFATdrive& drive, std::uint32_t cluster,
   bool seen = false;
   DirectoryRecord entry;
   for (std::uint32_t i = 0; i < records && drive.GetNextRecord(cursor, entry); ++i) {
-    const bool label = !entry.IsLongName() && (entry.Attributes() & record::kVolumeLabel) != 0 &&
-                       entry.FirstCluster() == 0 &&
-                       (std::to_integer<std::uint8_t>(entry.FirstByte()) & 0x40) != 0;
-    if (!label) continue;
+    if (!entry.IsVolumeLabelEntry()) continue;
     if (seen) return false;
     seen = true;
   }

@@ -1,0 +1,24 @@
+// --find-drives: searches the images' sectors for lost drives before a command looks at the
+// drives; the drives found follow the others and take the next numbers.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <string>
+
+#include "cli/session.h"
+
+namespace vestrand::cli {
+
+struct DriveSearchOptions {
+  CLI::Option* FindDrives = nullptr;  // given: search; its value, if any, is FIRST-LAST
+  std::string Range;
+};
+
+void AddDriveSearchOption(CLI::App& command, DriveSearchOptions& options);
+
+// Searches every device of the session when asked to. False (after printing why) when the
+// range is not understood.
+[[nodiscard]] bool RunDriveSearch(Session& session, const DriveSearchOptions& options);
+
+}  // namespace vestrand::cli

@@ -1,0 +1,216 @@
+// The lost drive search: volumes whose partition table or boot sector is gone come back as drives
+// whose files save byte for byte.
+#include "fat/lost_drives.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "fat/fat_items.h"
+#include "fat/saving.h"
+#include "support/bytes.h"
+#include "support/engine_fixture.h"
+#include "support/fixture_paths.h"
+#include "support/image_guard.h"
+
+namespace vestrand::fat {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+class CancellingView final : public disk::ProgressView {
+ public:
+  void ShowTexts(const std::string&, const std::string& line1, const std::string&,
+                 const std::string&, const std::string&) override {
+    if (Dialog == nullptr || !line1.starts_with("物理扇区 ")) return;
+    if (std::stoull(line1.substr(std::string("物理扇区 ").size())) >= CancelAtSector) {
+      Dialog->Cancel();
+    }
+  }
+  void ShowBar(bool, int) override {}
+  void ShowTimeLeft(const std::string&) override {}
+  void SetVisible(bool) override {}
+  disk::TStatusDialog* Dialog = nullptr;
+  std::uint64_t CancelAtSector = UINT64_MAX;
+};
+
+class LostDrivesTest : public ::testing::Test {
+ protected:
+  LostDrivesTest() { view_.Dialog = &progress_; }
+
+  // Opens the image (its own drives, if any, first) and searches the whole of it.
+  void Search(const fs::path& image, std::uint64_t first = 0) {
+    engine_.OpenImageFile(image);
+    disk::TDevice& device = engine_.Devices().Items(0);
+    FindLostDrives(device, engine_.Drives(), {first, device.SizeInSectors - 1}, progress_);
+  }
+
+  std::vector<std::int64_t> BaseSectors() {
+    std::vector<std::int64_t> bases;
+    for (std::size_t i = 0; i < engine_.Drives().Count(); ++i) {
+      bases.push_back(engine_.Drive(i).BaseSector);
+    }
+    return bases;
+  }
+
+  // The contents of every file of the drive's Root, as saved.
+  std::multiset<std::string> SavedContents(TFATdrive& drive) {
+    const fs::path target = fs::path(::testing::TempDir()) / "lost-drive";
+    fs::remove_all(target);
+    fs::create_directories(target);
+    SaveOperation save(drive, {target, drive.FATCopy, false, false}, progress_,
+                       {[](const fs::path&) { return std::uint64_t{1} << 40; },
+                        [](const fs::path&) { return false; }});
+    EXPECT_TRUE(save.SaveSelected({drive.Root()}).Complete());
+    std::multiset<std::string> contents;
+    for (const auto& entry : fs::recursive_directory_iterator(target)) {
+      if (entry.is_regular_file()) contents.insert(test::FileText(entry.path()));
+    }
+    fs::remove_all(target);
+    return contents;
+  }
+
+  static std::multiset<std::string> SourceContents(const fs::path& folder,
+                                                   const std::set<std::string>& deleted) {
+    std::multiset<std::string> contents;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+      const std::string relative = fs::relative(entry.path(), folder.parent_path()).generic_string();
+      if (entry.is_regular_file() && !deleted.contains(relative)) {
+        contents.insert(test::FileText(entry.path()));
+      }
+    }
+    return contents;
+  }
+
+  test::TestEngine engine_;
+  CancellingView view_;
+  test::SteppingClock clock_{1};
+  disk::TStatusDialog progress_{view_, clock_};
+};
+
+TEST_F(LostDrivesTest, VolumesOfAWipedPartitionTableAreFoundAtTheirStarts) {
+  const fs::path image = test::kTestImages / "lost-table.img";
+  test::ImageGuard guard({image});
+  Search(image);
+  EXPECT_THAT(BaseSectors(), ElementsAre(2048, 28672, 122880));
+  std::set<std::string> deleted;
+  std::ifstream list(image.string() + ".deleted");
+  for (std::string line; std::getline(list, line);) deleted.insert(line);
+  const char* partitions[] = {"1", "5", "7"};
+  for (std::size_t i = 0; i < 3; ++i) {
+    TFATdrive& drive = engine_.Drive(i);
+    EXPECT_EQ(drive.Flags & (disk::drive_flag::kLost | disk::drive_flag::kRebuiltBoot),
+              disk::drive_flag::kLost);
+    EXPECT_TRUE(drive.Name.ends_with(" (lost)"));
+    EXPECT_EQ(SavedContents(drive),
+              SourceContents(image.string() + ".files/" + partitions[i], deleted));
+  }
+}
+
+TEST_F(LostDrivesTest, VolumesWithoutBootSectorsAreRebuiltWithTheirTypeAndClusterSize) {
+  const fs::path image = test::kTestImages / "lost-boot.img";
+  test::ImageGuard guard({image});
+  Search(image);
+  ASSERT_EQ(engine_.Drives().Count(), 3u);
+  std::ifstream layout(image.string() + ".layout");
+  for (std::size_t i = 0; i < 3; ++i) {
+    std::int64_t start = 0;
+    unsigned bits = 0;
+    std::uint32_t sectorsPerCluster = 0;
+    layout >> start >> bits >> sectorsPerCluster;
+    TFATdrive& drive = engine_.Drive(i);
+    SCOPED_TRACE(drive.Name);
+    EXPECT_EQ(drive.FATType, bits == 16 ? FatType::Fat16 : FatType::Fat32);
+    EXPECT_EQ(drive.SectorsPerCluster, sectorsPerCluster);
+    const bool rebuilt = i < 2;  // the third volume still has its backup boot sector
+    EXPECT_EQ(drive.Flags & (disk::drive_flag::kLost | disk::drive_flag::kRebuiltBoot),
+              rebuilt ? disk::drive_flag::kLost | disk::drive_flag::kRebuiltBoot
+                      : disk::drive_flag::kLost);
+    if (rebuilt) {
+      EXPECT_EQ(drive.Name, "DRIVE (without BootSec)");
+      EXPECT_GT(drive.BaseSector, start) << "the rebuilt record's one reserved sector";
+    } else {
+      EXPECT_EQ(drive.BaseSector, start) << "the true start, found through the backup";
+      EXPECT_EQ(drive.BootSector, start + 6);
+    }
+    EXPECT_EQ(SavedContents(drive),
+              SourceContents(image.string() + ".files/" + std::to_string(i + 1), {}));
+  }
+}
+
+TEST_F(LostDrivesTest, ASearchBeginningInsideATableBuildsNoDriveForIt) {
+  const fs::path image = test::kTestImages / "lost-boot.img";
+  Search(image);
+  const TFATdrive& whole = engine_.Drive(0);
+  const auto insideSecondTable =
+      static_cast<std::uint64_t>(whole.BaseSector) + whole.ReservedSectors + whole.SectorsPerFAT + 5;
+  test::TestEngine fresh;
+  fresh.OpenImageFile(image);
+  disk::TDevice& device = fresh.Devices().Items(0);
+  FindLostDrives(device, fresh.Drives(), {insideSecondTable, device.SizeInSectors - 1},
+                 progress_);
+  std::vector<std::int64_t> bases;
+  for (std::size_t i = 0; i < fresh.Drives().Count(); ++i) {
+    bases.push_back(fresh.Drive(i).BaseSector);
+  }
+  EXPECT_THAT(bases, ElementsAre(engine_.Drive(1).BaseSector, engine_.Drive(2).BaseSector));
+}
+
+TEST_F(LostDrivesTest, CancelKeepsTheDrivesFound) {
+  view_.CancelAtSector = 100000;  // past the first two volumes, before the third
+  Search(test::kTestImages / "lost-boot.img");
+  EXPECT_TRUE(progress_.Cancelled);
+  EXPECT_EQ(engine_.Drives().Count(), 2u);
+}
+
+TEST_F(LostDrivesTest, DrivesThatAreThereAlreadyAreNotFoundTwice) {
+  Search(test::kSampleDisk);
+  EXPECT_THAT(BaseSectors(), ElementsAre(2048, 36864, 120832));
+}
+
+TEST_F(LostDrivesTest, ADiskWithoutFatGivesNoDrives) {
+  for (const std::uint8_t fill : {std::uint8_t{0x00}, std::uint8_t{0xFF}, std::uint8_t{0x5A}}) {
+    test::TestEngine engine;
+    std::vector<std::byte> disk(20000 * 512, std::byte{fill});
+    for (std::size_t i = 0; i < disk.size(); i += 7) disk[i] = std::byte(i * 13 & 0xFF);
+    engine.OpenImage(disk, 512, true);
+    disk::TDevice& device = engine.Devices().Items(0);
+    FindLostDrives(device, engine.Drives(), {0, 19999}, progress_);
+    EXPECT_EQ(engine.Drives().Count(), 0u) << int{fill};
+  }
+}
+
+TEST(LostDriveTests, BootSectorsAndTableSectorsAreRecognised) {
+  std::vector<std::byte> boot(512);
+  boot[0] = std::byte{0xEB};
+  boot[11] = std::byte{0x00};
+  boot[12] = std::byte{0x02};
+  boot[510] = std::byte{0x55};
+  boot[511] = std::byte{0xAA};
+  EXPECT_TRUE(TFATAnalyser::IsBootSector(boot));
+  boot[0] = std::byte{0xE9};
+  EXPECT_FALSE(TFATAnalyser::IsBootSector(boot));
+
+  std::vector<std::byte> table(512);
+  for (std::uint32_t i = 0; i < 128; ++i) {
+    const std::uint32_t link = 100 + i;
+    std::memcpy(table.data() + 4 * i, &link, 4);
+  }
+  const auto match = TFATAnalyser::IsFATSector(table);
+  ASSERT_TRUE(match.has_value());
+  EXPECT_EQ(match->Type, FatType::Fat32);
+  EXPECT_FALSE(match->First);
+  for (std::uint32_t i = 40; i < 46; ++i) std::memcpy(table.data() + 4 * i, "\x07\x00\x00\x00", 4);
+  EXPECT_FALSE(TFATAnalyser::IsFATSector(table).has_value() &&
+               TFATAnalyser::IsFATSector(table)->Type == FatType::Fat32)
+      << "a link target six times is no table of that type";
+}
+
+}  // namespace
+}  // namespace vestrand::fat
