@@ -9,6 +9,7 @@
 // file data it yields zeros and is counted.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -143,8 +144,15 @@ class TFATdrive final : public disk::TCustomDrive {
   // The record's short name decoded from the OEM code page.
   [[nodiscard]] EntryName ShortName(const DirectoryRecord& record);
 
-  // File content: consecutive clusters (fatMode 0) or the chain in FAT copy fatMode.
+  // File content: consecutive clusters (fatMode 0) or the chain in FAT copy fatMode. A read
+  // position's size is the file's, but never more than the volume's clusters hold.
   bool InitReadPosition(std::uint32_t firstCluster, std::uint32_t size, TReadPosition& position);
+  // No file holds more bytes than its volume's clusters: a larger size from a damaged or crafted
+  // record would only repeat the last cluster for gigabytes.
+  [[nodiscard]] std::uint32_t ReadableSize(std::uint32_t size) const {
+    return static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(size, std::uint64_t{ClusterCount} * BytesPerCluster));
+  }
   [[nodiscard]] bool ReadFileData(TReadPosition& position, std::uint32_t count,
                                   std::uint32_t& got, std::uint8_t fatMode,
                                   std::span<std::byte> buffer);

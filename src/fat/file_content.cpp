@@ -15,7 +15,7 @@ namespace vestrand::fat {
 
 bool TFATdrive::InitReadPosition(std::uint32_t firstCluster, std::uint32_t size,
                                  TReadPosition& position) {
-  position = {firstCluster, firstCluster, 0, size};
+  position = {firstCluster, firstCluster, 0, ReadableSize(size)};
   return true;
 }
 
@@ -137,6 +137,7 @@ TFATStream::TFATStream(TFATdrive& drive, std::uint8_t fatMode, std::uint32_t siz
                        std::uint32_t firstCluster)
     : drive_(drive), fatMode_(fatMode), size_(size) {
   drive_.InitReadPosition(firstCluster, size, readPos_);
+  size_ = readPos_.Size;
 }
 
 std::size_t TFATStream::Read(std::span<std::byte> buffer) {

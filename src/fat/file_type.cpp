@@ -75,7 +75,10 @@ using Bytes = std::span<const std::byte>;
   if (buffer.size() <= kTag.size()) return false;
   const Bytes searched = buffer.first(buffer.size() - 1);
   const auto sameByte = [](std::byte b, char c) { return b == static_cast<std::byte>(c); };
-  return !std::ranges::search(searched, kTag, sameByte).empty();
+  // std::search rather than std::ranges::search: clang 14 cannot compile libstdc++ 12's subrange
+  // over a span, and the fuzz build uses clang.
+  return std::search(searched.begin(), searched.end(), kTag.begin(), kTag.end(), sameByte) !=
+         searched.end();
 }
 
 // The lines after a "0" line: a DXF file opens with the group code 0 and "SECTION", then the

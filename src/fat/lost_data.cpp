@@ -23,6 +23,22 @@ namespace {
 
 const std::string kCaption = "Find lost data - Please wait...";
 
+// The highest cluster whose first sector lies on the drive's device; 1 when none does. A boot
+// sector may claim far more clusters than the disk holds (an image cut short, a damaged or crafted
+// count): those clusters cannot be read, and scanning them would fail once for each.
+std::uint64_t LastClusterOnDevice(const TFATdrive& drive) {
+  if (drive.Device == nullptr || drive.BytesPerSector == 0 || drive.SectorsPerCluster == 0) {
+    return 1;
+  }
+  const disk::TDevice& device = *drive.Device;
+  const auto base = static_cast<std::uint64_t>(std::max<std::int64_t>(drive.BaseSector, 0));
+  if (device.SizeInSectors <= base) return 1;
+  const std::uint64_t volumeSectors =
+      (device.SizeInSectors - base) * device.BytesPerSector / drive.BytesPerSector;
+  if (volumeSectors <= drive.FirstDataSector) return 1;
+  return (volumeSectors - drive.FirstDataSector - 1) / drive.SectorsPerCluster + 2;
+}
+
 std::uint32_t FirstClusterOf(const disk::TCustomItem& item) {
   if (const auto* folder = dynamic_cast<const TFATDirectory*>(&item)) return folder->FirstCluster;
   return static_cast<const TFATFile&>(item).FirstCluster;
@@ -288,10 +304,11 @@ void TFATdrive::FindLostData(ClusterRange range, disk::TStatusDialog& progress) 
   if (LostDir == nullptr || FATType == FatType::Unknown) return;
   LostDir->Clear();
   LostDir->Expanded = false;
-  // Clusters outside the volume hold nothing of it.
+  // Clusters outside the volume hold nothing of it, and those past the end of the device cannot
+  // be read; the scan's memory and time follow the clusters that are really there.
   range.First = std::max<std::uint32_t>(range.First, 2);
-  range.Last = static_cast<std::uint32_t>(
-      std::min<std::uint64_t>(range.Last, std::uint64_t{ClusterCount} + 1));
+  range.Last = static_cast<std::uint32_t>(std::min<std::uint64_t>(
+      {range.Last, std::uint64_t{ClusterCount} + 1, LastClusterOnDevice(*this)}));
 
   progress.Max = range.Last >= range.First ? range.Last - range.First + 1u : 1u;
   progress.Step = 1;

@@ -158,7 +158,7 @@ bool SaveOperation::SaveFile(TFATFile& file, const fs::path& target) {
     }
     if (answer == disk::ReplaceAnswer::All) replaceAllFiles_ = true;
   }
-  if (!HasRoomFor(target, file.Size)) {
+  if (!HasRoomFor(target, drive_.ReadableSize(file.Size))) {
     Tell(disk::MessageIcon::Error, "Error",
          fmt::format("不能保存文件 {}. 没有足够空间在 {}.", file.DisplayName(),
                      disk::RootOfPath(target).string()),
@@ -177,7 +177,7 @@ bool SaveOperation::CopyData(TFATFile& file, TargetFile& output) {
   buffer_.resize(std::max<std::size_t>(buffer_.size(),
                                        std::min<std::uint32_t>(kBlockBytes, file.Size)));
   const std::span<std::byte> buffer(buffer_);
-  while (position.Offset < file.Size && !progress_.Cancelled) {
+  while (position.Offset < position.Size && !progress_.Cancelled) {
     std::uint32_t got = 0;
     if (!drive_.ReadFileData(position, static_cast<std::uint32_t>(buffer.size()), got,
                              options_.FatMode, buffer)) {
@@ -194,7 +194,7 @@ bool SaveOperation::CopyData(TFATFile& file, TargetFile& output) {
     if (got == 0 || !output.Write(buffer.first(got))) break;
     written_ += got;
   }
-  return position.Offset >= file.Size;
+  return position.Offset >= position.Size;
 }
 
 void SaveOperation::SaveTo(TFATFile& file, const fs::path& target) {

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
+#include <csignal>
 #include <cerrno>
 
 extern char** environ;
@@ -14,13 +16,24 @@ extern char** environ;
 namespace vestrand::test {
 namespace {
 
-// Reads both pipes until they close, so a chatty child never blocks on a full pipe.
-void Drain(int outFd, int errFd, ProcessResult& result) {
+// Reads both pipes until they close, so a chatty child never blocks on a full pipe. False when
+// the deadline passed first.
+bool Drain(int outFd, int errFd, ProcessResult& result,
+           std::chrono::steady_clock::time_point deadline) {
   std::array<pollfd, 2> fds{{{outFd, POLLIN, 0}, {errFd, POLLIN, 0}}};
   std::array<std::string*, 2> sinks{&result.Out, &result.Err};
   int open = 2;
   while (open > 0) {
-    if (::poll(fds.data(), fds.size(), -1) < 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      for (const auto& fd : fds) {
+        if (fd.fd >= 0) ::close(fd.fd);
+      }
+      return false;
+    }
+    const int ready = ::poll(fds.data(), fds.size(), static_cast<int>(left.count()));
+    if (ready < 0) {
       if (errno == EINTR) continue;
       break;
     }
@@ -37,11 +50,12 @@ void Drain(int outFd, int errFd, ProcessResult& result) {
       }
     }
   }
+  return true;
 }
 
 }  // namespace
 
-ProcessResult RunProcess(const std::vector<std::string>& argv) {
+ProcessResult RunProcess(const std::vector<std::string>& argv, int timeoutSeconds) {
   ProcessResult result;
   int out[2];
   int err[2];
@@ -70,7 +84,11 @@ ProcessResult RunProcess(const std::vector<std::string>& argv) {
     ::close(err[0]);
     return result;
   }
-  Drain(out[0], err[0], result);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+  if (!Drain(out[0], err[0], result, deadline)) {
+    result.TimedOut = true;
+    ::kill(pid, SIGKILL);
+  }
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
@@ -78,10 +96,10 @@ ProcessResult RunProcess(const std::vector<std::string>& argv) {
   return result;
 }
 
-ProcessResult RunCli(const std::vector<std::string>& arguments) {
+ProcessResult RunCli(const std::vector<std::string>& arguments, int timeoutSeconds) {
   std::vector<std::string> argv{VESTRAND_CLI};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  return RunProcess(argv);
+  return RunProcess(argv, timeoutSeconds);
 }
 
 }  // namespace vestrand::test

@@ -8,14 +8,18 @@ namespace vestrand::test {
 
 struct ProcessResult {
   int ExitCode = -1;  // -1 when the program could not be started or was killed by a signal
+  bool TimedOut = false;  // killed after running longer than allowed
   std::string Out;
   std::string Err;
 };
 
-// Runs argv[0] with the arguments, standard input from /dev/null.
-[[nodiscard]] ProcessResult RunProcess(const std::vector<std::string>& argv);
+// Runs argv[0] with the arguments, standard input from /dev/null; a program still running after
+// timeoutSeconds is killed.
+[[nodiscard]] ProcessResult RunProcess(const std::vector<std::string>& argv,
+                                       int timeoutSeconds = 300);
 
 // Runs the command-line tool with the arguments.
-[[nodiscard]] ProcessResult RunCli(const std::vector<std::string>& arguments);
+[[nodiscard]] ProcessResult RunCli(const std::vector<std::string>& arguments,
+                                   int timeoutSeconds = 300);
 
 }  // namespace vestrand::test

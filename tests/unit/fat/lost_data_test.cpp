@@ -213,6 +213,29 @@ TEST_F(LostDataTest, BadClustersCanBeSkipped) {
   }
 }
 
+TEST_F(LostDataTest, OnlyTheClustersOnTheDeviceAreExamined) {
+  // An image cut short after cluster 19 whose boot sector claims some four billion clusters (a
+  // partial copy of a card, or a crafted count): the scan covers the clusters that are there and
+  // never reads past the end of the device (which would ask about every missing cluster).
+  FatLayout layout;
+  layout.Bits = 32;
+  layout.SectorsPerCluster = 1;
+  layout.ReservedSectors = 8;
+  layout.ClusterCount = 40;
+  FatImage image(layout);
+  image.WriteClusters(10, Cluster({0xFF, 0xD8, 0xFF}));
+  const auto end = static_cast<std::ptrdiff_t>(image.ClusterOffset(20));
+  std::vector<std::byte> cut(image.Image().begin(), image.Image().begin() + end);
+  test::StoreLittleEndian<std::uint32_t>(cut, 32, 0xFFFFFFF0);  // total sectors
+  engine_.OpenImage(cut);
+  TFATdrive& drive = engine_.Drive();
+  ASSERT_GT(drive.ClusterCount, 4'000'000'000u);
+  drive.FindLostData({2, drive.ClusterCount + 1}, progress_);
+  EXPECT_EQ(progress_.Max, 18u) << "clusters 2 to 19";
+  EXPECT_THAT(LostNames(drive), ElementsAre("cluster 10.JPG"));
+  EXPECT_THAT(engine_.Prompts.Asked(), IsEmpty());
+}
+
 TEST(DirectoryEntryRules, SixteenPlausibleEntriesMakeADirectorySector) {
   const auto plausible = [](const std::string& base) {
     return ShortRecord({ShortName(base, "TXT"), test::kAttrArchive, 10, 100});

@@ -1,0 +1,233 @@
+// Damaged and crafted images: every command ends with a clear result (a listing, a partial
+// listing or a one-line error), never a crash or a hang, writes nothing outside its target
+// folder, and leaves the image as it was.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+
+#include "support/image_builder.h"
+#include "support/image_guard.h"
+#include "support/process.h"
+
+namespace vestrand::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kSecondsPerCommand = 120;
+
+FatLayout Fat16() {
+  FatLayout layout;
+  layout.Bits = 16;
+  layout.ClusterCount = 5000;
+  layout.SectorsPerCluster = 1;
+  layout.VolumeLabel = "HOSTILE";
+  return layout;
+}
+
+Record File(std::string base, std::uint32_t cluster, std::uint32_t size) {
+  return ShortRecord({ShortName(base, "BIN"), kAttrArchive, cluster, size});
+}
+
+Record Folder(std::string base, std::uint32_t cluster) {
+  return ShortRecord({ShortName(base), kAttrDirectory, cluster, 0});
+}
+
+void WriteRaw(const fs::path& path, const std::vector<std::byte>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+// One crafted image: how to make it, and what listing its root folder shows (on standard output
+// or as the error).
+struct Hostile {
+  const char* Name;
+  std::function<std::vector<std::byte>()> Make;
+  const char* RootListing;
+};
+
+void PrintTo(const Hostile& hostile, std::ostream* out) {
+  *out << hostile.Name;
+}
+
+std::vector<std::byte> Patched(std::size_t offset, std::uint16_t value) {
+  FatImage image(Fat16());
+  image.AppendRecords(0, {File("A", 10, 100)});
+  image.Chain({10});
+  StoreLittleEndian<std::uint16_t>(image.Bytes(), offset, value);
+  return image.Image();
+}
+
+std::vector<Hostile> Images() {
+  return {
+      {"looping-chain",
+       [] {
+         FatImage image(Fat16());
+         image.Chain({10, 11, 12});
+         image.SetEntry(12, 10);
+         image.AppendRecords(0, {File("LOOP", 10, 1 << 20)});
+         return image.Image();
+       },
+       "Root/LOOP.BIN"},
+      {"folder-looping-to-parent",
+       [] {
+         FatImage image(Fat16());
+         image.AppendRecords(0, {Folder("A", 10)});
+         image.Chain({10});
+         image.AppendRecords(10, DotRecords(10, 0));
+         image.AppendRecords(10, {Folder("B", 11)});
+         image.Chain({11});
+         image.AppendRecords(11, DotRecords(11, 10));
+         image.AppendRecords(11, {Folder("BACKTOA", 10), Folder("ROOT", 0)});
+         return image.Image();
+       },
+       "Root/A/B/BACKTOA"},
+      {"four-gigabyte-files",
+       [] {
+         FatImage image(Fat16());
+         image.AppendRecords(0, {File("HUGE", 10, 0xFFFFFFFF), File("HUGE2", 0, 0xFFFFFFFF)});
+         image.AppendRecords(0, Deleted({File("GONE", 20, 0xFFFFFFFF)}));
+         image.Chain({10});
+         return image.Image();
+       },
+       "Root/HUGE.BIN"},
+      {"zero-clusters", [] { return Patched(19, 1); }, "no FAT drive found"},
+      {"zero-bytes-per-sector", [] { return Patched(11, 0); }, "no FAT drive found"},
+      {"zero-sectors-per-cluster",
+       [] {
+         auto image = Patched(0, 0xEB);
+         image[13] = std::byte{0};
+         return image;
+       },
+       "no FAT drive found"},
+      {"255-sectors-per-cluster",
+       [] {
+         auto image = Patched(0, 0xEB);
+         image[13] = std::byte{255};
+         return image;
+       },
+       "no FAT drive found"},
+      {"looping-extended-chain",
+       [] {
+         std::vector<std::byte> disk(512 * 4000);
+         const auto entry = [&](std::uint64_t sector, int index, std::uint8_t type,
+                                std::uint32_t first) {
+           const std::size_t at = sector * 512 + 446 + 16 * static_cast<std::size_t>(index);
+           disk[at + 4] = std::byte{type};
+           StoreLittleEndian<std::uint32_t>(disk, at + 8, first);
+           StoreLittleEndian<std::uint32_t>(disk, at + 12, 100);
+           disk[sector * 512 + 510] = std::byte{0x55};
+           disk[sector * 512 + 511] = std::byte{0xAA};
+         };
+         entry(0, 0, 0x05, 1000);
+         entry(1000, 1, 0x05, 500);
+         entry(1500, 1, 0x05, 0);  // back to the first record
+         return disk;
+       },
+       "no FAT drive found"},
+      {"gpt-with-a-huge-entry-count",
+       [] {
+         std::vector<std::byte> disk(512 * 200);
+         disk[446 + 4] = std::byte{0xEE};
+         disk[510] = std::byte{0x55};
+         disk[511] = std::byte{0xAA};
+         std::copy_n(reinterpret_cast<const std::byte*>("EFI PART"), 8, disk.begin() + 512);
+         StoreLittleEndian<std::uint32_t>(disk, 512 + 12, 92);
+         StoreLittleEndian<std::uint64_t>(disk, 512 + 24, 1);
+         StoreLittleEndian<std::uint64_t>(disk, 512 + 72, 2);
+         StoreLittleEndian<std::uint32_t>(disk, 512 + 80, 0xFFFFFFFF);
+         StoreLittleEndian<std::uint32_t>(disk, 512 + 84, 0x10000000);
+         return disk;
+       },
+       "no FAT drive found"},
+      {"long-names-with-slashes",
+       [] {
+         FatImage image(Fat16());
+         image.AppendRecords(
+             0, NamedRecords(u"../../escape", {ShortName("ESCAPE"), kAttrArchive, 10, 5}));
+         image.AppendRecords(0, NamedRecords(u"..", {ShortName("DOTDOT"), kAttrDirectory, 11, 0}));
+         image.AppendRecords(0, NamedRecords(u"a/b", {ShortName("AB"), kAttrArchive, 10, 5}));
+         image.Chain({10});
+         image.Chain({11});
+         image.AppendRecords(11, DotRecords(11, 0));
+         image.AppendRecords(
+             11, NamedRecords(u"/etc/passwd", {ShortName("PASSWD"), kAttrArchive, 10, 5}));
+         return image.Image();
+       },
+       "Root/a/b"},
+      {"truncated",
+       [] {
+         FatImage image(Fat16());
+         image.AppendRecords(0, {File("A", 10, 100000)});
+         image.Chain({10});
+         auto bytes = image.Image();
+         bytes.resize(image.FirstDataSector() * 512 + 2048);
+         return bytes;
+       },
+       "Root/A.BIN"},
+  };
+}
+
+class CliHostile : public ::testing::TestWithParam<Hostile> {};
+
+TEST_P(CliHostile, EveryCommandEndsClearlyAndWritesOnlyIntoItsTarget) {
+  const fs::path work =
+      fs::path(::testing::TempDir()) / ("hostile-" + std::string(GetParam().Name));
+  fs::remove_all(work);
+  fs::create_directories(work / "target");
+  const fs::path image = work / "image.img";
+  WriteRaw(image, GetParam().Make());
+  fs::permissions(image, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  {
+    ImageGuard guard({image});
+    const std::vector<std::vector<std::string>> commands = {
+        {"--on-read-error=ignore", "drives", image},
+        {"--on-read-error=ignore", "ls", "--recursive", image, "Root"},
+        {"--on-read-error=ignore", "ls", "--recursive", image, "Deleted"},
+        {"--on-read-error=ignore", "ls", "--recursive", "--find-lost", image, "Lost"},
+        {"--on-read-error=ignore", "drives", "--find-drives", image},
+        {"--on-read-error=ignore", "save", "--overwrite", "all", "-o", work / "target", image,
+         "Root", "Deleted"},
+    };
+    for (const auto& command : commands) {
+      SCOPED_TRACE(command[1] + " " + command[2]);
+      const auto result = RunCli(command, kSecondsPerCommand);
+      EXPECT_FALSE(result.TimedOut);
+      EXPECT_GE(result.ExitCode, 0) << "killed by a signal\n" << result.Err;
+      EXPECT_LE(result.ExitCode, 2) << result.Err;
+      if (result.ExitCode != 0) {
+        EXPECT_FALSE(result.Err.empty()) << "a failure says why";
+      }
+      if (command[1] == "ls" && command[4] == "Root") {
+        EXPECT_THAT(result.Out + result.Err, ::testing::HasSubstr(GetParam().RootListing));
+      }
+    }
+  }
+  std::set<std::string> outside;
+  for (const auto& entry : fs::directory_iterator(work))
+    outside.insert(entry.path().filename());
+  EXPECT_EQ(outside, (std::set<std::string>{"image.img", "target"}));
+  // A file's claimed size never makes the saved copy larger than the volume it came from.
+  const std::uintmax_t volumeBytes = FatImage(Fat16()).Image().size();
+  for (const auto& entry : fs::recursive_directory_iterator(work / "target")) {
+    if (entry.is_regular_file()) {
+      EXPECT_LE(entry.file_size(), volumeBytes) << entry.path();
+    }
+  }
+  if (!HasFailure()) fs::remove_all(work);
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, CliHostile, ::testing::ValuesIn(Images()), [](const auto& test) {
+  std::string name = test.param.Name;
+  std::replace(name.begin(), name.end(), '-', '_');
+  return name;
+});
+
+}  // namespace
+}  // namespace vestrand::test
