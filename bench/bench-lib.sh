@@ -103,6 +103,13 @@ build_fat_bench() {
 
 smaller() { awk -v a="$1" -v b="$2" 'BEGIN { print (b == "" || a < b) ? a : b }'; }
 
+# mb_per_s BYTES SECONDS: the rate in MB (a million bytes) a second, as "1234 MB/s".
+mb_per_s() { awk -v bytes="$1" -v t="$2" 'BEGIN { printf "%.0f MB/s", bytes / t / 1e6 }'; }
+
+# seconds_for BYTES SECONDS OF_BYTES: the time for BYTES at the rate of OF_BYTES in SECONDS; gives
+# tools that read different amounts a baseline for as many bytes as they read.
+seconds_for() { awk -v bytes="$1" -v t="$2" -v of="$3" 'BEGIN { print t * bytes / of }'; }
+
 # The options of best_seconds and best_phases: --fresh DIR empties (or makes) the folder DIR
 # before every run, warm-up included, untimed, and syncs; --output FILE sends standard output to
 # FILE instead of discarding it. They set fresh and output; the command is left in timed.
@@ -202,6 +209,19 @@ rows=()
 row() {
   rows+=("$(awk -v g="$1" -v tool="$2" -v what="$3" -v t="$4" -v b="$5" -v r="$6" 'BEGIN {
     printf "%-8s  %-32s  %-38s  %9.1f ms  %6.2f  %s", g, tool, what, t * 1000, t / b, r }')")
+  summarise rows "${rows[-1]}"
+}
+
+# summarise KIND LINE: when bench/compare runs the script (BENCH_SUMMARY names a folder), keeps
+# LINE, a table row or an aim, for the one table it prints at the end.
+summarise() {
+  if [ -n "${BENCH_SUMMARY:-}" ]; then printf '%s\n' "$2" >>"$BENCH_SUMMARY/$1"; fi
+}
+
+# aim_line TEXT: prints the line of an aim, and keeps it for bench/compare.
+aim_line() {
+  printf '%s\n' "$1"
+  summarise aims "$1"
 }
 
 # print_table TITLE: the rows under a heading.
@@ -216,16 +236,25 @@ print_table() {
 # rate_aim TEXT SECONDS CAT_SECONDS BASE_SECONDS BASE_NAME: the aim of a bulk copy, a rate of 80 %
 # or more of the cat rate; shows the share of the rate of BASE_NAME too.
 rate_aim() {
-  awk -v text="$1" -v t="$2" -v cat="$3" -v base="$4" -v name="$5" 'BEGIN {
+  aim_line "$(awk -v text="$1" -v t="$2" -v cat="$3" -v base="$4" -v name="$5" 'BEGIN {
     printf "aim: %-64s %-6s  (%3.0f %% of the cat rate, %3.0f %% of the %s rate)\n",
-      text ":", (cat / t >= 0.8 ? "met" : "MISSED"), 100 * cat / t, 100 * base / t, name }'
+      text ":", (cat / t >= 0.8 ? "met" : "MISSED"), 100 * cat / t, 100 * base / t, name }')"
+}
+
+# rate_aim_at SHARE TEXT SECONDS CAT_SECONDS BASE_SECONDS BASE_NAME: the aim of a rate of SHARE
+# (0.5 for half) or more of the cat rate, for work that reads every byte but does more with them
+# than a copy; shows the share of the rate of BASE_NAME too.
+rate_aim_at() {
+  aim_line "$(awk -v share="$1" -v text="$2" -v t="$3" -v cat="$4" -v base="$5" -v name="$6" 'BEGIN {
+    printf "aim: %-64s %-6s  (%3.0f %% of the cat rate, %3.0f %% of the %s rate)\n",
+      text ":", (cat / t >= share ? "met" : "MISSED"), 100 * cat / t, 100 * base / t, name }')"
 }
 
 # faster_aim TEXT SECONDS OTHER_SECONDS OTHER_NAME: the aim of being faster than another tool.
 faster_aim() {
-  awk -v text="$1" -v t="$2" -v other="$3" -v name="$4" 'BEGIN {
+  aim_line "$(awk -v text="$1" -v t="$2" -v other="$3" -v name="$4" 'BEGIN {
     printf "aim: %-64s %-6s  (%3.0f %% of the %s time)\n",
-      text ":", (t < other ? "met" : "MISSED"), 100 * t / other, name }'
+      text ":", (t < other ? "met" : "MISSED"), 100 * t / other, name }')"
 }
 
 # check_bytes: the script's exit status 1 when a tool got other bytes than the source.

@@ -1,5 +1,5 @@
 // fat_bench: times the FAT engine on one image, for bench/fat-read-compare,
-// bench/fat-save-compare and bench/fat-scan-compare.
+// bench/fat-save-compare, bench/fat-scan-compare and bench/fat-drive-search-compare.
 //
 //   fat_bench read IMAGE NAME           reads the file NAME of the root folder in 1 MiB blocks
 //   fat_bench list IMAGE                walks the Deleted folder tree, counting what it holds
@@ -8,14 +8,19 @@
 //                                       command does: a folder with the deleted files below it
 //   fat_bench scan IMAGE                finds lost data in every cluster of the volume, as the
 //                                       lost data scan does, and counts what it found
+//   fat_bench drives IMAGE              searches every sector of the disk image for lost drives,
+//                                       as the lost drive search does, and lists those it found
 //   fat_bench checksum FILE             the checksum of a plain file, to compare with a read
 //
-// Each mode prints one line of key=value pairs: what it counted, and for read, list, save and scan
-// setup_ms (registering the image, scanning it as a device, opening its drive, finding the item)
-// and run_ms (the read, the walk, the save or the lost data scan alone). A failure is one line on
-// standard error and exit status 1; wrong arguments give status 2. A save that is not complete is
-// a failure: TARGET must not hold the items already, since the benchmark answers No when asked to
-// replace them. A scan's counts come from reading what it found after the clock has stopped.
+// Each mode prints one line of key=value pairs: what it counted, and for read, list, save, scan and
+// drives setup_ms (registering the image, scanning it as a device, opening its drive, finding the
+// item) and run_ms (the read, the walk, the save, the lost data scan or the lost drive search
+// alone). A failure is one line on standard error and exit status 1; wrong arguments give status
+// 2. A save that is not complete is a failure: TARGET must not hold the items already, since the
+// benchmark answers No when asked to replace them. A scan's counts come from reading what it found
+// after the clock has stopped. The drives a search found are those it added to the drives the
+// partition tables describe, listed by their first sector (bases=2048,4196352) and FAT type
+// (types=FAT16,FAT32) in the order found.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -44,6 +49,7 @@
 #include "fat/fat_drive.h"
 #include "fat/fat_items.h"
 #include "fat/file_content.h"
+#include "fat/lost_drives.h"
 #include "fat/saving.h"
 #include "platform/clock.h"
 
@@ -156,10 +162,11 @@ using Clock = std::chrono::steady_clock;
   return text.data();
 }
 
-// The engine as the command-line tool wires it, over one image that holds one FAT volume.
+// The engine as the command-line tool wires it, over one image: the image as a device, with the
+// drives its partition tables describe (or the whole image as one volume).
 class EngineOnImage {
  public:
-  explicit EngineOnImage(const std::string& image) {
+  explicit EngineOnImage(const std::string& image) : image_(image) {
     (void)layers_.Images().AddEntry(image);
     disk::ScanOptions options;
     options.IncludeSystemDevices = false;
@@ -168,17 +175,25 @@ class EngineOnImage {
       throw std::runtime_error("cannot read '" + image + "'");
     }
     drives_.AddDrivesOfDevice(devices_.Items(0));
-    if (drives_.Count() == 0 || drives_.Items(0).RootDir == nullptr ||
-        drives_.Items(0).FATType == fat::FatType::Unknown) {
-      throw std::runtime_error("'" + image + "' holds no FAT volume that can be read");
-    }
   }
   EngineOnImage(const EngineOnImage&) = delete;
   EngineOnImage& operator=(const EngineOnImage&) = delete;
 
-  [[nodiscard]] fat::TFATdrive& Drive() const { return drives_.Items(0); }
+  [[nodiscard]] disk::TDevice& Device() const { return devices_.Items(0); }
+  [[nodiscard]] fat::TDriveList& Drives() { return drives_; }
+
+  // The image's first drive; an image whose first drive is no FAT volume that can be read is an
+  // error.
+  [[nodiscard]] fat::TFATdrive& Drive() const {
+    if (drives_.Count() == 0 || drives_.Items(0).RootDir == nullptr ||
+        drives_.Items(0).FATType == fat::FatType::Unknown) {
+      throw std::runtime_error("'" + image_ + "' holds no FAT volume that can be read");
+    }
+    return drives_.Items(0);
+  }
 
  private:
+  std::string image_;
   AbortingPrompts prompts_;
   disk::DebugLog log_;
   disk::DebugTrace trace_{log_};
@@ -371,6 +386,59 @@ int Scan(const std::string& image) {
   return 0;
 }
 
+[[nodiscard]] std::string_view TypeName(fat::FatType type) {
+  switch (type) {
+    case fat::FatType::Fat12:
+      return "FAT12";
+    case fat::FatType::Fat16:
+      return "FAT16";
+    case fat::FatType::Fat32:
+      return "FAT32";
+    case fat::FatType::Unknown:
+      break;
+  }
+  return "unknown";
+}
+
+// The drives of the list from index first on, as "bases=...,... types=...,..." (both "-" when
+// there are none).
+[[nodiscard]] std::string DrivesFrom(const fat::TDriveList& drives, std::size_t first) {
+  std::string bases;
+  std::string types;
+  for (std::size_t i = first; i < drives.Count(); ++i) {
+    const std::string_view comma = i == first ? "" : ",";
+    bases.append(comma).append(std::to_string(drives.Items(i).BaseSector));
+    types.append(comma).append(TypeName(drives.Items(i).FATType));
+  }
+  return "bases=" + (bases.empty() ? "-" : bases) + " types=" + (types.empty() ? "-" : types);
+}
+
+int Drives(const std::string& image) {
+  const Clock::time_point setupStart = Clock::now();
+  EngineOnImage engine(image);
+  disk::TDevice& device = engine.Device();
+  fat::TDriveList& drives = engine.Drives();
+  const std::size_t listed = drives.Count();
+  SilentProgress view;
+  disk::TStatusDialog progress(view, platform::SteadyClock::Instance());
+  // The program's read cache is on; the search switches the device's own caching on and off.
+  disk::SectorCache::Shared().Enabled = true;
+  const fat::SectorRange whole{0, device.SizeInSectors == 0 ? 0 : device.SizeInSectors - 1};
+  const double setupMs = MillisecondsSince(setupStart);
+
+  const Clock::time_point runStart = Clock::now();
+  fat::FindLostDrives(device, drives, whole, progress);
+  const double runMs = MillisecondsSince(runStart);
+  if (progress.Cancelled) throw std::runtime_error("the lost drive search stopped early");
+  std::printf(
+      "mode=drives sectors=%llu bytes=%llu listed=%zu found=%zu %s setup_ms=%.3f "
+      "run_ms=%.3f\n",
+      static_cast<unsigned long long>(device.SizeInSectors),
+      static_cast<unsigned long long>(device.SizeInSectors * device.BytesPerSector), listed,
+      drives.Count() - listed, DrivesFrom(drives, listed).c_str(), setupMs, runMs);
+  return 0;
+}
+
 int Checksum(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot open '" + path + "'");
@@ -391,7 +459,7 @@ int Checksum(const std::string& path) {
 int Usage() {
   std::fputs(
       "usage: fat_bench read IMAGE NAME | fat_bench list IMAGE | fat_bench save IMAGE PATH TARGET"
-      " | fat_bench scan IMAGE | fat_bench checksum FILE\n",
+      " | fat_bench scan IMAGE | fat_bench drives IMAGE | fat_bench checksum FILE\n",
       stderr);
   return kExitUsage;
 }
@@ -404,6 +472,7 @@ int Run(std::span<char*> arguments) {
   if (mode == "list" && arguments.size() == 3) return List(path);
   if (mode == "save" && arguments.size() == 5) return Save(path, arguments[3], arguments[4]);
   if (mode == "scan" && arguments.size() == 3) return Scan(path);
+  if (mode == "drives" && arguments.size() == 3) return Drives(path);
   if (mode == "checksum" && arguments.size() == 3) return Checksum(path);
   return Usage();
 }

@@ -7,24 +7,34 @@ namespace vestrand::disk {
 namespace {
 
 // The default rounding mode rounds an exact half to the even neighbour.
-double Nearest(double value) { return std::nearbyint(value); }
+double Nearest(double value) {
+  return std::nearbyint(value);
+}
 
-double FractionOf(int position) { return static_cast<double>(position) / kSliderSteps; }
+double FractionOf(int position) {
+  return static_cast<double>(position) / kSliderSteps;
+}
+
+// The slider's share of the clusters above cluster 2; none on a volume of fewer than two
+// clusters (a damaged boot sector), where the share would be negative.
+std::uint64_t ClustersAt(int position, std::uint32_t clusterCount) {
+  if (clusterCount < 2) return 0;
+  return static_cast<std::uint64_t>(Nearest(FractionOf(position) * (clusterCount - 2.0)));
+}
 
 }  // namespace
 
 std::uint64_t StartClusterAt(int position, std::uint32_t clusterCount) {
-  return static_cast<std::uint64_t>(Nearest(FractionOf(position) * (clusterCount - 2.0))) + 2;
+  return ClustersAt(position, clusterCount) + 2;
 }
 
 std::uint64_t EndClusterAt(int position, std::uint32_t clusterCount) {
-  return static_cast<std::uint64_t>(Nearest(FractionOf(position) * (clusterCount - 2.0))) + 3;
+  return ClustersAt(position, clusterCount) + 3;
 }
 
 std::string ClusterRangeSizeText(std::int64_t start, std::int64_t end,
                                  std::uint32_t bytesPerCluster) {
-  const double megabytes =
-      static_cast<double>(end - start + 1) / 1024 * bytesPerCluster / 1024;
+  const double megabytes = static_cast<double>(end - start + 1) / 1024 * bytesPerCluster / 1024;
   return std::to_string(static_cast<std::int64_t>(Nearest(megabytes))) + " MB";
 }
 

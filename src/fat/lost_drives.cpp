@@ -135,6 +135,9 @@ std::optional<FatSectorMatch> TFATAnalyser::IsFATSector(std::span<const std::byt
 
 std::optional<std::uint32_t> TFATAnalyser::FindDotEntries(std::span<const std::byte> buffer) {
   if (buffer.size() < 2 * record::kSize) return std::nullopt;
+  // Nearly every sector of a disk fails on the first name byte of either record; decoding the
+  // names of all of them would cost more than reading them.
+  if (buffer[0] != std::byte{'.'} || buffer[record::kSize] != std::byte{'.'}) return std::nullopt;
   DirectoryRecord dot;
   DirectoryRecord dotDot;
   std::copy_n(buffer.begin(), record::kSize, dot.Bytes.begin());

@@ -12,7 +12,7 @@ class MillisecondClock {
   [[nodiscard]] virtual std::uint64_t NowMs() const = 0;
 };
 
-// std::chrono::steady_clock, the counterpart of the system tick count.
+// The monotonic clock at the resolution of a system tick count (a few milliseconds).
 class SteadyClock final : public MillisecondClock {
  public:
   [[nodiscard]] std::uint64_t NowMs() const override;

@@ -13,8 +13,9 @@ TEST(Ranges, ClusterSlidersSpanTheVolume) {
     std::uint64_t End;
   };
   for (const Case c : {Case{0, 100000, 2, 3}, Case{50, 100000, 100000, 100001},
-                       Case{25, 100002, 50002, 50003},  // half of 100000 exactly
-                       Case{1, 101, 4, 5}}) {           // 1/50 of 99 = 1.98 rounds to 2
+                       Case{25, 100002, 50002, 50003},           // half of 100000 exactly
+                       Case{1, 101, 4, 5},                       // 1/50 of 99 = 1.98 rounds to 2
+                       Case{30, 0, 2, 3}, Case{50, 1, 2, 3}}) {  // damaged: under two clusters
     EXPECT_EQ(StartClusterAt(c.Position, c.Clusters), c.Start) << c.Position;
     EXPECT_EQ(EndClusterAt(c.Position, c.Clusters), c.End) << c.Position;
   }

@@ -1,0 +1,155 @@
+#include "fuzz_engine.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "disk/sector_cache.h"
+#include "disk/sector_source.h"
+
+namespace vestrand::fuzz {
+namespace {
+
+// The made-up path the image is listed under; only the fuzz opener knows it.
+constexpr const char* kImagePath = "memory:fuzz";
+
+// Devices under 2048 sectors are never measured for the cache; they get this many sectors per
+// fill instead, so that their reads pass through the cache as a large device's do.
+constexpr std::uint32_t kSmallDeviceCacheBlock = 16;
+
+// Reads that start and end off sector boundaries, so the partial-sector paths are taken.
+constexpr std::size_t kOddPiece = 1000;
+constexpr std::size_t kReadBlock = 65536;
+
+// The cache the fuzz engines read through: allocated once for the whole run (it is 10 MiB), and
+// left empty by every device when it goes, so no input sees another's sectors.
+disk::SectorCache& FuzzCache() {
+  static disk::SectorCache cache;
+  cache.Enabled = true;
+  return cache;
+}
+
+// A promise of the engine that holds for every input; breaking it is a finding like a crash.
+void Expect(bool condition, const char* promise) {
+  if (condition) return;
+  std::fprintf(stderr, "engine promise broken: %s\n", promise);
+  std::abort();
+}
+
+}  // namespace
+
+disk::ReadErrorAnswer SilentPrompts::AskReadError(const std::string&, const std::string&) {
+  return disk::ReadErrorAnswer::Abort;
+}
+
+void SilentPrompts::ShowMessage(const disk::Message&) {}
+
+disk::ReplaceAnswer SilentPrompts::AskReplace(const disk::Message&) {
+  return disk::ReplaceAnswer::No;
+}
+
+void HiddenProgressView::ShowTexts(const std::string&, const std::string&, const std::string&,
+                                   const std::string&, const std::string&) {}
+void HiddenProgressView::ShowBar(bool, int) {}
+void HiddenProgressView::ShowTimeLeft(const std::string&) {}
+void HiddenProgressView::SetVisible(bool) {}
+
+FuzzEngine::FuzzEngine(std::span<const std::uint8_t> input, std::uint32_t deviceSectorSize)
+    : image_(std::max<std::size_t>(1, (input.size() + deviceSectorSize - 1) / deviceSectorSize) *
+             deviceSectorSize),
+      deviceSectorSize_(deviceSectorSize),
+      layers_(prompts_,
+              [this](const std::string& path, disk::OpenPurpose,
+                     disk::SystemError& error) -> std::unique_ptr<disk::SectorSource> {
+                if (path != kImagePath) {
+                  error.Code = ENOENT;
+                  return nullptr;
+                }
+                return std::make_unique<disk::MemorySectorSource>(image_, deviceSectorSize_);
+              }),
+      devices_(layers_, FuzzCache(), clock_),
+      buffer_(kReadBlock) {
+  if (!input.empty()) std::memcpy(image_.data(), input.data(), input.size());
+}
+
+disk::TDevice* FuzzEngine::OpenDevice(std::optional<std::uint32_t> imageSectorSize) {
+  if (layers_.Images().Entries().empty()) (void)layers_.Images().AddEntry(kImagePath);
+  disk::ScanOptions options;
+  options.IncludeSystemDevices = false;
+  options.ImageSectorSize = imageSectorSize;
+  options.Progress = &progress_;
+  drives_.Clear();  // the drives refer to the devices the scan replaces
+  (void)devices_.Scan(options);
+  if (devices_.Count() == 0) return nullptr;
+  disk::TDevice& device = devices_.Items(0);
+  if (device.CacheBlock == 0) device.CacheBlock = kSmallDeviceCacheBlock;
+  return &device;
+}
+
+void FuzzEngine::AddDrives(disk::TDevice& device, bool partitioned) {
+  device.HasPartitionTable = partitioned ? 1 : 0;
+  drives_.AddDrivesOfDevice(device);
+}
+
+void FuzzEngine::WalkTree(fat::TFATDirectory& top, WalkFiles files) {
+  const bool includeDeleted = &top == top.FatDrive().Deleted();
+  std::size_t items = 0;
+  top.ForEachItem(
+      [&](disk::TCustomItem& item) {
+        const std::string path = item.GetPath(&top);
+        const std::string name = item.DisplayName();
+        Expect(path.size() < (std::size_t{1} << 30) && name.size() < (std::size_t{1} << 20),
+               "paths and names stay bounded");
+        auto* file = dynamic_cast<fat::TFATFile*>(&item);
+        if (files == WalkFiles::ReadData && file != nullptr) ReadFile(*file);
+        return ++items < kItemsPerWalk;
+      },
+      includeDeleted, true, true);
+}
+
+void FuzzEngine::WalkAllDrives(WalkFiles files, WalkTops tops) {
+  for (std::size_t i = 0; i < drives_.Count(); ++i) {
+    fat::TFATdrive& drive = drives_.Items(i);
+    if (drive.Root() == nullptr) continue;  // the boot sector could not be read
+    WalkTree(*drive.Root(), files);
+    if (tops == WalkTops::RootAndDeleted) WalkTree(*drive.Deleted(), files);
+  }
+}
+
+void FuzzEngine::ReadFile(fat::TFATFile& file) {
+  ReadWith(file, fat::kConsecutiveClusters);
+  ReadWith(file, std::max<std::uint8_t>(file.FatDrive().FATCopy, 1));
+}
+
+void FuzzEngine::ReadWith(fat::TFATFile& file, std::uint8_t fatMode) {
+  fat::TFATStream stream(file.FatDrive(), fatMode, file.Size, file.FirstCluster);
+  const auto end = static_cast<std::int64_t>(std::min<std::size_t>(file.Size, kBytesPerFile));
+  bool more = ReadPiece(stream, kOddPiece);
+  while (more && stream.Position() < end) {
+    more = ReadPiece(stream, static_cast<std::size_t>(end - stream.Position()));
+  }
+  Expect(stream.Position() <= std::int64_t{stream.Size()}, "a file is read no further than its size");
+  // A seek that cannot reach its place moves Position only, as a stream does past its end; the
+  // read after it must still keep to the other promises.
+  if (file.Size > 1) {
+    (void)stream.Seek(file.Size / 2, fat::SeekOrigin::Begin);
+    (void)ReadPiece(stream, kOddPiece);
+  }
+}
+
+bool FuzzEngine::ReadPiece(fat::TFATStream& stream, std::size_t want) {
+  if (bytesRead_ >= kBytesPerInput) return false;
+  want = std::min({want, buffer_.size(), kBytesPerInput - bytesRead_});
+  const std::int64_t before = stream.Position();
+  const std::size_t got = stream.Read(std::span(buffer_).first(want));
+  Expect(got <= want, "a read delivers no more than asked");
+  Expect(stream.Position() == before + static_cast<std::int64_t>(got),
+         "a read moves the position by what it delivered");
+  bytesRead_ += got;
+  return got > 0;
+}
+
+}  // namespace vestrand::fuzz
