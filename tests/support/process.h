@@ -13,8 +13,8 @@ struct ProcessResult {
   std::string Err;
 };
 
-// Runs argv[0] with the arguments, standard input from /dev/null; a program still running after
-// timeoutSeconds is killed.
+// Runs argv[0] (looked up in PATH when it holds no "/") with the arguments, standard input from
+// /dev/null; a program still running after timeoutSeconds is killed.
 [[nodiscard]] ProcessResult RunProcess(const std::vector<std::string>& argv,
                                        int timeoutSeconds = 300);
 
