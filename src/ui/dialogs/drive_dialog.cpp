@@ -1,0 +1,365 @@
+#include "ui/dialogs/drive_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStyle>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "fat/device_scan.h"
+#include "fat/lost_drives.h"
+#include "ui/dialogs/modal_runner.h"
+#include "ui/dialogs/qt_prompts.h"
+
+namespace vestrand::ui {
+namespace {
+
+constexpr int kIndexRole = Qt::UserRole;
+constexpr int kListWidth = 250;
+
+// The rescan question in the interface language: text, caption.
+std::pair<QString, QString> RescanQuestion(platform::InterfaceLanguage language) {
+  if (language == platform::InterfaceLanguage::SimplifiedChinese) {
+    return {QStringLiteral("重新查找驱动器将会置空'丢失的'驱动器列表!\r\n是否继续? "),
+            QStringLiteral("重新查找驱动器")};
+  }
+  return {QStringLiteral("This will also clear all 'lost drives' that have been found from the "
+                         "list!\r\nAre you sure to proceed? "),
+          QStringLiteral("Rescan for drives")};
+}
+
+// The picture of a drive row by its device's kind; physical disks know only floppies and
+// removables apart from the rest.
+QIcon DriveIcon(const QStyle& style, std::uint8_t kind, bool physicalList) {
+  switch (kind) {
+    case disk::device_kind::kFloppy:
+    case disk::device_kind::kRemovable: return style.standardIcon(QStyle::SP_DriveFDIcon);
+    case disk::device_kind::kRemote:
+      if (!physicalList) return style.standardIcon(QStyle::SP_DriveNetIcon);
+      break;
+    case disk::device_kind::kCdRom:
+      if (!physicalList) return style.standardIcon(QStyle::SP_DriveCDIcon);
+      break;
+    default: break;
+  }
+  return style.standardIcon(QStyle::SP_DriveHDIcon);
+}
+
+QListWidget* NewDriveList(QWidget* parent) {
+  auto* list = new QListWidget(parent);
+  list->setSelectionMode(QAbstractItemView::SingleSelection);
+  list->setMinimumWidth(kListWidth);
+  return list;
+}
+
+std::size_t RowIndex(const QListWidgetItem& row) {
+  return row.data(kIndexRole).value<qulonglong>();
+}
+
+}  // namespace
+
+DriveDialog::DriveDialog(DriveDialogContext context, QWidget* parent)
+    : QDialog(parent),
+      context_(std::move(context)),
+      sectorDialog_(std::make_unique<SectorRangeDialog>(this, context_.ScanOptions.Language)),
+      previewDialog_(std::make_unique<DrivePreviewDialog>(this)) {
+  setWindowTitle(tr("Select drive"));
+  BuildLayout();
+  SetPage(Page::Physical);
+  UpdateButtons();
+}
+
+DriveDialog::~DriveDialog() {
+  // The two dialogs are children of this one; they go with their unique_ptr first.
+  sectorDialog_.reset();
+  previewDialog_.reset();
+}
+
+void DriveDialog::BuildLayout() {
+  pages_ = new QTabWidget(this);
+  logicalList_ = NewDriveList(pages_);
+  physicalList_ = NewDriveList(pages_);
+  pages_->addTab(logicalList_, tr("Logical drive"));
+  pages_->addTab(physicalList_, tr("Physical drive"));
+
+  okButton_ = new QPushButton(tr("OK"), this);
+  okButton_->setDefault(true);
+  previewButton_ = new QPushButton(tr("&Preview..."), this);
+  findButton_ = new QPushButton(style()->standardIcon(QStyle::SP_FileDialogContentsView),
+                                tr("&Find logical drives..."), this);
+  rescanButton_ = new QPushButton(tr("&Rescan drives"), this);
+  cancelButton_ = new QPushButton(tr("Cancel"), this);
+  for (QPushButton* button : {previewButton_, findButton_, rescanButton_, cancelButton_}) {
+    button->setAutoDefault(false);
+  }
+  fatLabel_ = new QLabel(tr("Use FAT:"), this);
+  fatCombo_ = new QComboBox(this);
+  fatLabel_->setBuddy(fatCombo_);
+  skipBadClusters_ = new QCheckBox(tr("Skip bad clusters"), this);
+  skipBadClusters_->setChecked(true);
+
+  auto* side = new QVBoxLayout;
+  for (QPushButton* button : {okButton_, previewButton_, findButton_, rescanButton_,
+                              cancelButton_}) {
+    side->addWidget(button);
+  }
+  side->addSpacing(8);
+  side->addWidget(fatLabel_);
+  side->addWidget(fatCombo_);
+  side->addWidget(skipBadClusters_);
+  side->addStretch();
+
+  auto* separator = new QFrame(this);
+  separator->setFrameShape(QFrame::HLine);
+  separator->setFrameShadow(QFrame::Sunken);
+  auto* notice = new QLabel(tr("Notice: Select a logical  drive to recover data. Optionally find "
+                               "logical drives on an existing physical/logical one."),
+                            this);
+  notice->setWordWrap(true);
+  permissionNotice_ = new QLabel(this);
+  permissionNotice_->setWordWrap(true);
+  permissionNotice_->setTextFormat(Qt::PlainText);
+  permissionNotice_->setStyleSheet(QStringLiteral("color: #a00000;"));
+  permissionNotice_->hide();
+
+  auto* top = new QHBoxLayout;
+  top->addWidget(pages_, 1);
+  top->addLayout(side);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(top, 1);
+  layout->addWidget(separator);
+  layout->addWidget(notice);
+  layout->addWidget(permissionNotice_);
+  resize(450, 321);
+
+  connect(pages_, &QTabWidget::currentChanged, this, &DriveDialog::UpdateButtons);
+  connect(logicalList_, &QListWidget::itemSelectionChanged, this, &DriveDialog::UpdateButtons);
+  connect(physicalList_, &QListWidget::itemSelectionChanged, this, &DriveDialog::UpdateButtons);
+  connect(logicalList_, &QListWidget::itemActivated, this, &DriveDialog::LogicalRowActivated);
+  connect(fatCombo_, &QComboBox::currentIndexChanged, this, &DriveDialog::FatComboChanged);
+  connect(okButton_, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
+  connect(previewButton_, &QPushButton::clicked, this, &DriveDialog::Preview);
+  connect(findButton_, &QPushButton::clicked, this, &DriveDialog::FindLogicalDrives);
+  connect(rescanButton_, &QPushButton::clicked, this, &DriveDialog::Rescan);
+}
+
+bool DriveDialog::ScanDevices() {
+  emit drivesAboutToBeFreed();
+  disk::ScanReport report;
+  bool completed = false;
+  {
+    // Nothing in this dialog may touch the lists while they are rebuilt.
+    const DisabledWhileProgress disabled(context_.Progress, this);
+    completed = fat::ScanDevices(context_.Devices, context_.Drives, context_.Progress.Status(),
+                                 context_.ScanOptions, &report);
+  }
+  permissionMessage_ = report.PermissionMessage();
+  ShowScanProblems(report);
+  emit drivesRescanned();
+  return completed;
+}
+
+void DriveDialog::ShowScanProblems(const disk::ScanReport& report) {
+  if (report.ImageProblems.empty()) return;
+  std::string text;
+  for (const auto& problem : report.ImageProblems) {
+    if (!text.empty()) text += "\n";
+    text += "cannot read '" + problem.Path + "': " + problem.Error.Message();
+  }
+  const auto box = QtPrompts::MessageBox(
+      disk::Message(disk::MessageIcon::Warning, "Warning", text), isVisible() ? this : parentWidget());
+  (void)RunModal(*box);
+}
+
+void DriveDialog::SetPage(Page page) { pages_->setCurrentIndex(static_cast<int>(page)); }
+
+DriveDialog::Page DriveDialog::CurrentPage() const {
+  return pages_->currentIndex() == static_cast<int>(Page::Logical) ? Page::Logical
+                                                                   : Page::Physical;
+}
+
+QString DriveDialog::DriveRowText(const fat::TFATdrive& drive, const disk::TDeviceList& devices) {
+  const int device = devices.IndexOf(drive.Device);
+  const std::string deviceName =
+      device < 0 ? std::string() : devices.GetDeviceName(static_cast<std::size_t>(device), false);
+  return QString::fromStdString((drive.Name.empty() ? std::string("NONAME") : drive.Name) +
+                                "   on " + deviceName);
+}
+
+void DriveDialog::Refill() {
+  okButton_->setEnabled(false);
+  previewButton_->setEnabled(false);
+  findButton_->setEnabled(false);
+  FillLogicalList();
+  FillPhysicalList();
+  permissionNotice_->setText(QString::fromStdString(permissionMessage_.value_or("")));
+  permissionNotice_->setVisible(permissionMessage_.has_value());
+  UpdateButtons();
+}
+
+void DriveDialog::FillLogicalList() {
+  const QSignalBlocker block(logicalList_);
+  logicalList_->clear();
+  for (std::size_t i = 0; i < context_.Drives.Count(); ++i) {
+    const fat::TFATdrive& drive = context_.Drives.Items(i);
+    const std::uint8_t kind = drive.Device != nullptr ? drive.Device->Kind : 0;
+    auto* row = new QListWidgetItem(DriveIcon(*style(), kind, false),
+                                    DriveRowText(drive, context_.Devices), logicalList_);
+    row->setData(kIndexRole, qulonglong{i});
+  }
+}
+
+void DriveDialog::FillPhysicalList() {
+  const QSignalBlocker block(physicalList_);
+  physicalList_->clear();
+  for (std::size_t i = 0; i < context_.Devices.Count(); ++i) {
+    const disk::TDevice& device = context_.Devices.Items(i);
+    // Whole disks and image files; FAT volumes are reached through their drives.
+    if (device.AccessMethod == disk::DeviceAccess::Logical) continue;
+    auto* row = new QListWidgetItem(DriveIcon(*style(), device.Kind, true),
+                                    QString::fromStdString(device.Name), physicalList_);
+    row->setData(kIndexRole, qulonglong{i});
+  }
+}
+
+fat::TFATdrive* DriveDialog::SelectedDrive() const {
+  const auto rows = logicalList_->selectedItems();
+  if (rows.isEmpty()) return nullptr;
+  const std::size_t index = RowIndex(*rows.front());
+  return index < context_.Drives.Count() ? &context_.Drives.Items(index) : nullptr;
+}
+
+disk::TDevice* DriveDialog::SelectedDevice() const {
+  if (CurrentPage() == Page::Logical) {
+    const fat::TFATdrive* drive = SelectedDrive();
+    return drive != nullptr ? drive->Device : nullptr;
+  }
+  const auto rows = physicalList_->selectedItems();
+  if (rows.isEmpty()) return nullptr;
+  const std::size_t index = RowIndex(*rows.front());
+  return index < context_.Devices.Count() ? &context_.Devices.Items(index) : nullptr;
+}
+
+void DriveDialog::UpdateButtons() {
+  const auto clearFatChoice = [this] {
+    fatLabel_->setEnabled(false);
+    const QSignalBlocker block(fatCombo_);
+    fatCombo_->clear();
+    fatCombo_->setEnabled(false);
+    skipBadClusters_->setEnabled(false);
+  };
+  if (CurrentPage() == Page::Logical) {
+    const bool selected = SelectedDrive() != nullptr;
+    for (QWidget* control : {static_cast<QWidget*>(fatLabel_), static_cast<QWidget*>(fatCombo_),
+                             static_cast<QWidget*>(skipBadClusters_),
+                             static_cast<QWidget*>(findButton_), static_cast<QWidget*>(okButton_),
+                             static_cast<QWidget*>(previewButton_)}) {
+      control->setEnabled(selected);
+    }
+    if (selected) {
+      FillFatCombo();
+    } else {
+      clearFatChoice();
+    }
+    return;
+  }
+  clearFatChoice();
+  previewButton_->setEnabled(false);
+  if (physicalList_->selectedItems().isEmpty()) {
+    findButton_->setEnabled(false);
+    okButton_->setEnabled(false);
+  } else {
+    findButton_->setEnabled(true);
+  }
+}
+
+void DriveDialog::FillFatCombo() {
+  const QSignalBlocker block(fatCombo_);
+  fatCombo_->clear();
+  const fat::TFATdrive* drive = SelectedDrive();
+  if (drive == nullptr) {
+    fatCombo_->setEnabled(false);
+    return;
+  }
+  fatCombo_->addItem(QStringLiteral("no"));
+  for (std::uint32_t copy = 1; copy <= drive->FatCopies; ++copy) {
+    fatCombo_->addItem(QString::number(copy));
+  }
+  fatCombo_->setCurrentIndex(drive->FATCopy < fatCombo_->count() ? drive->FATCopy : -1);
+  fatCombo_->setEnabled(true);
+}
+
+void DriveDialog::FatComboChanged(int index) {
+  // The drive follows the list at once, before OK; Cancel does not undo it.
+  fat::TFATdrive* drive = SelectedDrive();
+  if (drive != nullptr && index >= 0) drive->FATCopy = static_cast<std::uint8_t>(index);
+}
+
+void DriveDialog::LogicalRowActivated() {
+  UpdateButtons();
+  if (SelectedDrive() != nullptr) accept();
+}
+
+std::optional<DriveChoice> DriveDialog::CurrentChoice() const {
+  const auto rows = logicalList_->selectedItems();
+  fat::TFATdrive* drive = SelectedDrive();
+  if (drive == nullptr) return std::nullopt;
+  DriveChoice choice;
+  choice.Drive = drive;
+  choice.DriveIndex = RowIndex(*rows.front());
+  choice.FATIndex = fatCombo_->currentIndex() >= 0
+                        ? static_cast<std::uint8_t>(fatCombo_->currentIndex())
+                        : drive->FATCopy;
+  choice.SkipBadClusters = skipBadClusters_->isChecked();
+  return choice;
+}
+
+std::optional<DriveChoice> DriveDialog::Execute() {
+  Refill();
+  if (RunModal(*this) != QDialog::Accepted) return std::nullopt;
+  return CurrentChoice();
+}
+
+void DriveDialog::Preview() {
+  fat::TFATdrive* drive = SelectedDrive();
+  if (drive == nullptr) return;
+  previewDialog_->Execute(*drive);
+  Refill();
+}
+
+void DriveDialog::FindLogicalDrives() {
+  disk::TDevice* device = SelectedDevice();
+  if (device == nullptr) return;
+  SectorRangeDialog& range = *sectorDialog_;
+  range.SectorCount = device->SizeInSectors;
+  range.StartSector = 0;
+  range.EndSector = fat::DefaultDriveSearchRange(*device).Last;
+  range.BytesPerSector = device->BytesPerSector;
+  const auto chosen = range.Execute();
+  if (chosen) {
+    // The dialog stays put while the search runs: nothing in it may rescan meanwhile.
+    const DisabledWhileProgress disabled(context_.Progress, this);
+    fat::FindLostDrives(*device, context_.Drives, *chosen, context_.Progress.Status());
+    SetPage(Page::Logical);
+  }
+  Refill();
+}
+
+void DriveDialog::Rescan() {
+  const auto [text, caption] = RescanQuestion(context_.ScanOptions.Language);
+  QMessageBox question(QMessageBox::Information, caption,
+                       QtPrompts::BoxText(text.toStdString()), QMessageBox::Yes | QMessageBox::No,
+                       this);
+  if (RunModal(question) == QMessageBox::Yes) (void)ScanDevices();
+  Refill();
+}
+
+}  // namespace vestrand::ui

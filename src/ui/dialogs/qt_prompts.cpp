@@ -1,0 +1,99 @@
+#include "ui/dialogs/qt_prompts.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+
+#include "ui/dialogs/modal_runner.h"
+
+namespace vestrand::ui {
+namespace {
+
+QMessageBox::Icon IconOf(disk::MessageIcon icon) {
+  switch (icon) {
+    case disk::MessageIcon::Information: return QMessageBox::Information;
+    case disk::MessageIcon::Warning: return QMessageBox::Warning;
+    case disk::MessageIcon::Error: return QMessageBox::Critical;
+  }
+  return QMessageBox::NoIcon;
+}
+
+std::unique_ptr<QMessageBox> Box(QMessageBox::Icon icon, const std::string& caption,
+                                 const std::string& text, QMessageBox::StandardButtons buttons,
+                                 QWidget* parent) {
+  auto box = std::make_unique<QMessageBox>(icon, QString::fromStdString(caption),
+                                           QtPrompts::BoxText(text), buttons, parent);
+  box->setTextFormat(Qt::PlainText);
+  return box;
+}
+
+}  // namespace
+
+QtPrompts::QtPrompts(QWidget* parentWindow) : parent_(parentWindow) {}
+
+QString QtPrompts::BoxText(const std::string& text) {
+  return QString::fromStdString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+QWidget* QtPrompts::BoxParent() const {
+  if (parent_ != nullptr && parent_->isEnabled()) return parent_;
+  QWidget* active = QApplication::activeWindow();
+  return active != nullptr && active->isEnabled() ? active : nullptr;
+}
+
+std::unique_ptr<QMessageBox> QtPrompts::ReadErrorBox(const std::string& caption,
+                                                     const std::string& text, QWidget* parent) {
+  auto box = Box(QMessageBox::Warning, caption, text,
+                 QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore, parent);
+  box->setDefaultButton(QMessageBox::Abort);
+  box->setEscapeButton(QMessageBox::Abort);
+  return box;
+}
+
+disk::ReadErrorAnswer QtPrompts::ReadErrorAnswerOf(int button) {
+  switch (button) {
+    case QMessageBox::Retry: return disk::ReadErrorAnswer::Retry;
+    case QMessageBox::Ignore: return disk::ReadErrorAnswer::Ignore;
+    default: return disk::ReadErrorAnswer::Abort;
+  }
+}
+
+std::unique_ptr<QMessageBox> QtPrompts::ReplaceBox(const disk::Message& question,
+                                                   QWidget* parent) {
+  auto box = Box(QMessageBox::Question, question.Caption, question.Text,
+                 QMessageBox::Yes | QMessageBox::No | QMessageBox::YesToAll, parent);
+  box->button(QMessageBox::YesToAll)->setText(QObject::tr("&All"));
+  box->setDefaultButton(QMessageBox::Yes);
+  box->setEscapeButton(QMessageBox::No);
+  return box;
+}
+
+disk::ReplaceAnswer QtPrompts::ReplaceAnswerOf(int button) {
+  switch (button) {
+    case QMessageBox::Yes: return disk::ReplaceAnswer::Yes;
+    case QMessageBox::YesToAll: return disk::ReplaceAnswer::All;
+    default: return disk::ReplaceAnswer::No;
+  }
+}
+
+std::unique_ptr<QMessageBox> QtPrompts::MessageBox(const disk::Message& message,
+                                                   QWidget* parent) {
+  return Box(IconOf(message.Icon), message.Caption, message.Text, QMessageBox::Ok, parent);
+}
+
+disk::ReadErrorAnswer QtPrompts::AskReadError(const std::string& caption,
+                                              const std::string& text) {
+  const auto box = ReadErrorBox(caption, text, BoxParent());
+  return ReadErrorAnswerOf(RunModal(*box));
+}
+
+void QtPrompts::ShowMessage(const disk::Message& message) {
+  const auto box = MessageBox(message, BoxParent());
+  (void)RunModal(*box);
+}
+
+disk::ReplaceAnswer QtPrompts::AskReplace(const disk::Message& question) {
+  const auto box = ReplaceBox(question, BoxParent());
+  return ReplaceAnswerOf(RunModal(*box));
+}
+
+}  // namespace vestrand::ui

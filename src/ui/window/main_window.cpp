@@ -1,0 +1,492 @@
+// The main window's construction: settings, engine objects, dialogs, actions, menus, toolbar,
+// browser and status bars.
+#include "ui/window/main_window.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+#include <exception>
+
+#include "disk/sector_cache.h"
+#include "platform/system_locale.h"
+#include "ui/window/pictures.h"
+
+namespace vestrand::ui {
+namespace {
+
+constexpr int kToolButtonSide = 70;
+constexpr int kTreeWidth = 180;
+constexpr int kStatusPanelSlack = 200;  // panel 0 takes the window's width minus this
+constexpr int kChangeWaitMs = 100;
+
+QLabel* MakePanel(QWidget* parent) {
+  auto* panel = new QLabel(parent);
+  panel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+  panel->setTextFormat(Qt::PlainText);
+  return panel;
+}
+
+disk::ScanOptions ScanOptionsOf(const MainWindowSetup& setup) {
+  disk::ScanOptions options;
+  options.IncludeSystemDevices = setup.IncludeSystemDevices;
+  options.ImageSectorSize = setup.ImageSectorSize;
+  options.Language = platform::InterfaceLanguageOf(platform::AnsiCodePage());
+  return options;
+}
+
+}  // namespace
+
+TMainForm::TMainForm(MainWindowSetup setup, QWidget* parent)
+    : QMainWindow(parent),
+      options_(settings::TOptions::DefaultOemCodePage(platform::AnsiCodePage())),
+      prompts_(this),
+      debugBox_(std::make_unique<DebugBox>()),
+      trace_(*debugBox_),
+      context_{prompts_, trace_, engineSettings_},
+      layers_(prompts_),
+      devices_(layers_),
+      drives_(context_),
+      progress_(std::make_unique<ProgressWindow>()) {
+  setObjectName(QStringLiteral("MainForm"));
+  setWindowTitle(QStringLiteral("ZEKELMAR"));
+  resize(640, 440);
+  progress_->SetOwnerWindow(this);
+  driveDialog_ = std::make_unique<DriveDialog>(
+      DriveDialogContext{devices_, drives_, *progress_, ScanOptionsOf(setup)}, this);
+  connect(driveDialog_.get(), &DriveDialog::drivesAboutToBeFreed, this, &TMainForm::DropDrive,
+          Qt::DirectConnection);
+  clusterDialog_ = std::make_unique<ClusterRangeDialog>(this);
+  targetDialog_ = std::make_unique<TargetFolderDialog>(this);
+
+  BuildActions();
+  BuildMenus();
+  BuildToolbar();
+  BuildBrowser();
+  BuildStatusBar();
+  ConnectViews();
+  for (const auto& image : setup.Images)
+    (void)layers_.Images().AddEntry(image);
+  Create(setup);
+}
+
+TMainForm::~TMainForm() {
+  // The views and models go with the window's widgets, after the drive list: let go first.
+  changeTimer_.stop();
+  listModel_->Clear();
+  treeModel_->Clear();
+  currentDrive_ = nullptr;
+  currentDevice_ = nullptr;
+}
+
+void TMainForm::Create(const MainWindowSetup& setup) {
+  try {
+    LoadOptions(setup);
+    ApplyOptions();
+    if (setup.ShowDebugBox) debugBox_->SetBoxVisible(true);
+    changeTimer_.setSingleShot(true);
+    changeTimer_.setInterval(kChangeWaitMs);
+    connect(&changeTimer_, &QTimer::timeout, this, &TMainForm::TreeChangeSettled);
+    SetMode(1);
+  } catch (const std::exception& error) {
+    prompts_.ShowMessage(
+        {disk::MessageIcon::Error, "Error",
+         std::string("An exception has occured while starting application:\n") + error.what()});
+  }
+}
+
+void TMainForm::LoadOptions(const MainWindowSetup& setup) {
+  if (setup.Options) {
+    options_ = *setup.Options;
+    return;
+  }
+  if (const auto error = options_.Load(*settings::OpenSettingsStore())) {
+    prompts_.ShowMessage({disk::MessageIcon::Error, "Error", *error});
+  }
+}
+
+void TMainForm::ApplyOptions() {
+  QFont font(QString::fromStdString(options_.Font.Name));
+  if (options_.Font.Height < 0) {
+    font.setPixelSize(-options_.Font.Height);
+  } else if (const int points = options_.Font.Size(); points > 0) {
+    font.setPointSize(points);
+  }
+  const QColor colour(static_cast<int>(options_.Font.Color & 0xFF),
+                      static_cast<int>((options_.Font.Color >> 8) & 0xFF),
+                      static_cast<int>((options_.Font.Color >> 16) & 0xFF));
+  for (QWidget* view : {static_cast<QWidget*>(tree_), static_cast<QWidget*>(list_),
+                        static_cast<QWidget*>(iconList_)}) {
+    view->setFont(font);
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Text, colour);
+    view->setPalette(palette);
+  }
+  engineSettings_ = options_.EngineValues();
+  // The Windows 9x access paths and the critical-error mode have no counterpart here; the cache
+  // switch does.
+  disk::SectorCache::Shared().Enabled = options_.EnableCache;
+}
+
+QAction* TMainForm::MakeAction(const char* name, const QString& caption, const QString& hint) {
+  auto* action = new QAction(caption, this);
+  action->setObjectName(QString::fromLatin1(name));
+  if (!hint.isEmpty()) action->setStatusTip(hint);
+  actions_[action->objectName()] = action;
+  return action;
+}
+
+QAction* TMainForm::Action(const QString& name) const {
+  const auto found = actions_.find(name);
+  return found == actions_.end() ? nullptr : found->second;
+}
+
+void TMainForm::Enable(QAction* action, bool enabled) {
+  if (action == nullptr) return;
+  action->setEnabled(enabled && !unavailable_.contains(action));
+}
+
+void TMainForm::BuildActions() {
+  struct Spec {
+    const char* Name;
+    const char* Caption;
+    const char* Hint;
+    void (TMainForm::*Command)();
+  };
+  // The commands of this version; the others are listed below as unavailable.
+  const Spec specs[] = {
+      {"MenuDrive", "&Drive...", "Select a logical drive to access", &TMainForm::DriveCommand},
+      {"MenuOpenImage", "Open &image...", "Open disk image files as devices",
+       &TMainForm::OpenImageCommand},
+      {"MenuRename", "&Rename...", "Rename selected file or folder", &TMainForm::RenameCommand},
+      {"MenuProperties", "&Properties...", "Set properties of selected file or folder", nullptr},
+      {"MenuViewAsHex", "&hex dump...", "View file as hex dump", nullptr},
+      {"MenuViewAsText", "&text...", "View file as text", nullptr},
+      {"MenuSaveTo", "&Save to...", "Save selected files and folders", &TMainForm::SaveToCommand},
+      {"MenuFind", "&Find...",
+       "Search for specific files and directories in the deleted, lost and root folders", nullptr},
+      {"MenuOptions", "&Options...", "Set program options", nullptr},
+      {"MenuExit", "E&xit", "Quit the application", &TMainForm::ExitCommand},
+      {"MenuSelectAll", "Select &all", "Select all items", &TMainForm::SelectAllCommand},
+      {"MenuInvertselection", "&Invert selection", "Invert the selected items",
+       &TMainForm::InvertSelectionCommand},
+      {"MenuToolbar", "&Toolbar", "Toggle the display of the toolbar", nullptr},
+      {"MenuStatusbar", "Stat&us bar", "Toggle the display of the status bar", nullptr},
+      {"MenuLargeIcons", "&Large Icons", "Display items as large icons", nullptr},
+      {"MenuSmallIcons", "&Small Icons", "Display items as small icons", nullptr},
+      {"MenuList", "L&ist", "Display items as list", nullptr},
+      {"MenuDetails", "&Details", "Display items as detailed report", nullptr},
+      {"MenuArrangebyName", "by &name", "", nullptr},
+      {"MenuArangebydate", "by &date", "", nullptr},
+      {"MenuArrangebySize", "by &size", "", nullptr},
+      {"MenuArrangebytype", "by &type", "", nullptr},
+      {"MenuArrangeDescendingOrder", "&descending order", "", nullptr},
+      {"MenuArrangeAscendingOrder", "&ascending order", "", nullptr},
+      {"MenuDrvInfo", "&Drive info...", "Show physical drive information", nullptr},
+      {"MenuSysInfo", "&System info...", "Show system information", nullptr},
+      {"MenuFindLostData", "&Find lost data...", "Find lost data on selected drive",
+       &TMainForm::FindLostDataCommand},
+      {"MenuHelpTopic", "&Help topics", "List help topics", nullptr},
+      {"MenuVestrandHomepage", "&Maroven home page", "Go to homepage", nullptr},
+      {"MenuAbout", "&About...", "", nullptr},
+      {"PopupMenuSaveFileTo", "&Save  to...", "", &TMainForm::SaveToCommand},
+      {"PopupMenuProperties", "&Properties...", "", nullptr},
+      {"PopupMenuRename", "&Rename...", "", &TMainForm::RenameCommand},
+      {"PopupMenuViewAsHex", "View as &hex dump...", "", nullptr},
+      {"PopupMenuViewAsText", "View as &text...", "", nullptr},
+      {"ButtonOpenDrive", "打开驱动器", "Open drive", &TMainForm::DriveCommand},
+      {"ButtonSaveTo", "保存文件", "Save file/directory", &TMainForm::SaveToCommand},
+      {"ButtonFind", "查找文件", "Find files", nullptr},
+      {"ButtonFindLostData", "查找数据", "Find lost data", &TMainForm::FindLostDataCommand},
+      {"ButtonParentDir", "Parent folder", "", &TMainForm::ParentFolderCommand},
+      {"ButtonHelp", "Help", "", nullptr},
+      {"ButtonViewIcon", "Large icons", "", nullptr},
+      {"ButtonViewSmallIcon", "Small icons", "", nullptr},
+      {"ButtonViewList", "List", "", nullptr},
+      {"ButtonViewReport", "Details", "", nullptr},
+  };
+  for (const Spec& spec : specs) {
+    QAction* action =
+        MakeAction(spec.Name, QString::fromUtf8(spec.Caption), QString::fromUtf8(spec.Hint));
+    if (spec.Command != nullptr) connect(action, &QAction::triggered, this, spec.Command);
+  }
+  // Toolbar buttons show their hint as a tooltip as well.
+  for (const char* name : {"ButtonOpenDrive", "ButtonSaveTo", "ButtonFind", "ButtonFindLostData"}) {
+    QAction* button = Action(QString::fromLatin1(name));
+    button->setToolTip(button->statusTip());
+  }
+  // Windows that come in a later version of the program: their commands stay disabled.
+  for (const char* name :
+       {"MenuProperties", "MenuViewAsHex", "MenuViewAsText", "MenuFind", "MenuOptions",
+        "MenuDrvInfo", "MenuSysInfo", "MenuVestrandHomepage", "MenuAbout", "PopupMenuProperties",
+        "PopupMenuViewAsHex", "PopupMenuViewAsText", "ButtonFind"}) {
+    unavailable_.insert(Action(QString::fromLatin1(name)));
+  }
+
+  Action("MenuDrive")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  Action("MenuRename")->setShortcut(QKeySequence(Qt::Key_F2));
+  Action("MenuSaveTo")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  Action("MenuSelectAll")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+  Action("MenuHelpTopic")->setShortcut(QKeySequence(Qt::Key_F1));
+
+  // The View menu: check marks, the radio group of list styles, arrangement.
+  for (const char* name : {"MenuToolbar", "MenuStatusbar"}) {
+    QAction* toggle = Action(QString::fromLatin1(name));
+    toggle->setCheckable(true);
+    toggle->setChecked(true);
+  }
+  connect(Action("MenuToolbar"), &QAction::toggled, this,
+          [this](bool shown) { toolbar_->setVisible(shown); });
+  connect(Action("MenuStatusbar"), &QAction::toggled, this,
+          [this](bool shown) { statusBar()->setVisible(shown); });
+  auto* styles = new QActionGroup(this);
+  const std::pair<const char*, ListStyle> styleItems[] = {{"MenuLargeIcons", ListStyle::LargeIcons},
+                                                          {"MenuSmallIcons", ListStyle::SmallIcons},
+                                                          {"MenuList", ListStyle::List},
+                                                          {"MenuDetails", ListStyle::Details}};
+  for (const auto& [name, style] : styleItems) {
+    QAction* item = Action(QString::fromLatin1(name));
+    item->setCheckable(true);
+    styles->addAction(item);
+    connect(item, &QAction::triggered, this, [this, style = style] { SetListStyle(style); });
+  }
+  Action("MenuDetails")->setChecked(true);
+  const std::pair<const char*, ListStyle> styleButtons[] = {
+      {"ButtonViewIcon", ListStyle::LargeIcons},
+      {"ButtonViewSmallIcon", ListStyle::SmallIcons},
+      {"ButtonViewList", ListStyle::List},
+      {"ButtonViewReport", ListStyle::Details}};
+  for (const auto& [name, style] : styleButtons) {
+    connect(Action(QString::fromLatin1(name)), &QAction::triggered, this,
+            [this, style = style] { SetListStyle(style); });
+  }
+  const std::pair<const char*, int> arrange[] = {{"MenuArrangebyName", 0},
+                                                 {"MenuArrangebySize", 1},
+                                                 {"MenuArangebydate", 2},
+                                                 {"MenuArrangebytype", 5}};
+  for (const auto& [name, column] : arrange) {
+    connect(Action(QString::fromLatin1(name)), &QAction::triggered, this,
+            [this, column = column] { ArrangeBy(column); });
+  }
+  connect(Action("MenuArrangeDescendingOrder"), &QAction::triggered, this,
+          [this] { ArrangeAscending(false); });
+  connect(Action("MenuArrangeAscendingOrder"), &QAction::triggered, this,
+          [this] { ArrangeAscending(true); });
+}
+
+void TMainForm::BuildMenus() {
+  const auto add = [this](QMenu* menu, std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+      if (name == nullptr) {
+        menu->addSeparator();
+      } else {
+        menu->addAction(Action(QString::fromLatin1(name)));
+      }
+    }
+  };
+  QMenu* object = menuBar()->addMenu(QStringLiteral("&Object"));
+  object->setObjectName(QStringLiteral("MenuObject"));
+  add(object, {"MenuDrive", "MenuOpenImage", nullptr, "MenuRename", "MenuProperties"});
+  QMenu* viewAs = object->addMenu(QStringLiteral("&View as..."));
+  viewAs->setObjectName(QStringLiteral("MenuViewAs"));
+  actions_[QStringLiteral("MenuViewAs")] = viewAs->menuAction();
+  add(viewAs, {"MenuViewAsHex", "MenuViewAsText"});
+  add(object, {"MenuSaveTo", nullptr, "MenuFind", nullptr, "MenuOptions", nullptr, "MenuExit"});
+
+  QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+  edit->setObjectName(QStringLiteral("MenuEdit"));
+  add(edit, {"MenuSelectAll", "MenuInvertselection"});
+
+  QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+  view->setObjectName(QStringLiteral("MenuView"));
+  add(view, {"MenuToolbar", "MenuStatusbar", "MenuLargeIcons", "MenuSmallIcons", "MenuList",
+             "MenuDetails", nullptr});
+  QMenu* arrange = view->addMenu(QStringLiteral("&Arrange items..."));
+  arrange->setObjectName(QStringLiteral("MenuArrangeItems"));
+  add(arrange, {"MenuArrangebyName", "MenuArangebydate", "MenuArrangebySize", "MenuArrangebytype",
+                nullptr, "MenuArrangeDescendingOrder", "MenuArrangeAscendingOrder"});
+  view->menuAction()->setVisible(false);
+
+  QMenu* info = menuBar()->addMenu(QStringLiteral("&Info"));
+  info->setObjectName(QStringLiteral("MenuInfo"));
+  add(info, {"MenuDrvInfo", nullptr, "MenuSysInfo"});
+  info->menuAction()->setVisible(false);
+
+  QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
+  tools->setObjectName(QStringLiteral("MenuTools"));
+  add(tools, {"MenuFindLostData"});
+
+  QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+  help->setObjectName(QStringLiteral("MenuHelp"));
+  add(help, {"MenuHelpTopic", nullptr, "MenuVestrandHomepage", nullptr, "MenuAbout"});
+  Action("MenuHelpTopic")->setVisible(false);
+
+  popup_ = new QMenu(this);
+  popup_->setObjectName(QStringLiteral("PopupMenuBrowseFile"));
+  add(popup_, {"PopupMenuSaveFileTo", nullptr, "PopupMenuProperties", "PopupMenuRename", nullptr,
+               "PopupMenuViewAsHex", "PopupMenuViewAsText"});
+}
+
+void TMainForm::BuildToolbar() {
+  toolbar_ = addToolBar(QStringLiteral("Toolbar1"));
+  toolbar_->setObjectName(QStringLiteral("Toolbar1"));
+  toolbar_->setMovable(false);
+  toolbar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  toolbar_->setIconSize(QSize(40, 40));
+  const std::pair<const char*, ToolPicture> buttons[] = {
+      {"ButtonOpenDrive", ToolPicture::OpenDrive},
+      {"ButtonSaveTo", ToolPicture::SaveTo},
+      {"ButtonFind", ToolPicture::FindFiles},
+      {"ButtonFindLostData", ToolPicture::FindLostData}};
+  for (const auto& [name, picture] : buttons) {
+    QAction* action = Action(QString::fromLatin1(name));
+    action->setIcon(ToolbarPicture(picture));
+    toolbar_->addAction(action);
+    if (auto* button = qobject_cast<QToolButton*>(toolbar_->widgetForAction(action))) {
+      button->setFixedSize(kToolButtonSide, kToolButtonSide);
+    }
+  }
+  // The hidden buttons (parent folder, help, the four list styles) stay out of the toolbar; their
+  // actions work all the same, Backspace in the list runs the parent folder command.
+}
+
+void TMainForm::BuildBrowser() {
+  notebook_ = new QStackedWidget(this);
+  dummyPage_ = new QWidget(notebook_);
+  dummyPage_->setObjectName(QStringLiteral("DummyPage"));
+  browserPage_ = new QWidget(notebook_);
+  browserPage_->setObjectName(QStringLiteral("BrowserPage"));
+  notebook_->addWidget(dummyPage_);
+  notebook_->addWidget(browserPage_);
+  setCentralWidget(notebook_);
+
+  auto* splitter = new QSplitter(Qt::Horizontal, browserPage_);
+  splitter->setHandleWidth(4);
+  splitter->setChildrenCollapsible(false);
+  auto* left = new QWidget(splitter);
+  auto* leftLayout = new QVBoxLayout(left);
+  leftLayout->setContentsMargins(0, 0, 0, 0);
+  leftLayout->setSpacing(0);
+  treeStatus_ = MakePanel(left);
+  treeStatus_->setObjectName(QStringLiteral("StatusBar3"));
+  treeModel_ = new FolderTreeModel(this);
+  tree_ = new QTreeView(left);
+  tree_->setObjectName(QStringLiteral("TreeView"));
+  tree_->setModel(treeModel_);
+  tree_->setHeaderHidden(true);
+  tree_->setIndentation(19);
+  tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  tree_->setSelectionMode(QAbstractItemView::SingleSelection);
+  tree_->setUniformRowHeights(true);
+  leftLayout->addWidget(treeStatus_);
+  leftLayout->addWidget(tree_);
+
+  auto* right = new QWidget(splitter);
+  auto* rightLayout = new QVBoxLayout(right);
+  rightLayout->setContentsMargins(0, 0, 0, 0);
+  rightLayout->setSpacing(0);
+  folderStatus_ = MakePanel(right);
+  folderStatus_->setObjectName(QStringLiteral("StatusBar2"));
+  listModel_ = new ItemListModel(this);
+  listStack_ = new QStackedWidget(right);
+  list_ = new QTreeView(listStack_);
+  list_->setObjectName(QStringLiteral("ListView1"));
+  list_->setModel(listModel_);
+  list_->setRootIsDecorated(false);
+  list_->setItemsExpandable(false);
+  list_->setUniformRowHeights(true);
+  list_->setAllColumnsShowFocus(true);
+  list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list_->setContextMenuPolicy(Qt::CustomContextMenu);
+  list_->header()->setSectionsClickable(true);
+  list_->header()->setSortIndicatorShown(true);
+  list_->header()->setSortIndicator(0, Qt::AscendingOrder);
+  list_->header()->setStretchLastSection(false);
+  for (int column = 0; column < kColumnCount; ++column) {
+    list_->header()->resizeSection(column, ColumnWidth(column));
+  }
+  iconList_ = new QListView(listStack_);
+  iconList_->setObjectName(QStringLiteral("ListView1Icons"));
+  iconList_->setModel(listModel_);
+  iconList_->setSelectionModel(list_->selectionModel());
+  iconList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  iconList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  iconList_->setContextMenuPolicy(Qt::CustomContextMenu);
+  iconList_->setResizeMode(QListView::Adjust);
+  listStack_->addWidget(list_);
+  listStack_->addWidget(iconList_);
+  rightLayout->addWidget(folderStatus_);
+  rightLayout->addWidget(listStack_);
+
+  splitter->addWidget(left);
+  splitter->addWidget(right);
+  splitter->setStretchFactor(1, 1);
+  splitter->setSizes({kTreeWidth, 640 - kTreeWidth});
+  auto* pageLayout = new QVBoxLayout(browserPage_);
+  pageLayout->setContentsMargins(0, 0, 0, 0);
+  pageLayout->addWidget(splitter);
+}
+
+void TMainForm::BuildStatusBar() {
+  QStatusBar* bar = statusBar();
+  bar->setObjectName(QStringLiteral("StatusBar1"));
+  bar->setSizeGripEnabled(true);
+  const int widths[] = {420, 100, 150};
+  for (std::size_t i = 0; i < statusPanels_.size(); ++i) {
+    statusPanels_[i] = MakePanel(bar);
+    statusPanels_[i]->setFixedWidth(widths[i]);
+    bar->addWidget(statusPanels_[i]);
+  }
+}
+
+bool TMainForm::event(QEvent* event) {
+  // The long part of a hint goes to panel 0 of the status bar; the next status update writes
+  // the count back.
+  if (event->type() == QEvent::StatusTip) {
+    const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+    if (!tip.isEmpty()) statusPanels_[0]->setText(tip);
+    return true;
+  }
+  return QMainWindow::event(event);
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  statusPanels_[0]->setFixedWidth(std::max(0, width() - kStatusPanelSlack));
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  trace_.DebugOut("application closed", 1);
+  debugBox_->SetBoxVisible(false);
+  QMainWindow::closeEvent(event);
+}
+
+QString TMainForm::StatusText(int panel) const {
+  if (panel < 0 || static_cast<std::size_t>(panel) >= statusPanels_.size()) return {};
+  return statusPanels_[static_cast<std::size_t>(panel)]->text();
+}
+
+QString TMainForm::FolderStatusText() const {
+  return folderStatus_->text();
+}
+QString TMainForm::TreeStatusText() const {
+  return treeStatus_->text();
+}
+
+}  // namespace vestrand::ui

@@ -1,0 +1,319 @@
+// The drive selection dialog over images made by the fixture scripts, opened as devices the way
+// the programs open them.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "dialog_engine.h"
+#include "support/fake_sysfs.h"
+#include "support/fixture_paths.h"
+#include "support/image_guard.h"
+#include "ui/dialogs/modal_runner.h"
+
+namespace vestrand::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::EndsWith;
+using ::testing::StartsWith;
+using ui::DriveDialog;
+
+const std::filesystem::path kMixed = kTestImages / "mbr-mixed.img";
+const std::filesystem::path kLostTable = kTestImages / "lost-table.img";
+
+std::vector<std::string> RowTexts(const QListWidget& list) {
+  std::vector<std::string> texts;
+  for (int row = 0; row < list.count(); ++row) texts.push_back(list.item(row)->text().toStdString());
+  return texts;
+}
+
+std::vector<std::string> ComboTexts(const QComboBox& combo) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < combo.count(); ++i) texts.push_back(combo.itemText(i).toStdString());
+  return texts;
+}
+
+void SelectRow(QListWidget& list, int row) { list.setCurrentRow(row); }
+
+// A dialog over the images, after the first device scan, as the Drive command shows it.
+class DriveDialogTest : public ::testing::Test {
+ protected:
+  explicit DriveDialogTest(std::vector<std::filesystem::path> images = {kMixed})
+      : guard_(images), engine_(images), dialog_(engine_.Context()) {
+    EXPECT_TRUE(dialog_.ScanDevices());
+    dialog_.Refill();
+  }
+
+  ImageGuard guard_;
+  DialogEngine engine_;
+  DriveDialog dialog_;
+};
+
+TEST_F(DriveDialogTest, ListsTheDrivesAndDisksAndOpensOnThePhysicalPage) {
+  EXPECT_EQ(dialog_.CurrentPage(), DriveDialog::Page::Physical);
+  ASSERT_EQ(engine_.Drives.Count(), 3u);
+  EXPECT_EQ(dialog_.LogicalList()->count(), 3);
+  for (int row = 0; row < 3; ++row) {
+    const auto& drive = engine_.Drives.Items(static_cast<std::size_t>(row));
+    EXPECT_EQ(dialog_.LogicalList()->item(row)->text().toStdString(),
+              drive.Name + "   on " + engine_.Devices.GetDeviceName(0, false));
+  }
+  EXPECT_THAT(RowTexts(*dialog_.PhysicalList()), ElementsAre(engine_.Devices.Items(0).Name));
+  EXPECT_TRUE(dialog_.PermissionNotice()->isHidden());
+  for (QPushButton* button : {dialog_.OkButton(), dialog_.PreviewButton(), dialog_.FindButton()}) {
+    EXPECT_FALSE(button->isEnabled()) << button->text().toStdString();
+  }
+}
+
+TEST_F(DriveDialogTest, ADriveWithoutNameIsListedAsNoname) {
+  engine_.Drives.Items(1).Name.clear();
+  EXPECT_THAT(DriveDialog::DriveRowText(engine_.Drives.Items(1), engine_.Devices).toStdString(),
+              StartsWith("NONAME   on "));
+}
+
+TEST_F(DriveDialogTest, ALogicalDriveEnablesTheFatChoiceAndThePhysicalPageDisablesIt) {
+  dialog_.SetPage(DriveDialog::Page::Logical);
+  EXPECT_FALSE(dialog_.FatCombo()->isEnabled());
+  SelectRow(*dialog_.LogicalList(), 0);
+  for (QWidget* control : std::initializer_list<QWidget*>{
+           dialog_.OkButton(), dialog_.PreviewButton(), dialog_.FindButton(), dialog_.FatCombo(),
+           dialog_.FatLabel(), dialog_.SkipBadClustersBox()}) {
+    EXPECT_TRUE(control->isEnabled()) << control->metaObject()->className();
+  }
+  const auto& drive = engine_.Drives.Items(0);
+  EXPECT_EQ(dialog_.FatCombo()->count(), static_cast<int>(drive.FatCopies) + 1);
+  EXPECT_THAT(ComboTexts(*dialog_.FatCombo()), ElementsAre("no", "1", "2"));
+  EXPECT_EQ(dialog_.FatCombo()->currentIndex(), drive.FATCopy);
+
+  dialog_.SetPage(DriveDialog::Page::Physical);
+  EXPECT_EQ(dialog_.FatCombo()->count(), 0);
+  EXPECT_FALSE(dialog_.FatCombo()->isEnabled());
+  EXPECT_FALSE(dialog_.SkipBadClustersBox()->isEnabled());
+  EXPECT_FALSE(dialog_.PreviewButton()->isEnabled());
+  EXPECT_FALSE(dialog_.OkButton()->isEnabled()) << "no disk selected on this page";
+  EXPECT_FALSE(dialog_.FindButton()->isEnabled());
+  SelectRow(*dialog_.PhysicalList(), 0);
+  EXPECT_TRUE(dialog_.FindButton()->isEnabled());
+
+  // A disk selected here keeps OK as the logical page left it.
+  dialog_.SetPage(DriveDialog::Page::Logical);
+  EXPECT_TRUE(dialog_.OkButton()->isEnabled());
+  dialog_.SetPage(DriveDialog::Page::Physical);
+  EXPECT_TRUE(dialog_.OkButton()->isEnabled());
+  EXPECT_EQ(dialog_.CurrentChoice()->Drive, &drive) << "OK hands back the logical drive";
+}
+
+TEST_F(DriveDialogTest, OkHandsBackTheDriveTheFatCopyAndTheBadClusterChoice) {
+  auto& drive = engine_.Drives.Items(2);
+  drive.FATCopy = 1;
+  ui::ScopedModalRunner runner([this](QDialog& shown) {
+    EXPECT_EQ(&shown, &dialog_);
+    dialog_.SetPage(DriveDialog::Page::Logical);
+    SelectRow(*dialog_.LogicalList(), 2);
+    dialog_.FatCombo()->setCurrentIndex(2);
+    dialog_.SkipBadClustersBox()->setChecked(false);
+    QTest::mouseClick(dialog_.OkButton(), Qt::LeftButton);
+    return shown.result();
+  });
+  const auto choice = dialog_.Execute();
+  ASSERT_TRUE(choice.has_value());
+  EXPECT_EQ(choice->Drive, &drive);
+  EXPECT_EQ(choice->DriveIndex, 2u);
+  EXPECT_EQ(choice->FATIndex, 2);
+  EXPECT_FALSE(choice->SkipBadClusters);
+  EXPECT_EQ(drive.FATCopy, 2) << "the FAT list writes into the drive at once";
+}
+
+TEST_F(DriveDialogTest, CancelHandsBackNothingButKeepsAFatCopyChosenBefore) {
+  auto& drive = engine_.Drives.Items(0);
+  drive.FATCopy = 1;
+  ui::ScopedModalRunner runner([this](QDialog& shown) {
+    dialog_.SetPage(DriveDialog::Page::Logical);
+    SelectRow(*dialog_.LogicalList(), 0);
+    dialog_.FatCombo()->setCurrentIndex(0);
+    QTest::keyClick(&shown, Qt::Key_Escape);
+    return shown.result();
+  });
+  EXPECT_FALSE(dialog_.Execute().has_value());
+  EXPECT_EQ(drive.FATCopy, 0);
+}
+
+TEST_F(DriveDialogTest, PreviewShowsTheBootRecordAndThePresentRootEntries) {
+  using Value = ui::DrivePreviewDialog::Value;
+  dialog_.SetPage(DriveDialog::Page::Logical);
+  SelectRow(*dialog_.LogicalList(), 0);
+  bool shown = false;
+  ui::ScopedModalRunner runner([&](QDialog& preview) {
+    shown = true;
+    EXPECT_EQ(&preview, &dialog_.PreviewDialog());
+    const auto& values = dialog_.PreviewDialog();
+    EXPECT_EQ(values.ValueText(Value::PhysicalSector), "2048");
+    EXPECT_EQ(values.ValueText(Value::TotalSectors), "16384");
+    EXPECT_EQ(values.ValueText(Value::FatType), "FAT16");
+    EXPECT_EQ(values.ValueText(Value::OemName), "mkfs.fat");
+    EXPECT_EQ(values.ValueText(Value::Label), "PRIMARY    ");
+    const QTreeWidget& list = *values.RootList();
+    EXPECT_EQ(list.topLevelItemCount(), 1) << "the deleted gone.bin is not listed";
+    if (list.topLevelItemCount() == 1) {
+      EXPECT_EQ(list.topLevelItem(0)->text(0).toLower(), "primary.txt");
+      EXPECT_EQ(list.topLevelItem(0)->text(1), "32");
+    }
+    return int{QDialog::Accepted};
+  });
+  QTest::mouseClick(dialog_.PreviewButton(), Qt::LeftButton);
+  EXPECT_TRUE(shown);
+  EXPECT_FALSE(dialog_.OkButton()->isEnabled()) << "the lists are refilled when it closes";
+}
+
+TEST(DrivePreview, ADriveWithoutGeometryShowsNoneAndNoRows) {
+  DialogEngine engine({});
+  fat::TFATdrive drive(engine.Engine);
+  ui::DrivePreviewDialog preview;
+  preview.Fill(drive);
+  EXPECT_EQ(preview.ValueText(ui::DrivePreviewDialog::Value::FatType), "none");
+  EXPECT_EQ(preview.ValueText(ui::DrivePreviewDialog::Value::OemName), "");
+  EXPECT_EQ(preview.RootList()->topLevelItemCount(), 0);
+}
+
+class LostTableTest : public DriveDialogTest {
+ protected:
+  LostTableTest() : DriveDialogTest({kLostTable}) {}
+};
+
+TEST_F(LostTableTest, FindLogicalDrivesSearchesTheChosenSectorsAndListsTheDrivesFound) {
+  ASSERT_EQ(engine_.Drives.Count(), 0u) << "the partition table is gone";
+  SelectRow(*dialog_.PhysicalList(), 0);
+  const disk::TDevice& device = engine_.Devices.Items(0);
+  ui::ScopedModalRunner runner([&](QDialog& shown) {
+    auto& range = dialog_.SectorDialog();
+    EXPECT_EQ(&shown, &range);
+    EXPECT_EQ(range.EndGroup()->title().toStdString(),
+              "End sector (max. " + std::to_string(device.SizeInSectors - 1) + ")");
+    EXPECT_EQ(range.StartEdit()->text(), "0");
+    EXPECT_EQ(range.EndEdit()->text(), "100000");
+    range.EndEdit()->setText("204799");
+    QTest::mouseClick(range.OkButton(), Qt::LeftButton);
+    return shown.result();
+  });
+  QTest::mouseClick(dialog_.FindButton(), Qt::LeftButton);
+
+  ASSERT_EQ(engine_.Drives.Count(), 3u);
+  EXPECT_EQ(engine_.Drives.Items(2).BaseSector, 122880);
+  EXPECT_EQ(dialog_.CurrentPage(), DriveDialog::Page::Logical);
+  EXPECT_EQ(dialog_.LogicalList()->count(), 3);
+  EXPECT_FALSE(engine_.Progress.Dialog().isVisible());
+  EXPECT_TRUE(dialog_.isEnabled());
+}
+
+TEST_F(LostTableTest, ACancelledRangeLeavesTheDriveListAlone) {
+  SelectRow(*dialog_.PhysicalList(), 0);
+  ui::ScopedModalRunner runner([](QDialog&) { return int{QDialog::Rejected}; });
+  dialog_.FindLogicalDrives();
+  EXPECT_EQ(engine_.Drives.Count(), 0u);
+  EXPECT_EQ(dialog_.CurrentPage(), DriveDialog::Page::Physical);
+}
+
+// Finds the lost drives, then answers the rescan question.
+class RescanTest : public LostTableTest {
+ protected:
+  RescanTest() {
+    SelectRow(*dialog_.PhysicalList(), 0);
+    ui::ScopedModalRunner runner([this](QDialog&) {
+      dialog_.SectorDialog().EndEdit()->setText("204799");
+      return int{QDialog::Accepted};
+    });
+    dialog_.FindLogicalDrives();
+    QObject::connect(&dialog_, &DriveDialog::drivesAboutToBeFreed, [this] {
+      drivesWhenWarned_.push_back(engine_.Drives.Count());
+    });
+  }
+
+  // Presses Rescan and answers the question with button.
+  void RescanAnswering(QMessageBox::StandardButton button) {
+    ui::ScopedModalRunner runner([&](QDialog& shown) {
+      auto* question = qobject_cast<QMessageBox*>(&shown);
+      EXPECT_NE(question, nullptr);
+      if (question != nullptr) {
+        EXPECT_EQ(question->windowTitle(), "Rescan for drives");
+        EXPECT_EQ(question->text(),
+                  "This will also clear all 'lost drives' that have been found from the "
+                  "list!\nAre you sure to proceed? ");
+        EXPECT_EQ(question->icon(), QMessageBox::Information);
+      }
+      return int{button};
+    });
+    QTest::mouseClick(dialog_.RescanButton(), Qt::LeftButton);
+  }
+
+  std::vector<std::size_t> drivesWhenWarned_;
+};
+
+TEST_F(RescanTest, YesWarnsTheWindowWhileTheDrivesStillLiveThenDropsTheLostDrives) {
+  ASSERT_EQ(engine_.Drives.Count(), 3u);
+  RescanAnswering(QMessageBox::Yes);
+  EXPECT_THAT(drivesWhenWarned_, ElementsAre(3u));
+  EXPECT_EQ(engine_.Drives.Count(), 0u);
+  EXPECT_EQ(dialog_.LogicalList()->count(), 0);
+  EXPECT_EQ(dialog_.PhysicalList()->count(), 1);
+}
+
+TEST_F(RescanTest, NoChangesNothing) {
+  RescanAnswering(QMessageBox::No);
+  EXPECT_TRUE(drivesWhenWarned_.empty());
+  EXPECT_EQ(engine_.Drives.Count(), 3u);
+  EXPECT_EQ(dialog_.LogicalList()->count(), 3);
+}
+
+TEST(DriveDialogScan, SaysWhichDisksItMayNotReadAndWhatToDo) {
+  FakeSysfs sysfs;
+  sysfs.AddDisk("sdc", 2880);
+  std::filesystem::create_symlink(kSampleFloppy, sysfs.DeviceDir() / "sdc");
+  DialogEngine engine({kSampleFloppy}, [](const std::string& path, disk::OpenPurpose purpose,
+                                          disk::SystemError& error) {
+    if (path.ends_with("/sdc")) {
+      error.Code = EACCES;
+      return std::unique_ptr<disk::SectorSource>();
+    }
+    return disk::OpenReadOnlySource(path, purpose, error);
+  });
+  auto context = engine.Context();
+  context.ScanOptions.IncludeSystemDevices = true;
+  context.ScanOptions.Paths = sysfs.Paths();
+  DriveDialog dialog(context);
+  ASSERT_TRUE(dialog.ScanDevices());
+  dialog.Refill();
+  EXPECT_FALSE(dialog.PermissionNotice()->isHidden());
+  EXPECT_THAT(dialog.PermissionNotice()->text().toStdString(),
+              ::testing::AllOf(::testing::HasSubstr((sysfs.DeviceDir() / "sdc").string()),
+                               EndsWith("or open an image of the disk.")));
+  EXPECT_EQ(dialog.LogicalList()->count(), 1) << "the image is listed all the same";
+}
+
+TEST(DriveDialogScan, TellsOfAnImageThatCannotBeRead) {
+  DialogEngine engine({kSamples / "missing.img"});
+  DriveDialog dialog(engine.Context());
+  std::vector<std::string> warnings;
+  ui::ScopedModalRunner runner([&](QDialog& shown) {
+    if (auto* box = qobject_cast<QMessageBox*>(&shown)) {
+      warnings.push_back(box->text().toStdString());
+    }
+    return int{QMessageBox::Ok};
+  });
+  EXPECT_TRUE(dialog.ScanDevices());
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_THAT(warnings[0], StartsWith("cannot read '" + (kSamples / "missing.img").string()));
+}
+
+}  // namespace
+}  // namespace vestrand::test
