@@ -158,6 +158,11 @@ class TFATdrive final : public disk::TCustomDrive {
                                   std::span<std::byte> buffer);
   [[nodiscard]] bool SeekReadPosition(TReadPosition& position, std::uint32_t newOffset,
                                       std::uint8_t fatMode);
+  // The cluster a read moves on to after cluster: the next one (fatMode 0) or its link in FAT copy
+  // fatMode. A read stays on cluster (the answer is cluster itself) at the end of the volume, at
+  // an end-of-chain mark, and where the link is free or points outside the data clusters
+  // (2 to ClusterCount + 1), as in the chain of a deleted file.
+  [[nodiscard]] std::uint32_t NextReadCluster(std::uint32_t cluster, std::uint8_t fatMode);
 
   [[nodiscard]] disk::EngineContext& Context() const { return context_; }
 

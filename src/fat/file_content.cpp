@@ -19,14 +19,17 @@ bool TFATdrive::InitReadPosition(std::uint32_t firstCluster, std::uint32_t size,
   return true;
 }
 
-void TFATdrive::AdvanceCluster(TReadPosition& position, std::uint8_t fatMode) {
+std::uint32_t TFATdrive::NextReadCluster(std::uint32_t cluster, std::uint8_t fatMode) {
   if (fatMode != kConsecutiveClusters) {
-    if (IsEndOfChain(position.Cluster)) return;
-    const std::uint32_t link = GetFAT(position.Cluster, fatMode - 1u);
-    if (link > 2 && link <= ClusterCount) position.Cluster = link;
-  } else if (position.Cluster <= ClusterCount) {
-    ++position.Cluster;
+    if (IsEndOfChain(cluster)) return cluster;
+    const std::uint32_t link = GetFAT(cluster, fatMode - 1u);
+    return IsDataCluster(link) ? link : cluster;
   }
+  return cluster <= ClusterCount ? cluster + 1 : cluster;
+}
+
+void TFATdrive::AdvanceCluster(TReadPosition& position, std::uint8_t fatMode) {
+  position.Cluster = NextReadCluster(position.Cluster, fatMode);
 }
 
 std::uint32_t TFATdrive::ReadWholeSectors(TReadPosition& position, std::uint32_t sectorIndex,
@@ -80,8 +83,8 @@ bool TFATdrive::ReadFileData(TReadPosition& position, std::uint32_t count, std::
   bool runFailed = false;
   while (want > 0) {
     if (start == 0 && want >= BytesPerSector && !runFailed && IsDataCluster(position.Cluster)) {
-      const std::uint32_t read = ReadWholeSectors(position, sectorIndex, want, fatMode,
-                                                  buffer.subspan(got), runFailed);
+      const std::uint32_t read =
+          ReadWholeSectors(position, sectorIndex, want, fatMode, buffer.subspan(got), runFailed);
       got += read;
       want -= read;
       sectorIndex = (position.Offset / BytesPerSector) % SectorsPerCluster;
@@ -93,8 +96,8 @@ bool TFATdrive::ReadFileData(TReadPosition& position, std::uint32_t count, std::
     const std::int64_t sector = ClusterToSector(position.Cluster) + sectorIndex;
     bool readOk = true;
     if (dataBuffer_.Sector != sector || sector == 0) {
-      readOk = IsDataCluster(position.Cluster) &&
-               ReadVolumeSectors(sector, 1, dataBuffer_.Bytes, true);
+      readOk =
+          IsDataCluster(position.Cluster) && ReadVolumeSectors(sector, 1, dataBuffer_.Bytes, true);
       if (!readOk) {
         std::fill(dataBuffer_.Bytes.begin(), dataBuffer_.Bytes.end(), std::byte{0});
         ++unreadableDataSectors_;
@@ -121,13 +124,14 @@ bool TFATdrive::SeekReadPosition(TReadPosition& position, std::uint32_t newOffse
   if (position.FirstCluster == 0 || newOffset >= position.Size || BytesPerCluster == 0) {
     return false;
   }
+  // The same steps a read from the start takes, so a seek lands on the bytes such a read would
+  // reach (a free entry of a deleted file or an early end of chain keeps the read on its cluster).
   std::uint32_t cluster = position.FirstCluster;
-  std::uint32_t clustersToSkip = newOffset / BytesPerCluster;
-  while (clustersToSkip > 0 && Classify(cluster) != FatEntryClass::End) {
-    cluster = fatMode != kConsecutiveClusters ? GetFAT(cluster, fatMode - 1u) : cluster + 1;
-    --clustersToSkip;
+  for (std::uint32_t skip = newOffset / BytesPerCluster; skip > 0; --skip) {
+    const std::uint32_t next = NextReadCluster(cluster, fatMode);
+    if (next == cluster) break;
+    cluster = next;
   }
-  if (clustersToSkip > 0) return false;
   position.Cluster = cluster;
   position.Offset = newOffset;
   return true;
@@ -151,9 +155,15 @@ std::size_t TFATStream::Read(std::span<std::byte> buffer) {
 
 std::int64_t TFATStream::Seek(std::int64_t offset, SeekOrigin origin) {
   switch (origin) {
-    case SeekOrigin::Begin: position_ = offset; break;
-    case SeekOrigin::Current: position_ += offset; break;
-    case SeekOrigin::End: position_ = std::int64_t{size_} + offset; break;
+    case SeekOrigin::Begin:
+      position_ = offset;
+      break;
+    case SeekOrigin::Current:
+      position_ += offset;
+      break;
+    case SeekOrigin::End:
+      position_ = std::int64_t{size_} + offset;
+      break;
   }
   if (position_ >= 0 && position_ <= std::numeric_limits<std::uint32_t>::max()) {
     (void)drive_.SeekReadPosition(readPos_, static_cast<std::uint32_t>(position_), fatMode_);

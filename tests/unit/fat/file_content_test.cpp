@@ -22,7 +22,9 @@ using test::ShortEntry;
 using test::ShortName;
 using test::ShortRecord;
 
-std::vector<std::byte> RandomBytes(std::size_t size) { return test::RandomBytes(size, 7); }
+std::vector<std::byte> RandomBytes(std::size_t size) {
+  return test::RandomBytes(size, 7);
+}
 
 FatLayout Layout(std::uint16_t bytesPerSector = 512, std::uint8_t sectorsPerCluster = 4,
                  std::uint32_t clusters = 500) {
@@ -45,9 +47,9 @@ struct OneFile {
     Image.WriteAcross(clusters, Data);
     if (!deleted) Image.Chain(clusters);
     Image.Chain({490, 491});  // some link in the table, so chains are followed in FAT copy 1
-    auto records = std::vector{ShortRecord(
-        ShortEntry{ShortName("FILE", "BIN"), test::kAttrArchive, clusters.front(),
-                   static_cast<std::uint32_t>(size)})};
+    auto records =
+        std::vector{ShortRecord(ShortEntry{ShortName("FILE", "BIN"), test::kAttrArchive,
+                                           clusters.front(), static_cast<std::uint32_t>(size)})};
     Image.AppendRecords(0, deleted ? test::Deleted(records) : records);
   }
 };
@@ -74,6 +76,34 @@ TEST_F(FileContentTest, AnyBlockSizeGivesTheSameBytesAlongAFragmentedChain) {
   for (const std::size_t block : {1u, 7u, 511u, 512u, 513u, 2048u, 5000u, 1u << 20}) {
     EXPECT_EQ(ReadAll(Drive(), file, 1, block), volume.Data) << "block " << block;
   }
+}
+
+TEST_F(FileContentTest, ChainsThroughTheFirstAndLastDataClustersAreFollowed) {
+  // Clusters 2 and ClusterCount + 1 (here 501) hold data like any other: a chain that runs
+  // through them is read along the chain, and a seek lands where a read from the start would.
+  for (const auto& clusters :
+       {std::vector<std::uint32_t>{10, 2, 11}, std::vector<std::uint32_t>{10, 501, 12}}) {
+    OneFile volume(Layout(), clusters, 3 * 2048);
+    const TFATFile& file = Open(volume);
+    EXPECT_EQ(ReadAll(Drive(), file, 1), volume.Data) << "through cluster " << clusters[1];
+    TFATStream stream(Drive(), 1, file.Size, file.FirstCluster);
+    ASSERT_EQ(stream.Seek(2 * 2048, SeekOrigin::Begin), 2 * 2048);
+    std::vector<std::byte> buffer(100);
+    ASSERT_EQ(stream.Read(buffer), 100u);
+    EXPECT_TRUE(std::equal(buffer.begin(), buffer.end(), volume.Data.begin() + 2 * 2048));
+  }
+}
+
+TEST_F(FileContentTest, ASeekIntoADeletedFileLandsWhereAReadFromTheStartWould) {
+  // Following FAT copy 1, a deleted file's free entries keep the read on its first cluster.
+  OneFile volume(Layout(), {10, 11, 12}, 3 * 2048, true);
+  const TFATFile& file = Open(volume);
+  const std::vector<std::byte> whole = ReadAll(Drive(), file, 1);
+  TFATStream stream(Drive(), 1, file.Size, file.FirstCluster);
+  ASSERT_EQ(stream.Seek(2 * 2048 + 10, SeekOrigin::Begin), 2 * 2048 + 10);
+  std::vector<std::byte> buffer(100);
+  ASSERT_EQ(stream.Read(buffer), 100u);
+  EXPECT_TRUE(std::equal(buffer.begin(), buffer.end(), whole.begin() + 2 * 2048 + 10));
 }
 
 TEST_F(FileContentTest, ReadsStopAtTheSizeAndAnEmptyFileReadsNothing) {
@@ -110,19 +140,6 @@ TEST_F(FileContentTest, ADeletedFileComesBackInConsecutiveModeAndRepeatsItsClust
   }
 }
 
-TEST_F(FileContentTest, LinksToClusterTwoOrTheLastClusterAreNotFollowed) {
-  for (const std::uint32_t link : {2u, 501u}) {
-    SCOPED_TRACE(link);
-    OneFile volume(Layout(), {10, 11}, 2 * 2048);
-    volume.Image.SetEntry(10, link);
-    const TFATFile& file = Open(volume);
-    const auto data = ReadAll(Drive(), file, 1);
-    ASSERT_EQ(data.size(), volume.Data.size());
-    EXPECT_TRUE(std::equal(data.begin() + 2048, data.end(), volume.Data.begin()))
-        << "the first cluster again";
-  }
-}
-
 TEST_F(FileContentTest, ALoopingChainIsReadNoFurtherThanTheSize) {
   OneFile volume(Layout(), {10, 11, 12, 13}, 4 * 2048);
   volume.Image.SetEntry(11, 10);  // 10 -> 11 -> 10 -> ...
@@ -137,7 +154,8 @@ TEST_F(FileContentTest, UnreadableSectorsBecomeZerosAndAreCounted) {
     disk::ReadErrorAnswer Answer;
     int Prompts;  // the run, then (after Abort) the single sector
   };
-  for (const Case c : {Case{disk::ReadErrorAnswer::Abort, 2}, Case{disk::ReadErrorAnswer::Ignore, 1}}) {
+  for (const Case c :
+       {Case{disk::ReadErrorAnswer::Abort, 2}, Case{disk::ReadErrorAnswer::Ignore, 1}}) {
     test::TestEngine engine;
     OneFile volume(Layout(), {10, 11, 12}, 3 * 2048);
     test::MemoryDisk& disk = engine.OpenImage(volume.Image.Image());
@@ -146,7 +164,8 @@ TEST_F(FileContentTest, UnreadableSectorsBecomeZerosAndAreCounted) {
     ASSERT_NE(file, nullptr);
     const std::uint64_t bad = volume.Image.ClusterOffset(11) / 512 + 1;
     disk.BadSectors = {bad};
-    for (int i = 0; i < c.Prompts; ++i) engine.Prompts.Answer(c.Answer);
+    for (int i = 0; i < c.Prompts; ++i)
+      engine.Prompts.Answer(c.Answer);
 
     auto expected = volume.Data;
     std::fill_n(expected.begin() + 2048 + 512, 512, std::byte{0});
@@ -188,7 +207,8 @@ TEST_F(FileContentTest, EverySectorSizeOnEveryDeviceSectorSize) {
     SCOPED_TRACE(std::to_string(c.BytesPerSector) + " on " + std::to_string(c.DeviceSectorSize));
     test::TestEngine engine;
     const std::size_t clusterBytes = std::size_t{c.BytesPerSector} * c.SectorsPerCluster;
-    OneFile volume(Layout(c.BytesPerSector, c.SectorsPerCluster), {10, 11, 20}, 3 * clusterBytes - 3);
+    OneFile volume(Layout(c.BytesPerSector, c.SectorsPerCluster), {10, 11, 20},
+                   3 * clusterBytes - 3);
     engine.OpenImage(volume.Image.Image(), c.DeviceSectorSize);
     TFATdrive& drive = engine.Drive();
     EXPECT_EQ(drive.BytesPerCluster, clusterBytes);
