@@ -2,8 +2,11 @@
 
 #include <QAbstractItemView>
 #include <QEventLoop>
+#include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -12,11 +15,17 @@
 #include <set>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "ui/dialogs/drive_dialog.h"
+#include "ui/dialogs/fat_selection_dialog.h"
 #include "ui/dialogs/modal_runner.h"
 #include "ui/dialogs/target_folder_dialog.h"
 #include "ui/dialogs/welcome_dialog.h"
+#include "ui/find/find_dialog.h"
+#include "ui/properties/options_dialog.h"
+#include "ui/viewer/viewer_dialog.h"
+#include "ui/window/languages.h"
 
 namespace vestrand::app {
 namespace {
@@ -32,31 +41,56 @@ void Settle(int milliseconds) {
 
 class Tour {
  public:
-  Tour(ui::TMainForm& window, fs::path folder)
-      : window_(window), folder_(std::move(folder)), saveFolder_(folder_ / ".saved") {}
+  explicit Tour(fs::path folder) : folder_(std::move(folder)), saveFolder_(folder_ / ".saved") {}
 
-  int Run() {
+  int Run(const ui::MainWindowSetup& setup) {
     std::error_code error;
     fs::create_directories(saveFolder_, error);
     const ui::ScopedModalRunner runner([this](QDialog& dialog) { return Answer(dialog); });
-    window_.resize(820, 540);
-    window_.show();
-    Settle(200);
-    window_.ShowWelcome();  // Recover deleted files: scan, drive dialog, Deleted shown
-    Settle(400);            // the list fills 100 ms after the tree's selection settles
-    Grab(window_, "main-window");
-    SaveDeletedFiles();
-    fs::remove_all(saveFolder_, error);
-    for (const char* name : {"welcome", "drive-dialog", "main-window", "progress-window"}) {
-      if (!written_.contains(name)) {
-        std::cerr << "vestrand: no picture of " << name << "\n";
-        return 1;
-      }
+    {
+      ui::TMainForm window(setup);
+      GrabSplash(window);
+      window.resize(820, 540);
+      window.show();
+      Settle(200);
+      window.ShowWelcome();  // Recover deleted files: scan, drive dialog, Deleted shown
+      Settle(400);           // the list fills 100 ms after the tree's selection settles
+      Grab(window, "main-window");
+      SaveDeletedFiles(window);
+      ViewAFile(window);
+      FindFiles(window);
+      window.OptionsCommand();
     }
-    return 0;
+    // Once more in Japanese: the welcome dialog and the main window.
+    japanese_ = true;
+    (void)ui::InstallInterfaceLanguage(platform::InterfaceLanguage::Japanese);
+    {
+      ui::TMainForm window(setup);
+      window.resize(820, 540);
+      window.show();
+      Settle(200);
+      window.ShowWelcome();
+      Settle(400);
+      Grab(window, "main-window-ja");
+    }
+    fs::remove_all(saveFolder_, error);
+    return Missing().empty() ? 0 : 1;
   }
 
  private:
+  std::vector<std::string> Missing() const {
+    const std::vector<std::string> expected{
+        "splash",      "welcome",        "drive-dialog", "main-window", "progress-window",
+        "viewer",      "find-dialog",    "options-dialog", "welcome-ja", "main-window-ja"};
+    std::vector<std::string> missing;
+    for (const auto& name : expected) {
+      if (written_.contains(name)) continue;
+      std::cerr << "vestrand: no picture of " << name << "\n";
+      missing.push_back(name);
+    }
+    return missing;
+  }
+
   void Grab(QWidget& widget, const std::string& name) {
     const fs::path file = folder_ / (name + ".png");
     if (widget.grab().save(QString::fromStdString(file.string()))) written_.insert(name);
@@ -68,9 +102,17 @@ class Tour {
     Grab(dialog, name);
   }
 
+  void GrabSplash(ui::TMainForm& window) {
+    ui::SplashWindow& splash = window.Splash();
+    splash.show();
+    Settle(200);
+    Grab(splash, "splash");
+    splash.hide();
+  }
+
   int Answer(QDialog& dialog) {
     if (auto* welcome = qobject_cast<ui::WelcomeDialog*>(&dialog)) {
-      ShowAndGrab(*welcome, "welcome");
+      ShowAndGrab(*welcome, japanese_ ? "welcome-ja" : "welcome");
       welcome->RecoverDeletedButton()->click();
       return welcome->result();
     }
@@ -78,7 +120,7 @@ class Tour {
       drives->Pages()->setCurrentIndex(static_cast<int>(ui::DriveDialog::Page::Logical));
       drives->LogicalList()->setCurrentRow(0);
       drives->UpdateButtons();
-      ShowAndGrab(*drives, "drive-dialog");
+      if (!japanese_) ShowAndGrab(*drives, "drive-dialog");
       drives->hide();
       return QDialog::Accepted;
     }
@@ -86,37 +128,77 @@ class Tour {
       target->SelectFolder(saveFolder_);
       return QDialog::Accepted;
     }
+    if (qobject_cast<ui::FatSelectionDialog*>(&dialog) != nullptr) return QDialog::Accepted;
+    if (auto* viewer = qobject_cast<ui::TViewerDialog*>(&dialog)) {
+      viewer->resize(696, 532);
+      ShowAndGrab(*viewer, "viewer");
+      viewer->hide();
+      return QDialog::Rejected;
+    }
+    if (auto* options = qobject_cast<ui::TOptionsDialog*>(&dialog)) {
+      ShowAndGrab(*options, "options-dialog");
+      options->hide();
+      return QDialog::Rejected;
+    }
     if (qobject_cast<QMessageBox*>(&dialog) != nullptr) return QMessageBox::Yes;
     return QDialog::Rejected;
   }
 
   // Saves every item of Deleted and pictures the progress window at each file it announces, so
   // the last picture shows the bar well on its way.
-  void SaveDeletedFiles() {
-    disk::TStatusDialog& status = window_.Progress().Status();
+  void SaveDeletedFiles(ui::TMainForm& window) {
+    disk::TStatusDialog& status = window.Progress().Status();
     const auto previous = status.ProcessMessages;
-    ui::ProgressDialog& progress = window_.Progress().Dialog();
+    ui::ProgressDialog& progress = window.Progress().Dialog();
     status.ProcessMessages = [&] {
       if (previous) previous();
       if (progress.isVisible() && progress.Line(0).startsWith(QStringLiteral("File:"))) {
         Grab(progress, "progress-window");
       }
     };
-    window_.SelectAllCommand();
-    window_.SaveToCommand();
+    window.SelectAllCommand();
+    window.SaveToCommand();
     status.ProcessMessages = previous;
   }
 
-  ui::TMainForm& window_;
+  // The first file of Root as a hex dump.
+  static void ViewAFile(ui::TMainForm& window) {
+    window.TreeView()->selectionModel()->setCurrentIndex(window.TopNode(ui::TopFolder::Root),
+                                                         QItemSelectionModel::ClearAndSelect);
+    Settle(300);
+    const auto& rows = window.ListModel();
+    for (int row = 0; row < rows.rowCount(); ++row) {
+      if (dynamic_cast<disk::TCustomFile*>(rows.ItemAt(row)) == nullptr) continue;
+      window.ListView()->selectionModel()->select(
+          rows.index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+      window.ViewAsHexCommand();
+      return;
+    }
+  }
+
+  // Find by name: the dialog with its mask, then the search; the list then shows the hits.
+  void FindFiles(ui::TMainForm& window) {
+    ui::TFindDialog* find = &window.FindDialogWindow();
+    QTimer::singleShot(0, find, [this, find] {
+      find->EditName()->setText(QStringLiteral("*.TXT"));
+      Settle(200);
+      Grab(*find, "find-dialog");
+      find->ButtonStart()->click();
+    });
+    window.FindCommand();
+    Settle(300);
+  }
+
   fs::path folder_;
   fs::path saveFolder_;
+  bool japanese_ = false;
   std::set<std::string> written_;
 };
 
 }  // namespace
 
-int RunScreenshotTour(ui::TMainForm& window, const std::filesystem::path& folder) {
-  return Tour(window, folder).Run();
+int RunScreenshotTour(const ui::MainWindowSetup& setup, const std::filesystem::path& folder) {
+  return Tour(folder).Run(setup);
 }
 
 }  // namespace vestrand::app

@@ -29,6 +29,7 @@ constexpr std::string_view kDeletedCharMultibyte = "DeletedCharMultibyte";
 constexpr std::string_view kDeletedUseMultiByte = "DeletedUseMultiByte";
 constexpr std::string_view kFindLostFiles = "FindLostFiles";
 constexpr std::string_view kOemCodePage = "OemCodePage";
+constexpr std::string_view kKeepModificationTime = "KeepModificationTime";
 
 constexpr std::string_view kReadErrorPrefix = "Could not read from registry: ";
 constexpr std::string_view kWriteErrorPrefix = "Could not write to registry: ";
@@ -139,6 +140,13 @@ class TGroupReader {
   // Any non-zero number is true.
   [[nodiscard]] bool ReadBool(std::string_view name) const { return ReadDword(name) != 0; }
 
+  // nullopt when the value is missing; a malformed value still throws.
+  [[nodiscard]] std::optional<bool> ReadOptionalBool(std::string_view name) const {
+    const std::optional<std::uint32_t> value = ReadOptionalDword(name);
+    if (!value) return std::nullopt;
+    return *value != 0;
+  }
+
   // A missing text reads as empty.
   [[nodiscard]] std::string ReadText(std::string_view name) const {
     QVariant value = store_.value(ToQString(name));
@@ -247,8 +255,10 @@ std::optional<std::string> TOptions::Load(QSettings& store) {
     DeletedCharMultibyte = reader.ReadText(kDeletedCharMultibyte);
     DeletedUseMultiByte = reader.ReadBool(kDeletedUseMultiByte);
     FindLostFiles = reader.ReadBool(kFindLostFiles);
-    // Settings saved before the code page became a setting have no value for it.
+    // Settings saved before these two became settings have no values for them.
     OemCodePage = reader.ReadOptionalDword(kOemCodePage).value_or(OemCodePage);
+    KeepModificationTime =
+        reader.ReadOptionalBool(kKeepModificationTime).value_or(KeepModificationTime);
   } catch (const TReadError& error) {
     return std::string(kReadErrorPrefix) + error.what();
   }
@@ -275,6 +285,7 @@ std::optional<std::string> TOptions::Save(QSettings& store) const {
     writer.WriteBool(kDeletedUseMultiByte, DeletedUseMultiByte);
     writer.WriteBool(kFindLostFiles, FindLostFiles);
     writer.WriteDword(kOemCodePage, OemCodePage);
+    writer.WriteBool(kKeepModificationTime, KeepModificationTime);
   }
   store.sync();
   if (store.status() == QSettings::NoError) return std::nullopt;

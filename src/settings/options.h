@@ -57,7 +57,8 @@ class TOptions {
   // changes and there is no error. Otherwise the values are read in their fixed order, each taking
   // effect at once; the first missing or malformed number ends the reading, leaving the settings
   // read so far changed and the rest as they were. Missing texts read as empty (an empty font name
-  // keeps the font's name); a missing OemCodePage keeps the current one. Returns the message to
+  // keeps the font's name); a missing OemCodePage or KeepModificationTime keeps the
+  // current value (settings stored before they existed lack them). Returns the message to
   // show, or nullopt when everything was read. Never creates or writes anything.
   [[nodiscard]] std::optional<std::string> Load(QSettings& store);
 
@@ -81,8 +82,9 @@ class TOptions {
   std::string DeletedCharAnsi = "_";        // replaces the deletion mark, single-byte mode
   std::string DeletedCharMultibyte = "__";  // the same for double-byte mode
   bool DeletedUseMultiByte = false;         // use DeletedCharMultibyte instead of DeletedCharAnsi
-  bool FindLostFiles = true;  // the lost data scan also looks for files no folder refers to
-  std::uint32_t OemCodePage;  // decodes short names on FAT volumes
+  bool FindLostFiles = true;         // the lost data scan also looks for files no folder refers to
+  std::uint32_t OemCodePage;         // decodes short names on FAT volumes
+  bool KeepModificationTime = true;  // saved files get the modification time their entries hold
 };
 
 // The program's own store: QSettings("Maroven", "KELMAR") in the native format of the system, for

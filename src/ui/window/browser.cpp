@@ -289,6 +289,7 @@ void TMainForm::ArrangeAscending(bool ascending) {
 }
 
 void TMainForm::SetListStyle(ListStyle style) {
+  listStyle_ = style;
   if (style == ListStyle::Details) {
     listStack_->setCurrentWidget(list_);
     return;

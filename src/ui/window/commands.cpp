@@ -49,11 +49,11 @@ bool TMainForm::OpenImages(const std::vector<std::string>& paths) {
 }
 
 void TMainForm::OpenImageCommand() {
-  QFileDialog dialog(this, QStringLiteral("Open image"));
+  QFileDialog dialog(this, tr("Open image"));
   dialog.setObjectName(QStringLiteral("OpenImageDialog"));
   dialog.setFileMode(QFileDialog::ExistingFiles);
-  dialog.setNameFilters({QStringLiteral("Disk images (*.img *.ima *.dd *.raw *.bin *.vfd)"),
-                         QStringLiteral("All files (*)")});
+  dialog.setNameFilters(
+      {tr("Disk images (*.img *.ima *.dd *.raw *.bin *.vfd)"), tr("All files (*)")});
   if (RunModal(dialog) != QDialog::Accepted) return;
   std::vector<std::string> paths;
   for (const QString& file : dialog.selectedFiles())
@@ -85,8 +85,9 @@ void TMainForm::SaveToCommand() {
   const auto choice = targetDialog_->Execute();
   if (!choice) return;
   DisabledWhileProgress disabled(*progress_, this);
-  fat::SaveOperation save(*drive, {choice->TargetPath, choice->FATIndex, deletedMode, false},
-                          progress_->Status());
+  fat::SaveOperation save(
+      *drive, {choice->TargetPath, choice->FATIndex, deletedMode, options_.KeepModificationTime},
+      progress_->Status());
   (void)save.SaveSelected(items);
 }
 

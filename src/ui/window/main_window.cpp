@@ -35,6 +35,12 @@ constexpr int kTreeWidth = 180;
 constexpr int kStatusPanelSlack = 200;  // panel 0 takes the window's width minus this
 constexpr int kChangeWaitMs = 100;
 
+// A text of the action table in the interface language (the Chinese toolbar captions have no
+// translations and stay as they are).
+QString Translated(const char* text) {
+  return *text == '\0' ? QString() : QCoreApplication::translate("TMainForm", text);
+}
+
 QLabel* MakePanel(QWidget* parent) {
   auto* panel = new QLabel(parent);
   panel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
@@ -64,7 +70,7 @@ TMainForm::TMainForm(MainWindowSetup setup, QWidget* parent)
       drives_(context_),
       progress_(std::make_unique<ProgressWindow>()) {
   setObjectName(QStringLiteral("MainForm"));
-  setWindowTitle(QStringLiteral("ZEKELMAR"));
+  setWindowTitle(tr("ZEKELMAR"));
   resize(640, 440);
   progress_->SetOwnerWindow(this);
   driveDialog_ = std::make_unique<DriveDialog>(
@@ -73,6 +79,8 @@ TMainForm::TMainForm(MainWindowSetup setup, QWidget* parent)
           Qt::DirectConnection);
   clusterDialog_ = std::make_unique<ClusterRangeDialog>(this);
   targetDialog_ = std::make_unique<TargetFolderDialog>(this);
+  splash_ = std::make_unique<SplashWindow>();
+  CreateAuxiliaryDialogs();
 
   BuildActions();
   BuildMenus();
@@ -170,59 +178,93 @@ void TMainForm::BuildActions() {
   };
   // The commands of this version; the others are listed below as unavailable.
   const Spec specs[] = {
-      {"MenuDrive", "&Drive...", "Select a logical drive to access", &TMainForm::DriveCommand},
-      {"MenuOpenImage", "Open &image...", "Open disk image files as devices",
+      {"MenuDrive", QT_TRANSLATE_NOOP("TMainForm", "&Drive..."),
+       QT_TRANSLATE_NOOP("TMainForm", "Select a logical drive to access"),
+       &TMainForm::DriveCommand},
+      {"MenuOpenImage", QT_TRANSLATE_NOOP("TMainForm", "Open &image..."),
+       QT_TRANSLATE_NOOP("TMainForm", "Open disk image files as devices"),
        &TMainForm::OpenImageCommand},
-      {"MenuRename", "&Rename...", "Rename selected file or folder", &TMainForm::RenameCommand},
-      {"MenuProperties", "&Properties...", "Set properties of selected file or folder", nullptr},
-      {"MenuViewAsHex", "&hex dump...", "View file as hex dump", nullptr},
-      {"MenuViewAsText", "&text...", "View file as text", nullptr},
-      {"MenuSaveTo", "&Save to...", "Save selected files and folders", &TMainForm::SaveToCommand},
-      {"MenuFind", "&Find...",
-       "Search for specific files and directories in the deleted, lost and root folders", nullptr},
-      {"MenuOptions", "&Options...", "Set program options", nullptr},
-      {"MenuExit", "E&xit", "Quit the application", &TMainForm::ExitCommand},
-      {"MenuSelectAll", "Select &all", "Select all items", &TMainForm::SelectAllCommand},
-      {"MenuInvertselection", "&Invert selection", "Invert the selected items",
+      {"MenuRename", QT_TRANSLATE_NOOP("TMainForm", "&Rename..."),
+       QT_TRANSLATE_NOOP("TMainForm", "Rename selected file or folder"), &TMainForm::RenameCommand},
+      {"MenuProperties", QT_TRANSLATE_NOOP("TMainForm", "&Properties..."),
+       QT_TRANSLATE_NOOP("TMainForm", "Set properties of selected file or folder"), nullptr},
+      {"MenuViewAsHex", QT_TRANSLATE_NOOP("TMainForm", "&hex dump..."),
+       QT_TRANSLATE_NOOP("TMainForm", "View file as hex dump"), nullptr},
+      {"MenuViewAsText", QT_TRANSLATE_NOOP("TMainForm", "&text..."),
+       QT_TRANSLATE_NOOP("TMainForm", "View file as text"), nullptr},
+      {"MenuSaveTo", QT_TRANSLATE_NOOP("TMainForm", "&Save to..."),
+       QT_TRANSLATE_NOOP("TMainForm", "Save selected files and folders"),
+       &TMainForm::SaveToCommand},
+      {"MenuFind", QT_TRANSLATE_NOOP("TMainForm", "&Find..."),
+       QT_TRANSLATE_NOOP(
+           "TMainForm",
+           "Search for specific files and directories in the deleted, lost and root folders"),
+       nullptr},
+      {"MenuOptions", QT_TRANSLATE_NOOP("TMainForm", "&Options..."),
+       QT_TRANSLATE_NOOP("TMainForm", "Set program options"), nullptr},
+      {"MenuExit", QT_TRANSLATE_NOOP("TMainForm", "E&xit"),
+       QT_TRANSLATE_NOOP("TMainForm", "Quit the application"), &TMainForm::ExitCommand},
+      {"MenuSelectAll", QT_TRANSLATE_NOOP("TMainForm", "Select &all"),
+       QT_TRANSLATE_NOOP("TMainForm", "Select all items"), &TMainForm::SelectAllCommand},
+      {"MenuInvertselection", QT_TRANSLATE_NOOP("TMainForm", "&Invert selection"),
+       QT_TRANSLATE_NOOP("TMainForm", "Invert the selected items"),
        &TMainForm::InvertSelectionCommand},
-      {"MenuToolbar", "&Toolbar", "Toggle the display of the toolbar", nullptr},
-      {"MenuStatusbar", "Stat&us bar", "Toggle the display of the status bar", nullptr},
-      {"MenuLargeIcons", "&Large Icons", "Display items as large icons", nullptr},
-      {"MenuSmallIcons", "&Small Icons", "Display items as small icons", nullptr},
-      {"MenuList", "L&ist", "Display items as list", nullptr},
-      {"MenuDetails", "&Details", "Display items as detailed report", nullptr},
-      {"MenuArrangebyName", "by &name", "", nullptr},
-      {"MenuArangebydate", "by &date", "", nullptr},
-      {"MenuArrangebySize", "by &size", "", nullptr},
-      {"MenuArrangebytype", "by &type", "", nullptr},
-      {"MenuArrangeDescendingOrder", "&descending order", "", nullptr},
-      {"MenuArrangeAscendingOrder", "&ascending order", "", nullptr},
-      {"MenuDrvInfo", "&Drive info...", "Show physical drive information", nullptr},
-      {"MenuSysInfo", "&System info...", "Show system information", nullptr},
-      {"MenuFindLostData", "&Find lost data...", "Find lost data on selected drive",
+      {"MenuToolbar", QT_TRANSLATE_NOOP("TMainForm", "&Toolbar"),
+       QT_TRANSLATE_NOOP("TMainForm", "Toggle the display of the toolbar"), nullptr},
+      {"MenuStatusbar", QT_TRANSLATE_NOOP("TMainForm", "Stat&us bar"),
+       QT_TRANSLATE_NOOP("TMainForm", "Toggle the display of the status bar"), nullptr},
+      {"MenuLargeIcons", QT_TRANSLATE_NOOP("TMainForm", "&Large Icons"),
+       QT_TRANSLATE_NOOP("TMainForm", "Display items as large icons"), nullptr},
+      {"MenuSmallIcons", QT_TRANSLATE_NOOP("TMainForm", "&Small Icons"),
+       QT_TRANSLATE_NOOP("TMainForm", "Display items as small icons"), nullptr},
+      {"MenuList", QT_TRANSLATE_NOOP("TMainForm", "L&ist"),
+       QT_TRANSLATE_NOOP("TMainForm", "Display items as list"), nullptr},
+      {"MenuDetails", QT_TRANSLATE_NOOP("TMainForm", "&Details"),
+       QT_TRANSLATE_NOOP("TMainForm", "Display items as detailed report"), nullptr},
+      {"MenuArrangebyName", QT_TRANSLATE_NOOP("TMainForm", "by &name"), "", nullptr},
+      {"MenuArangebydate", QT_TRANSLATE_NOOP("TMainForm", "by &date"), "", nullptr},
+      {"MenuArrangebySize", QT_TRANSLATE_NOOP("TMainForm", "by &size"), "", nullptr},
+      {"MenuArrangebytype", QT_TRANSLATE_NOOP("TMainForm", "by &type"), "", nullptr},
+      {"MenuArrangeDescendingOrder", QT_TRANSLATE_NOOP("TMainForm", "&descending order"), "",
+       nullptr},
+      {"MenuArrangeAscendingOrder", QT_TRANSLATE_NOOP("TMainForm", "&ascending order"), "",
+       nullptr},
+      {"MenuDrvInfo", QT_TRANSLATE_NOOP("TMainForm", "&Drive info..."),
+       QT_TRANSLATE_NOOP("TMainForm", "Show physical drive information"), nullptr},
+      {"MenuSysInfo", QT_TRANSLATE_NOOP("TMainForm", "&System info..."),
+       QT_TRANSLATE_NOOP("TMainForm", "Show system information"), nullptr},
+      {"MenuFindLostData", QT_TRANSLATE_NOOP("TMainForm", "&Find lost data..."),
+       QT_TRANSLATE_NOOP("TMainForm", "Find lost data on selected drive"),
        &TMainForm::FindLostDataCommand},
-      {"MenuHelpTopic", "&Help topics", "List help topics", nullptr},
-      {"MenuVestrandHomepage", "&Maroven home page", "Go to homepage", nullptr},
-      {"MenuAbout", "&About...", "", nullptr},
-      {"PopupMenuSaveFileTo", "&Save  to...", "", &TMainForm::SaveToCommand},
-      {"PopupMenuProperties", "&Properties...", "", nullptr},
-      {"PopupMenuRename", "&Rename...", "", &TMainForm::RenameCommand},
-      {"PopupMenuViewAsHex", "View as &hex dump...", "", nullptr},
-      {"PopupMenuViewAsText", "View as &text...", "", nullptr},
-      {"ButtonOpenDrive", "打开驱动器", "Open drive", &TMainForm::DriveCommand},
-      {"ButtonSaveTo", "保存文件", "Save file/directory", &TMainForm::SaveToCommand},
-      {"ButtonFind", "查找文件", "Find files", nullptr},
-      {"ButtonFindLostData", "查找数据", "Find lost data", &TMainForm::FindLostDataCommand},
-      {"ButtonParentDir", "Parent folder", "", &TMainForm::ParentFolderCommand},
-      {"ButtonHelp", "Help", "", nullptr},
-      {"ButtonViewIcon", "Large icons", "", nullptr},
-      {"ButtonViewSmallIcon", "Small icons", "", nullptr},
-      {"ButtonViewList", "List", "", nullptr},
-      {"ButtonViewReport", "Details", "", nullptr},
+      {"MenuHelpTopic", QT_TRANSLATE_NOOP("TMainForm", "&Help topics"),
+       QT_TRANSLATE_NOOP("TMainForm", "List help topics"), nullptr},
+      {"MenuVestrandHomepage", QT_TRANSLATE_NOOP("TMainForm", "&Maroven home page"),
+       QT_TRANSLATE_NOOP("TMainForm", "Go to homepage"), nullptr},
+      {"MenuAbout", QT_TRANSLATE_NOOP("TMainForm", "&About..."), "", nullptr},
+      {"PopupMenuSaveFileTo", QT_TRANSLATE_NOOP("TMainForm", "&Save  to..."), "",
+       &TMainForm::SaveToCommand},
+      {"PopupMenuProperties", QT_TRANSLATE_NOOP("TMainForm", "&Properties..."), "", nullptr},
+      {"PopupMenuRename", QT_TRANSLATE_NOOP("TMainForm", "&Rename..."), "",
+       &TMainForm::RenameCommand},
+      {"PopupMenuViewAsHex", QT_TRANSLATE_NOOP("TMainForm", "View as &hex dump..."), "", nullptr},
+      {"PopupMenuViewAsText", QT_TRANSLATE_NOOP("TMainForm", "View as &text..."), "", nullptr},
+      {"ButtonOpenDrive", "打开驱动器", QT_TRANSLATE_NOOP("TMainForm", "Open drive"),
+       &TMainForm::DriveCommand},
+      {"ButtonSaveTo", "保存文件", QT_TRANSLATE_NOOP("TMainForm", "Save file/directory"),
+       &TMainForm::SaveToCommand},
+      {"ButtonFind", "查找文件", QT_TRANSLATE_NOOP("TMainForm", "Find files"), nullptr},
+      {"ButtonFindLostData", "查找数据", QT_TRANSLATE_NOOP("TMainForm", "Find lost data"),
+       &TMainForm::FindLostDataCommand},
+      {"ButtonParentDir", QT_TRANSLATE_NOOP("TMainForm", "Parent folder"), "",
+       &TMainForm::ParentFolderCommand},
+      {"ButtonHelp", QT_TRANSLATE_NOOP("TMainForm", "Help"), "", nullptr},
+      {"ButtonViewIcon", QT_TRANSLATE_NOOP("TMainForm", "Large icons"), "", nullptr},
+      {"ButtonViewSmallIcon", QT_TRANSLATE_NOOP("TMainForm", "Small icons"), "", nullptr},
+      {"ButtonViewList", QT_TRANSLATE_NOOP("TMainForm", "List"), "", nullptr},
+      {"ButtonViewReport", QT_TRANSLATE_NOOP("TMainForm", "Details"), "", nullptr},
   };
   for (const Spec& spec : specs) {
-    QAction* action =
-        MakeAction(spec.Name, QString::fromUtf8(spec.Caption), QString::fromUtf8(spec.Hint));
+    QAction* action = MakeAction(spec.Name, Translated(spec.Caption), Translated(spec.Hint));
     if (spec.Command != nullptr) connect(action, &QAction::triggered, this, spec.Command);
   }
   // Toolbar buttons show their hint as a tooltip as well.
@@ -230,13 +272,9 @@ void TMainForm::BuildActions() {
     QAction* button = Action(QString::fromLatin1(name));
     button->setToolTip(button->statusTip());
   }
-  // Windows that come in a later version of the program: their commands stay disabled.
-  for (const char* name :
-       {"MenuProperties", "MenuViewAsHex", "MenuViewAsText", "MenuFind", "MenuOptions",
-        "MenuDrvInfo", "MenuSysInfo", "MenuVestrandHomepage", "MenuAbout", "PopupMenuProperties",
-        "PopupMenuViewAsHex", "PopupMenuViewAsText", "ButtonFind"}) {
-    unavailable_.insert(Action(QString::fromLatin1(name)));
-  }
+  ConnectFurtherCommands();
+  // The system information window is not part of the program.
+  unavailable_.insert(Action("MenuSysInfo"));
 
   Action("MenuDrive")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
   Action("MenuRename")->setShortcut(QKeySequence(Qt::Key_F2));
@@ -299,39 +337,39 @@ void TMainForm::BuildMenus() {
       }
     }
   };
-  QMenu* object = menuBar()->addMenu(QStringLiteral("&Object"));
+  QMenu* object = menuBar()->addMenu(tr("&Object"));
   object->setObjectName(QStringLiteral("MenuObject"));
   add(object, {"MenuDrive", "MenuOpenImage", nullptr, "MenuRename", "MenuProperties"});
-  QMenu* viewAs = object->addMenu(QStringLiteral("&View as..."));
+  QMenu* viewAs = object->addMenu(tr("&View as..."));
   viewAs->setObjectName(QStringLiteral("MenuViewAs"));
   actions_[QStringLiteral("MenuViewAs")] = viewAs->menuAction();
   add(viewAs, {"MenuViewAsHex", "MenuViewAsText"});
   add(object, {"MenuSaveTo", nullptr, "MenuFind", nullptr, "MenuOptions", nullptr, "MenuExit"});
 
-  QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+  QMenu* edit = menuBar()->addMenu(tr("&Edit"));
   edit->setObjectName(QStringLiteral("MenuEdit"));
   add(edit, {"MenuSelectAll", "MenuInvertselection"});
 
-  QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+  QMenu* view = menuBar()->addMenu(tr("&View"));
   view->setObjectName(QStringLiteral("MenuView"));
   add(view, {"MenuToolbar", "MenuStatusbar", "MenuLargeIcons", "MenuSmallIcons", "MenuList",
              "MenuDetails", nullptr});
-  QMenu* arrange = view->addMenu(QStringLiteral("&Arrange items..."));
+  QMenu* arrange = view->addMenu(tr("&Arrange items..."));
   arrange->setObjectName(QStringLiteral("MenuArrangeItems"));
   add(arrange, {"MenuArrangebyName", "MenuArangebydate", "MenuArrangebySize", "MenuArrangebytype",
                 nullptr, "MenuArrangeDescendingOrder", "MenuArrangeAscendingOrder"});
   view->menuAction()->setVisible(false);
 
-  QMenu* info = menuBar()->addMenu(QStringLiteral("&Info"));
+  QMenu* info = menuBar()->addMenu(tr("&Info"));
   info->setObjectName(QStringLiteral("MenuInfo"));
   add(info, {"MenuDrvInfo", nullptr, "MenuSysInfo"});
   info->menuAction()->setVisible(false);
 
-  QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
+  QMenu* tools = menuBar()->addMenu(tr("&Tools"));
   tools->setObjectName(QStringLiteral("MenuTools"));
   add(tools, {"MenuFindLostData"});
 
-  QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+  QMenu* help = menuBar()->addMenu(tr("&Help"));
   help->setObjectName(QStringLiteral("MenuHelp"));
   add(help, {"MenuHelpTopic", nullptr, "MenuVestrandHomepage", nullptr, "MenuAbout"});
   Action("MenuHelpTopic")->setVisible(false);

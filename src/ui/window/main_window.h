@@ -16,8 +16,10 @@
 #include <QPersistentModelIndex>
 #include <QPointer>
 #include <QTimer>
+#include <QUrl>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -38,8 +40,11 @@
 #include "ui/dialogs/range_dialogs.h"
 #include "ui/dialogs/target_folder_dialog.h"
 #include "ui/dialogs/welcome_dialog.h"
+#include "ui/find/find_dialog.h"
+#include "ui/viewer/viewer_dialog.h"
 #include "ui/window/folder_tree_model.h"
 #include "ui/window/item_list_model.h"
+#include "ui/window/splash_window.h"
 
 class QAction;
 class QLabel;
@@ -88,6 +93,25 @@ class TMainForm final : public QMainWindow {
   void SetListStyle(ListStyle style);
   void ArrangeBy(int column);
   void ArrangeAscending(bool ascending);
+  [[nodiscard]] ListStyle CurrentListStyle() const { return listStyle_; }
+
+  // Item properties, the two views of a file, find by name, the options, the drive's geometry,
+  // the maker's home page and the splash window (About).
+  void PropertiesCommand();
+  void ViewAsHexCommand();
+  void ViewAsTextCommand();
+  void FindCommand();
+  void OptionsCommand();
+  void DriveInfoCommand();
+  void HomePageCommand();
+  void AboutCommand();
+
+  // The maker's home page: the setting "HomePage" of the program's store, else kDefaultHomePage.
+  static constexpr const char* kDefaultHomePage = "https://www.maroven.com/";
+  [[nodiscard]] static QString HomePageAddress();
+  // Opens a web address in the system's browser; tests replace it. True when it was opened.
+  using UrlOpener = std::function<bool(const QUrl&)>;
+  void SetUrlOpener(UrlOpener opener) { urlOpener_ = std::move(opener); }
 
   // Opens the list of an item's folder as a double-click on its row does.
   void OpenSelectedFolder();
@@ -136,6 +160,10 @@ class TMainForm final : public QMainWindow {
   [[nodiscard]] TargetFolderDialog& TargetFolder() { return *targetDialog_; }
   [[nodiscard]] ClusterRangeDialog& ClusterRange() { return *clusterDialog_; }
   [[nodiscard]] DebugBox& Debug() { return *debugBox_; }
+  [[nodiscard]] SplashWindow& Splash() { return *splash_; }
+  // The find dialog; it lives for the run.
+  [[nodiscard]] TFindDialog& FindDialogWindow() const { return *findDialog_; }
+  [[nodiscard]] disk::SectorLayers& Layers() { return layers_; }
   [[nodiscard]] disk::TDeviceList& Devices() { return devices_; }
   [[nodiscard]] fat::TDriveList& Drives() { return drives_; }
   [[nodiscard]] const settings::TOptions& Options() const { return options_; }
@@ -151,6 +179,8 @@ class TMainForm final : public QMainWindow {
   void LoadOptions(const MainWindowSetup& setup);
   void ApplyOptions();
   void BuildActions();
+  void CreateAuxiliaryDialogs();
+  void ConnectFurtherCommands();
   void BuildMenus();
   void BuildToolbar();
   void BuildBrowser();
@@ -185,6 +215,9 @@ class TMainForm final : public QMainWindow {
   void ShowPopup(const QPoint& position);
   void DescendTo(disk::TCustomDirectory& folder);
   void ShowError(const std::string& text);
+  void ViewFile(bool asHex);
+  // The item of the first selected row when the list has the focus; null otherwise.
+  [[nodiscard]] disk::TCustomItem* FocusedListItem() const;
 
   settings::TOptions options_;
   disk::EngineSettings engineSettings_;
@@ -199,6 +232,10 @@ class TMainForm final : public QMainWindow {
   std::unique_ptr<DriveDialog> driveDialog_;
   std::unique_ptr<ClusterRangeDialog> clusterDialog_;
   std::unique_ptr<TargetFolderDialog> targetDialog_;
+  std::unique_ptr<SplashWindow> splash_;
+  std::unique_ptr<TFindDialog> findDialog_;
+  std::unique_ptr<TViewerDialog> viewerDialog_;
+  UrlOpener urlOpener_;
 
   int mode_ = 1;
   bool scanPending_ = true;
@@ -208,11 +245,12 @@ class TMainForm final : public QMainWindow {
   QPersistentModelIndex currentNode_;
   int sortColumn_ = 0;
   bool sortAscending_ = true;
+  ListStyle listStyle_ = ListStyle::Details;
   int listUpdateLock_ = 0;
   QTimer changeTimer_;  // coalesces tree selection changes over 100 ms
 
   std::map<QString, QAction*> actions_;
-  std::set<QAction*> unavailable_;  // commands whose windows come later: always disabled
+  std::set<QAction*> unavailable_;  // commands of windows the program does not have
   QToolBar* toolbar_ = nullptr;
   QMenu* popup_ = nullptr;
   QStackedWidget* notebook_ = nullptr;

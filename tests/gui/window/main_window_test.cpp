@@ -505,13 +505,14 @@ void MainWindowTest::enablesCommandsByModeAndSelection() {
     const char* What;
     QStringList Rows;
     bool Save;
-    bool Rename;
+    bool Rename;  // and Properties
+    bool View;    // View as hex dump / text
   };
   const Case cases[] = {
-      {"nothing selected", {}, false, false},
-      {"one file", {"README.TXT"}, true, true},
-      {"one folder", {"Sizes"}, true, true},
-      {"two rows", {"README.TXT", "Sizes"}, true, false},
+      {"nothing selected", {}, false, false, false},
+      {"one file", {"README.TXT"}, true, true, true},
+      {"one folder", {"Sizes"}, true, true, false},
+      {"two rows", {"README.TXT", "Sizes"}, true, false, false},
   };
   for (const Case& c : cases) {
     std::vector<int> rows;
@@ -525,9 +526,12 @@ void MainWindowTest::enablesCommandsByModeAndSelection() {
     for (const char* name : {"MenuRename", "PopupMenuRename"}) {
       QVERIFY2(enabled(name) == c.Rename, c.What);
     }
-    // The viewer and the properties dialog come later: their commands stay off.
-    for (const char* name : {"MenuProperties", "MenuViewAsHex", "PopupMenuViewAsText"}) {
-      QVERIFY2(!enabled(name), c.What);
+    for (const char* name : {"MenuProperties", "PopupMenuProperties"}) {
+      QVERIFY2(enabled(name) == c.Rename, c.What);
+    }
+    for (const char* name :
+         {"MenuViewAsHex", "MenuViewAsText", "PopupMenuViewAsHex", "PopupMenuViewAsText"}) {
+      QVERIFY2(enabled(name) == c.View, c.What);
     }
   }
 }

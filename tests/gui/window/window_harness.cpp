@@ -51,6 +51,9 @@ int ScriptedDialogs::Answer(QDialog& dialog) {
   if (auto* target = qobject_cast<ui::TargetFolderDialog*>(&dialog); target && answers_.Target) {
     return answers_.Target(*target);
   }
+  if (answers_.Other) {
+    if (const auto answer = answers_.Other(dialog)) return *answer;
+  }
   answers_.Unanswered << QString::fromLatin1(dialog.metaObject()->className());
   return QDialog::Rejected;
 }

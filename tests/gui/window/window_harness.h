@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,9 @@ struct DialogAnswers {
   std::function<int(ui::SectorRangeDialog&)> Sector;
   std::function<int(ui::TargetFolderDialog&)> Target;
   std::function<int(QMessageBox&)> Message;
+  // Any other dialog (viewer, find, properties, options, splash...): an answer, or nullopt to
+  // leave it unanswered.
+  std::function<std::optional<int>(QDialog&)> Other;
   QStringList Messages;
   QStringList Unanswered;
 };

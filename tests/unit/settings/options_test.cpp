@@ -29,7 +29,7 @@ void PrintTo(const TOptions& options, std::ostream* out) {
        << ", DeletedCharAnsi '" << options.DeletedCharAnsi << "', DeletedCharMultibyte '"
        << options.DeletedCharMultibyte << "', DeletedUseMultiByte " << options.DeletedUseMultiByte
        << ", FindLostFiles " << options.FindLostFiles << ", OemCodePage " << options.OemCodePage
-       << "}";
+       << ", KeepModificationTime " << options.KeepModificationTime << "}";
 }
 
 namespace {
@@ -67,6 +67,7 @@ const std::vector<TStoredValue> kStoredValues = {
     {"DeletedUseMultiByte", "1", true, [](TOptions& o) { o.DeletedUseMultiByte = true; }},
     {"FindLostFiles", "0", true, [](TOptions& o) { o.FindLostFiles = false; }},
     {"OemCodePage", "936", false, [](TOptions& o) { o.OemCodePage = 936; }},
+    {"KeepModificationTime", "0", false, [](TOptions& o) { o.KeepModificationTime = false; }},
 };
 
 std::size_t IndexOf(std::string_view name) {
@@ -189,6 +190,7 @@ TEST_F(OptionsStoreTest, FirstRunKeepsInitialValuesAndWritesNothing) {
   EXPECT_EQ(initial.Font.Name, "Sans Serif");
   EXPECT_EQ(initial.Font.Size(), 9);
   EXPECT_EQ(initial.OemCodePage, 932U);
+  EXPECT_TRUE(initial.KeepModificationTime);
   EXPECT_EQ(QDir(folder_.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
             QStringList{fileName_});
 }
@@ -220,6 +222,8 @@ TEST_F(OptionsStoreTest, SaveAndLoadRoundTrip) {
   EXPECT_FALSE(written.contains("2003/DebugLevel"));
   EXPECT_EQ(written.value("2003/UseINT13").toString(), "0");
   EXPECT_EQ(written.value("2003/DeletedUseMultiByte").toString(), "1");
+  EXPECT_EQ(written.value("2003/OemCodePage").toString(), "936");
+  EXPECT_EQ(written.value("2003/KeepModificationTime").toString(), "0");
   // The size follows from the height: 24 pixels at 120 pixels per inch are 14.4 points.
   EXPECT_EQ(written.value("2003/FileListFontSize").toString(), "14");
 }
@@ -295,6 +299,7 @@ TEST_F(OptionsStoreTest, MalformedValueStopsTheReadingThere) {
       {"DeletedUseMultiByte", "1, 0"},
       {"FindLostFiles", "\xD9\xA1"},  // ARABIC-INDIC DIGIT ONE
       {"OemCodePage", "cp437"},
+      {"KeepModificationTime", "true"},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(std::string(test.Name) + "=" + std::string(test.Text));
@@ -328,9 +333,9 @@ TEST_F(OptionsStoreTest, NumberTextsCoverSignedAndUnsigned32Bits) {
 }
 
 TEST_F(OptionsStoreTest, AnyNonZeroNumberReadsAsTrue) {
-  const std::string_view booleans[] = {"UseINT13",          "UseINT13EXT", "UseINT25",
-                                       "EnableWinErrorMsg", "EnableCache", "DeletedUseMultiByte",
-                                       "FindLostFiles"};
+  const std::string_view booleans[] = {
+      "UseINT13",    "UseINT13EXT",         "UseINT25",      "EnableWinErrorMsg",
+      "EnableCache", "DeletedUseMultiByte", "FindLostFiles", "KeepModificationTime"};
   const std::pair<std::string_view, bool> cases[] = {
       {"0", false}, {"1", true}, {"2", true}, {"-1", true}, {"4294967295", true}};
   for (const auto& [text, expected] : cases) {
@@ -342,7 +347,8 @@ TEST_F(OptionsStoreTest, AnyNonZeroNumberReadsAsTrue) {
     EXPECT_EQ(LoadFromText(SettingsFile(values), options), kNoError);
     for (const bool value :
          {options.UseINT13, options.UseINT13EXT, options.UseINT25, options.EnableWinErrorMsg,
-          options.EnableCache, options.DeletedUseMultiByte, options.FindLostFiles}) {
+          options.EnableCache, options.DeletedUseMultiByte, options.FindLostFiles,
+          options.KeepModificationTime}) {
       EXPECT_EQ(value, expected);
     }
   }
@@ -387,12 +393,30 @@ TEST_F(OptionsStoreTest, FontHeightReadAfterTheSizeWins) {
   EXPECT_EQ(options.Font.Size(), 12);
 }
 
-TEST_F(OptionsStoreTest, MissingOemCodePageKeepsTheInitialOne) {
-  TOptions options(950);
-  EXPECT_EQ(LoadFromText(SettingsFile(ValuesWithout("OemCodePage")), options), kNoError);
-  TOptions expected = OptionsAfterAll();
-  expected.OemCodePage = 950;
-  EXPECT_EQ(options, expected);
+TEST_F(OptionsStoreTest, SettingsStoredBeforeTheNewerValuesKeepTheCurrentOnes) {
+  // Files written before the code page and the modification-time switch were settings.
+  struct Case {
+    std::string_view Missing;
+    void (*Keep)(TOptions&);
+  };
+  const Case cases[] = {
+      {"OemCodePage", [](TOptions& o) { o.OemCodePage = 950; }},
+      {"KeepModificationTime", [](TOptions& o) { o.KeepModificationTime = true; }},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.Missing);
+    TOptions options(950);
+    EXPECT_EQ(LoadFromText(SettingsFile(ValuesWithout(test.Missing)), options), kNoError);
+    TOptions expected = OptionsAfterAll();
+    test.Keep(expected);
+    EXPECT_EQ(options, expected);
+  }
+  // A current value that is not the initial one is kept as well.
+  TOptions switchedOff;
+  switchedOff.KeepModificationTime = false;
+  EXPECT_EQ(LoadFromText(SettingsFile(ValuesWithout("KeepModificationTime")), switchedOff),
+            kNoError);
+  EXPECT_FALSE(switchedOff.KeepModificationTime);
 }
 
 TEST_F(OptionsStoreTest, SaveReportsAStoreThatCannotBeWritten) {
@@ -477,6 +501,20 @@ TEST(FontValuesTest, SettingTheSizeSetsTheHeight) {
     font.SetSize(test.Size);
     EXPECT_EQ(font.Height, test.Height);
     EXPECT_EQ(font.PixelsPerInch, test.PixelsPerInch);
+  }
+}
+
+TEST(OptionsTest, EngineValuesCarryWhatTheEngineReads) {
+  // The two sets differ in every one of these, so a value mapped from the wrong field shows.
+  for (const TOptions& options : {TOptions(), OptionsAfterAll()}) {
+    const disk::EngineSettings values = options.EngineValues();
+    EXPECT_EQ(values.DeletedCharAnsi, options.DeletedCharAnsi);
+    EXPECT_EQ(values.DeletedCharMultibyte, options.DeletedCharMultibyte);
+    EXPECT_EQ(values.DeletedUseMultiByte, options.DeletedUseMultiByte);
+    EXPECT_EQ(values.LostDefaultSize, options.LostDefaultSize);
+    EXPECT_EQ(values.FindLostFiles, options.FindLostFiles);
+    EXPECT_EQ(values.OemCodePage, options.OemCodePage);
+    EXPECT_EQ(values.KeepModificationTime, options.KeepModificationTime);
   }
 }
 

@@ -1,0 +1,60 @@
+#include "ui/viewer/byte_source.h"
+
+#include <algorithm>
+#include <iterator>
+#include <limits>
+
+namespace vestrand::ui {
+namespace {
+
+// Every this many clusters a walk along the chain notes where it was.
+constexpr std::uint32_t kMilestoneClusters = 1024;
+
+}  // namespace
+
+FatFileSource::FatFileSource(fat::TFATdrive& drive, std::uint8_t fatMode, std::uint32_t size,
+                             std::uint32_t firstCluster)
+    : drive_(drive), fatMode_(fatMode), size_(size) {
+  drive_.InitReadPosition(firstCluster, size, position_);
+  size_ = position_.Size;
+  knownClusters_.emplace(0, firstCluster);
+}
+
+std::uint32_t FatFileSource::ClusterAt(std::uint32_t index) {
+  auto known = std::prev(knownClusters_.upper_bound(index));
+  std::uint32_t at = known->first;
+  std::uint32_t cluster = known->second;
+  while (at < index) {
+    const std::uint32_t next = drive_.NextReadCluster(cluster, fatMode_);
+    ++at;
+    // A read that stops moving stays on that cluster up to the end of the file.
+    if (next == cluster) break;
+    cluster = next;
+    if (at % kMilestoneClusters == 0) knownClusters_.emplace(at, cluster);
+  }
+  knownClusters_.emplace(index, cluster);
+  return cluster;
+}
+
+std::size_t FatFileSource::Read(std::uint64_t offset, std::span<std::byte> buffer) {
+  if (offset >= size_ || drive_.BytesPerCluster == 0) return 0;
+  const auto start = static_cast<std::uint32_t>(offset);
+  if (position_.Offset != start) {
+    position_.Cluster = ClusterAt(start / drive_.BytesPerCluster);
+    position_.Offset = start;
+  }
+  const std::size_t wanted = std::min<std::uint64_t>(buffer.size(), size_ - offset);
+  std::size_t done = 0;
+  while (done < wanted) {
+    std::uint32_t got = 0;
+    const auto count = static_cast<std::uint32_t>(wanted - done);
+    // A sector that cannot be read comes as zeros and ends that call early: go on after it.
+    if (!drive_.ReadFileData(position_, count, got, fatMode_, buffer.subspan(done)) || got == 0) {
+      break;
+    }
+    done += got;
+  }
+  return done;
+}
+
+}  // namespace vestrand::ui

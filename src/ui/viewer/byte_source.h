@@ -1,0 +1,54 @@
+// Where the hex dump and the text view take their bytes from: a size and reads at any offset, so
+// a view asks only for the bytes it shows and a file of gigabytes is never held whole.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <span>
+
+#include "fat/fat_drive.h"
+
+namespace vestrand::ui {
+
+class ByteSource {
+ public:
+  ByteSource() = default;
+  virtual ~ByteSource() = default;
+  ByteSource(const ByteSource&) = delete;
+  ByteSource& operator=(const ByteSource&) = delete;
+
+  [[nodiscard]] virtual std::uint64_t Size() const = 0;
+  // Copies the bytes from offset on into buffer; the count copied, fewer than asked at the end of
+  // the data or where the data cannot be read, 0 at or beyond the end.
+  [[nodiscard]] virtual std::size_t Read(std::uint64_t offset, std::span<std::byte> buffer) = 0;
+};
+
+// The data of one FAT file, read as the file stream reads it: along the chain in FAT copy fatMode,
+// or as consecutive clusters when fatMode 0. Refers to the drive without owning it.
+//
+// A read at any offset delivers what a reader from the file's start gets there: the cluster
+// holding the offset is found by the same steps a sequential read takes from cluster to cluster
+// (a link to cluster 2 or beyond the volume is not followed, so the data then goes on from the
+// cluster reached). Cluster numbers met on the way are kept every so many clusters, so scrolling
+// through a large file never walks its chain from the first cluster again.
+class FatFileSource final : public ByteSource {
+ public:
+  FatFileSource(fat::TFATdrive& drive, std::uint8_t fatMode, std::uint32_t size,
+                std::uint32_t firstCluster);
+
+  [[nodiscard]] std::uint64_t Size() const override { return size_; }
+  [[nodiscard]] std::size_t Read(std::uint64_t offset, std::span<std::byte> buffer) override;
+
+ private:
+  // The cluster that holds the file's cluster number index (0 is the first cluster).
+  [[nodiscard]] std::uint32_t ClusterAt(std::uint32_t index);
+
+  fat::TFATdrive& drive_;
+  std::uint8_t fatMode_;
+  std::uint32_t size_;
+  fat::TReadPosition position_;
+  std::map<std::uint32_t, std::uint32_t> knownClusters_;  // cluster index -> cluster
+};
+
+}  // namespace vestrand::ui

@@ -1,0 +1,134 @@
+#include "ui/viewer/viewer_dialog.h"
+
+#include <QFontDatabase>
+#include <QPlainTextEdit>
+#include <QShowEvent>
+#include <QStackedWidget>
+#include <QStringDecoder>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <vector>
+
+#include "ui/dialogs/modal_runner.h"
+#include "ui/viewer/hex_dump.h"
+
+namespace vestrand::ui {
+namespace {
+
+constexpr std::size_t kTextBlock = 64 * 1024;
+
+// The first limit bytes of source, read from its start in blocks.
+[[nodiscard]] std::vector<std::byte> ReadStart(ByteSource& source, std::uint64_t limit) {
+  std::vector<std::byte> bytes(static_cast<std::size_t>(std::min(source.Size(), limit)));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const std::size_t block = std::min(kTextBlock, bytes.size() - done);
+    const std::size_t read = source.Read(done, std::span(bytes).subspan(done, block));
+    if (read == 0) break;
+    done += read;
+  }
+  bytes.resize(done);
+  return bytes;
+}
+
+}  // namespace
+
+QString DecodeFileText(std::span<const std::byte> bytes) {
+  const QByteArrayView data(reinterpret_cast<const char*>(bytes.data()),
+                            static_cast<qsizetype>(bytes.size()));
+  QString text;
+  if (const auto marked = QStringConverter::encodingForData(data)) {
+    QStringDecoder decoder(*marked);
+    text = decoder.decode(data);
+  } else {
+    QStringDecoder utf8(QStringConverter::Utf8);
+    text = utf8.decode(data);
+    if (utf8.hasError()) text = QString::fromLatin1(data);
+  }
+  text.replace(QChar(u'\0'), QChar(QChar::ReplacementCharacter));
+  return text;
+}
+
+TViewerDialog::TViewerDialog(QWidget* parent) : QDialog(parent) {
+  setWindowTitle(tr("View"));
+  notebook_ = new QStackedWidget(this);
+  textView_ = new QPlainTextEdit(notebook_);
+  textView_->setObjectName(QStringLiteral("text"));
+  textView_->setReadOnly(true);
+  textView_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  textView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  textView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  textView_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  hexView_ = new THexDump(notebook_);
+  hexView_->setObjectName(QStringLiteral("hex"));
+  notebook_->addWidget(textView_);
+  notebook_->addWidget(hexView_);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(notebook_);
+  resize(696, 532);
+}
+
+TViewerDialog::~TViewerDialog() {
+  hexView_->SetStream(nullptr);
+}
+
+bool TViewerDialog::ViewAsText(fat::TFATdrive& drive, const QString& displayName,
+                               std::uint8_t fatMode, std::uint32_t size,
+                               std::uint32_t firstCluster) {
+  hexView_->setEnabled(false);
+  setWindowTitle(tr("View as text: ") + displayName);
+  source_ = std::make_unique<FatFileSource>(drive, fatMode, size, firstCluster);
+  QString text = DecodeFileText(ReadStart(*source_, kTextLimit));
+  if (source_->Size() > kTextLimit) {
+    text +=
+        u'\n' + tr("[The first %1 of %2 bytes are shown.]").arg(kTextLimit).arg(source_->Size());
+  }
+  textView_->setPlainText(text);
+  textView_->moveCursor(QTextCursor::Start);
+  notebook_->setCurrentWidget(textView_);
+  return RunView();
+}
+
+bool TViewerDialog::ViewAsHex(fat::TFATdrive& drive, const QString& displayName,
+                              std::uint8_t fatMode, std::uint32_t size,
+                              std::uint32_t firstCluster) {
+  hexView_->setEnabled(false);
+  setWindowTitle(tr("View as hex: ") + displayName);
+  source_ = std::make_unique<FatFileSource>(drive, fatMode, size, firstCluster);
+  hexView_->SetStream(source_.get());
+  hexView_->setEnabled(true);
+  notebook_->setCurrentWidget(hexView_);
+  return RunView();
+}
+
+bool TViewerDialog::RunView() {
+  const bool accepted = RunModal(*this) == QDialog::Accepted;
+  // The source goes with the view: nothing may read it after the dialog has closed.
+  hexView_->SetStream(nullptr);
+  textView_->clear();
+  source_.reset();
+  return accepted;
+}
+
+void TViewerDialog::ShowFile(QWidget* parent, fat::TFATdrive& drive, const fat::TFATFile& file,
+                             std::uint8_t fatMode, ViewMode mode) {
+  TViewerDialog dialog(parent);
+  const QString name = QString::fromStdString(file.DisplayName());
+  if (mode == ViewMode::Text) {
+    (void)dialog.ViewAsText(drive, name, fatMode, file.Size, file.FirstCluster);
+  } else {
+    (void)dialog.ViewAsHex(drive, name, fatMode, file.Size, file.FirstCluster);
+  }
+}
+
+void TViewerDialog::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (notebook_->currentWidget() == textView_) {
+    textView_->setFocus(Qt::ActiveWindowFocusReason);
+  } else {
+    hexView_->setFocus(Qt::ActiveWindowFocusReason);
+  }
+}
+
+}  // namespace vestrand::ui

@@ -1,0 +1,65 @@
+// "View": one file of a FAT drive shown as text or as a hex dump, read through the drive with the
+// FAT mode the caller chose (0 consecutive clusters, n the chain in FAT copy n). Only reads.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+#include "fat/fat_drive.h"
+#include "fat/fat_items.h"
+#include "ui/viewer/byte_source.h"
+
+class QPlainTextEdit;
+class QStackedWidget;
+
+namespace vestrand::ui {
+
+class THexDump;
+
+enum class ViewMode { Text, Hex };
+
+class TViewerDialog final : public QDialog {
+  Q_OBJECT
+
+ public:
+  // Bytes the text page shows at most; a longer file is cut there, with a note at the end.
+  static constexpr std::uint64_t kTextLimit = 16u * 1024 * 1024;
+
+  explicit TViewerDialog(QWidget* parent = nullptr);
+  ~TViewerDialog() override;
+
+  // Show the file modally, as text or as a hex dump. True when the dialog was closed with OK,
+  // which it has no button for: callers can ignore the result.
+  bool ViewAsText(fat::TFATdrive& drive, const QString& displayName, std::uint8_t fatMode,
+                  std::uint32_t size, std::uint32_t firstCluster);
+  bool ViewAsHex(fat::TFATdrive& drive, const QString& displayName, std::uint8_t fatMode,
+                 std::uint32_t size, std::uint32_t firstCluster);
+
+  // Shows file (its display name, size and first cluster) in a new dialog over parent.
+  static void ShowFile(QWidget* parent, fat::TFATdrive& drive, const fat::TFATFile& file,
+                       std::uint8_t fatMode, ViewMode mode);
+
+  [[nodiscard]] QStackedWidget* Notebook() const { return notebook_; }
+  [[nodiscard]] QPlainTextEdit* TextView() const { return textView_; }
+  [[nodiscard]] THexDump* HexView() const { return hexView_; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  // Shows the dialog modally and lets go of the source afterwards.
+  bool RunView();
+
+  QStackedWidget* notebook_ = nullptr;
+  QPlainTextEdit* textView_ = nullptr;
+  THexDump* hexView_ = nullptr;
+  std::unique_ptr<ByteSource> source_;
+};
+
+// The text a file's bytes show as: UTF-16 or UTF-8 after a byte order mark, UTF-8 when the bytes
+// are valid UTF-8, otherwise Latin-1; NUL bytes become visible replacement characters.
+[[nodiscard]] QString DecodeFileText(std::span<const std::byte> bytes);
+
+}  // namespace vestrand::ui

@@ -1,0 +1,164 @@
+// The main window's further commands: item properties, viewing a file as hex dump or text, find
+// by name, the options, drive information, the maker's home page and About (the splash window).
+#include <QAction>
+#include <QDesktopServices>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QTreeView>
+
+#include "fat/fat_items.h"
+#include "settings/options.h"
+#include "ui/dialogs/fat_selection_dialog.h"
+#include "ui/find/find_dialog.h"
+#include "ui/properties/drive_info_dialog.h"
+#include "ui/properties/item_properties_dialog.h"
+#include "ui/properties/options_dialog.h"
+#include "ui/viewer/viewer_dialog.h"
+#include "ui/window/main_window.h"
+
+namespace vestrand::ui {
+
+void TMainForm::CreateAuxiliaryDialogs() {
+  urlOpener_ = [](const QUrl& address) { return QDesktopServices::openUrl(address); };
+  viewerDialog_ = std::make_unique<TViewerDialog>(this);
+  findDialog_ = std::make_unique<TFindDialog>();
+  findDialog_->SetOwnerWindow(this);
+  findDialog_->SetWindowToDisable(this);
+}
+
+void TMainForm::ConnectFurtherCommands() {
+  const std::pair<const char*, void (TMainForm::*)()> commands[] = {
+      {"MenuProperties", &TMainForm::PropertiesCommand},
+      {"PopupMenuProperties", &TMainForm::PropertiesCommand},
+      {"MenuViewAsHex", &TMainForm::ViewAsHexCommand},
+      {"PopupMenuViewAsHex", &TMainForm::ViewAsHexCommand},
+      {"MenuViewAsText", &TMainForm::ViewAsTextCommand},
+      {"PopupMenuViewAsText", &TMainForm::ViewAsTextCommand},
+      {"MenuFind", &TMainForm::FindCommand},
+      {"ButtonFind", &TMainForm::FindCommand},
+      {"MenuOptions", &TMainForm::OptionsCommand},
+      {"MenuDrvInfo", &TMainForm::DriveInfoCommand},
+      {"MenuVestrandHomepage", &TMainForm::HomePageCommand},
+      {"MenuAbout", &TMainForm::AboutCommand}};
+  for (const auto& [name, command] : commands) {
+    connect(Action(QString::fromLatin1(name)), &QAction::triggered, this, command);
+  }
+  // Help topics has no function: there is no help to list.
+}
+
+disk::TCustomItem* TMainForm::FocusedListItem() const {
+  const QWidget* view = listStack_->currentWidget();
+  if (view == nullptr || !view->hasFocus()) return nullptr;
+  const std::vector<int> rows = SelectedRows();
+  return rows.empty() ? nullptr : listModel_->ItemAt(rows.front());
+}
+
+void TMainForm::PropertiesCommand() {
+  disk::TCustomItem* item = FocusedListItem();
+  if (item == nullptr) return;
+  if (!TItemPropertiesDialog::Edit(this, *item)) return;
+  // The row shows the item's new name, size and cluster (the row stays where it is).
+  listModel_->RefreshRow(SelectedRows().front());
+}
+
+void TMainForm::ViewAsHexCommand() {
+  ViewFile(true);
+}
+
+void TMainForm::ViewAsTextCommand() {
+  ViewFile(false);
+}
+
+void TMainForm::ViewFile(bool asHex) {
+  const std::vector<int> rows = SelectedRows();
+  if (rows.empty()) return;
+  auto* file = dynamic_cast<fat::TFATFile*>(listModel_->ItemAt(rows.front()));
+  if (file == nullptr) return;
+  fat::TFATdrive& drive = file->FatDrive();
+  // A file shown under Deleted has lost its chain: its clusters are read one after another.
+  const bool underDeleted =
+      treeModel_->IsUnder(tree_->selectionModel()->currentIndex(), TopFolder::Deleted);
+  const auto fatMode =
+      FatSelectionDialog::Ask(this, drive.FatCopies, PresetFatMode(underDeleted, drive.FATCopy));
+  if (!fatMode) return;
+  TViewerDialog& viewer = *viewerDialog_;
+  const QString name = QString::fromStdString(file->DisplayName());
+  if (asHex) {
+    (void)viewer.ViewAsHex(drive, name, *fatMode, file->Size, file->FirstCluster);
+  } else {
+    (void)viewer.ViewAsText(drive, name, *fatMode, file->Size, file->FirstCluster);
+  }
+}
+
+void TMainForm::FindCommand() {
+  if (currentDrive_ == nullptr) return;
+  TFindDialog& find = *findDialog_;
+  QModelIndex searched = treeModel_->TopNode(TopFolder::Searched);
+  treeModel_->DeleteChildren(searched);
+  // The window stays usable while the dialog waits for Start: a rescan may take the drive away.
+  if (!find.Execute()) return;
+  if (currentDrive_ == nullptr || currentDrive_->SearchedDir == nullptr) {
+    find.hide();
+    return;
+  }
+  // The search empties Searched before it walks: rows showing its items must go first.
+  if (treeModel_->IsUnder(currentNode_, TopFolder::Searched)) {
+    listModel_->Clear();
+    currentNode_ = QPersistentModelIndex();
+  }
+  changeTimer_.stop();
+  disk::TCustomItem* opened = nullptr;
+  const auto connection = connect(&find, &TFindDialog::HitOpened, this,
+                                  [&opened](disk::TCustomItem* hit) { opened = hit; });
+  find.Search(*currentDrive_);
+  disconnect(connection);
+
+  searched = treeModel_->TopNode(TopFolder::Searched);
+  treeModel_->SetChildrenHint(searched, currentDrive_->SearchedDir->HasSubfolderItems());
+  tree_->collapse(searched);
+  SelectNode(searched);
+  tree_->setFocus();
+  tree_->expand(searched);
+  // The list shows the hits at once; a hit opened in the dialog is selected in it.
+  changeTimer_.stop();
+  TreeChangeSettled();
+  if (opened == nullptr) return;
+  for (int row = 0; row < listModel_->rowCount(); ++row) {
+    if (listModel_->ItemAt(row) != opened) continue;
+    list_->selectionModel()->setCurrentIndex(
+        listModel_->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    listStack_->currentWidget()->setFocus();
+    break;
+  }
+}
+
+void TMainForm::OptionsCommand() {
+  const auto store = settings::OpenSettingsStore();
+  if (!TOptionsDialog::Run(this, options_, *store)) return;
+  ApplyOptions();
+  RefreshList();
+}
+
+void TMainForm::DriveInfoCommand() {
+  if (currentDevice_ == nullptr) return;
+  TDriveInfoDialog::Show(this, layers_, *currentDevice_);
+}
+
+QString TMainForm::HomePageAddress() {
+  const auto store = settings::OpenSettingsStore();
+  store->beginGroup(
+      QString::fromLatin1(settings::kSettingsGroupName.data(),
+                          static_cast<qsizetype>(settings::kSettingsGroupName.size())));
+  const QString address = store->value(QStringLiteral("HomePage")).toString().trimmed();
+  return address.isEmpty() ? QString::fromLatin1(kDefaultHomePage) : address;
+}
+
+void TMainForm::HomePageCommand() {
+  if (urlOpener_) (void)urlOpener_(QUrl(HomePageAddress()));
+}
+
+void TMainForm::AboutCommand() {
+  splash_->ShowModal();
+}
+
+}  // namespace vestrand::ui
