@@ -18,6 +18,8 @@ struct EngineSettings {
   bool FindLostFiles = true;
   // Code page of short (8.3) names.
   std::uint32_t OemCodePage = 437;
+  // Saved files get the modification time their directory entries hold.
+  bool KeepModificationTime = true;
 
   [[nodiscard]] const std::string& DeletionText() const {
     return DeletedUseMultiByte ? DeletedCharMultibyte : DeletedCharAnsi;

@@ -2,9 +2,9 @@
 //
 // Whole sectors go straight from the device into the caller's buffer, in runs as long as the
 // clusters stay contiguous; the pieces of sectors at either end pass through the one-sector data
-// cache. The bytes delivered are those of a sector-by-sector read, including its rules: a link to
-// cluster 2 or to the last cluster is not followed, and when a chain ends early the data goes on
-// from the start of the last cluster reached (in consecutive mode, the volume's last cluster).
+// cache. The bytes delivered are those of a sector-by-sector read, including its rules: a link
+// outside the data clusters is not followed, and when a chain ends early the data goes on from
+// the start of the last cluster reached (in consecutive mode, the volume's last cluster).
 #include "fat/file_content.h"
 
 #include <algorithm>

@@ -308,6 +308,7 @@ disk::EngineSettings TOptions::EngineValues() const {
   values.LostDefaultSize = LostDefaultSize;
   values.FindLostFiles = FindLostFiles;
   values.OemCodePage = OemCodePage;
+  values.KeepModificationTime = KeepModificationTime;
   return values;
 }
 

@@ -29,8 +29,8 @@ class ByteSource {
 //
 // A read at any offset delivers what a reader from the file's start gets there: the cluster
 // holding the offset is found by the same steps a sequential read takes from cluster to cluster
-// (a link to cluster 2 or beyond the volume is not followed, so the data then goes on from the
-// cluster reached). Cluster numbers met on the way are kept every so many clusters, so scrolling
+// (a link outside the data clusters is not followed, so the data then goes on from the cluster
+// reached). Cluster numbers met on the way are kept every so many clusters, so scrolling
 // through a large file never walks its chain from the first cluster again.
 class FatFileSource final : public ByteSource {
  public:

@@ -183,19 +183,34 @@ void THexDump::InvalidateLine(std::int64_t line) {
 }
 
 void THexDump::paintEvent(QPaintEvent* event) {
-  QPainter painter(viewport());
   const QRect area = event->rect();
-  painter.fillRect(area, palette().base());
-  if (source_ == nullptr || lineHeight_ <= 0 || lineCount_ == 0) return;
-  const std::int64_t first = topLine_ + area.top() / lineHeight_;
-  const std::int64_t last = std::min(topLine_ + area.bottom() / lineHeight_, lineCount_ - 1);
-  if (first > last) return;
+  if (reading_) {
+    paintedLater_ += area;
+    return;
+  }
+  const std::int64_t first = lineHeight_ > 0 ? topLine_ + area.top() / lineHeight_ : 0;
+  const std::int64_t last =
+      lineHeight_ > 0 ? std::min(topLine_ + area.bottom() / lineHeight_, lineCount_ - 1) : -1;
+  const bool drawsLines = source_ != nullptr && first <= last;
 
-  // The lines to paint, read in one go.
+  // The lines to paint, read in one go before any painting starts.
   const auto perLine = static_cast<std::size_t>(bytesPerLine_);
-  std::vector<std::byte> bytes(static_cast<std::size_t>(last - first + 1) * perLine);
-  const std::size_t read = source_->Read(static_cast<std::uint64_t>(first) * perLine, bytes);
+  std::vector<std::byte> bytes(drawsLines ? static_cast<std::size_t>(last - first + 1) * perLine
+                                          : 0);
+  std::size_t read = 0;
+  if (drawsLines) {
+    reading_ = true;
+    read = source_->Read(static_cast<std::uint64_t>(first) * perLine, bytes);
+    reading_ = false;
+  }
+  if (!paintedLater_.isEmpty()) {
+    viewport()->update(paintedLater_);
+    paintedLater_ = QRegion();
+  }
 
+  QPainter painter(viewport());
+  painter.fillRect(area, palette().base());
+  if (!drawsLines) return;
   const QFontMetrics metrics(font());
   painter.setFont(font());
   for (std::int64_t line = first; line <= last; ++line) {

@@ -9,6 +9,7 @@
 
 #include <QAbstractScrollArea>
 #include <QRect>
+#include <QRegion>
 #include <cstdint>
 
 #include "ui/viewer/byte_source.h"
@@ -97,7 +98,11 @@ class THexDump final : public QAbstractScrollArea {
   bool showOffsets_ = true;
   bool followingScrollBar_ = false;  // the scroll bar moved itself: do not move it back
   bool updatingScrollBar_ = false;   // the scroll bar is being moved to the top line
-  int wheelRemainder_ = 0;           // wheel angle not yet turned into lines
+  // A paint reads its lines before it paints. A read may ask what to do about a bad sector, and
+  // the areas asked to be painted meanwhile are painted once the read is over.
+  bool reading_ = false;
+  QRegion paintedLater_;
+  int wheelRemainder_ = 0;  // wheel angle not yet turned into lines
   QRect lastInvalidated_;
 };
 

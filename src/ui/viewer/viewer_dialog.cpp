@@ -31,6 +31,25 @@ constexpr std::size_t kTextBlock = 64 * 1024;
   return bytes;
 }
 
+// text with a line feed after every kLongestTextLine characters of a longer line.
+[[nodiscard]] QString BreakLongLines(const QString& text) {
+  QString lines;
+  lines.reserve(text.size() + text.size() / kLongestTextLine);
+  qsizetype lineLength = 0;
+  for (const QChar character : text) {
+    if (character == u'\n') {
+      lineLength = 0;
+    } else if (lineLength >= kLongestTextLine && !character.isLowSurrogate()) {
+      lines += u'\n';
+      lineLength = 1;
+    } else {
+      ++lineLength;
+    }
+    lines += character;
+  }
+  return lines;
+}
+
 }  // namespace
 
 QString DecodeFileText(std::span<const std::byte> bytes) {
@@ -46,7 +65,7 @@ QString DecodeFileText(std::span<const std::byte> bytes) {
     if (utf8.hasError()) text = QString::fromLatin1(data);
   }
   text.replace(QChar(u'\0'), QChar(QChar::ReplacementCharacter));
-  return text;
+  return BreakLongLines(text);
 }
 
 TViewerDialog::TViewerDialog(QWidget* parent) : QDialog(parent) {

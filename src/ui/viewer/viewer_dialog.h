@@ -59,7 +59,10 @@ class TViewerDialog final : public QDialog {
 };
 
 // The text a file's bytes show as: UTF-16 or UTF-8 after a byte order mark, UTF-8 when the bytes
-// are valid UTF-8, otherwise Latin-1; NUL bytes become visible replacement characters.
+// are valid UTF-8, otherwise Latin-1; NUL bytes become visible replacement characters. A line
+// longer than kLongestTextLine characters (a binary file, zeroed clusters) goes on in the next
+// line: a text control lays out each line whole, and one of millions of characters stalls it.
+inline constexpr qsizetype kLongestTextLine = 4096;
 [[nodiscard]] QString DecodeFileText(std::span<const std::byte> bytes);
 
 }  // namespace vestrand::ui

@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QStackedWidget>
 #include <QTreeView>
+#include <algorithm>
 
 #include "disk/helpers.h"
 #include "ui/window/main_window.h"
@@ -174,8 +175,17 @@ void TMainForm::OpenDrive(fat::TFATdrive& drive) {
   trace_.DebugOut("drive selected: " + drive.Name, 1);
   SetMode(2);
   ResetBrowser();
+  ResetColumnWidths();
+}
+
+void TMainForm::ResetColumnWidths() {
+  // The date column also fits a whole date and time in the list's font, whatever its size.
+  const int dateWidth =
+      list_->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000 00:00")) + 16;
   for (int column = 0; column < kColumnCount; ++column) {
-    list_->header()->resizeSection(column, ColumnWidth(column));
+    const int width = ColumnWidth(column);
+    list_->header()->resizeSection(
+        column, column == static_cast<int>(Column::Modified) ? std::max(width, dateWidth) : width);
   }
 }
 

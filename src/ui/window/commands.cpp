@@ -86,7 +86,8 @@ void TMainForm::SaveToCommand() {
   if (!choice) return;
   DisabledWhileProgress disabled(*progress_, this);
   fat::SaveOperation save(
-      *drive, {choice->TargetPath, choice->FATIndex, deletedMode, options_.KeepModificationTime},
+      *drive,
+      {choice->TargetPath, choice->FATIndex, deletedMode, engineSettings_.KeepModificationTime},
       progress_->Status());
   (void)save.SaveSelected(items);
 }

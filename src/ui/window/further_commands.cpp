@@ -90,22 +90,28 @@ void TMainForm::ViewFile(bool asHex) {
   }
 }
 
+void TMainForm::DropSearchedNodes() {
+  // Asked before the nodes below Searched go, which may take the current node with them; the
+  // list lets go of Searched's items, which the next search frees.
+  if (treeModel_->IsUnder(currentNode_, TopFolder::Searched)) {
+    listModel_->Clear();
+    currentNode_ = QPersistentModelIndex();
+  }
+  treeModel_->DeleteChildren(treeModel_->TopNode(TopFolder::Searched));
+}
+
 void TMainForm::FindCommand() {
   if (currentDrive_ == nullptr) return;
   TFindDialog& find = *findDialog_;
-  QModelIndex searched = treeModel_->TopNode(TopFolder::Searched);
-  treeModel_->DeleteChildren(searched);
-  // The window stays usable while the dialog waits for Start: a rescan may take the drive away.
+  DropSearchedNodes();
+  // The window stays usable while the dialog waits for Start: a rescan may take the drive away,
+  // and Searched may have been opened again.
   if (!find.Execute()) return;
   if (currentDrive_ == nullptr || currentDrive_->SearchedDir == nullptr) {
     find.hide();
     return;
   }
-  // The search empties Searched before it walks: rows showing its items must go first.
-  if (treeModel_->IsUnder(currentNode_, TopFolder::Searched)) {
-    listModel_->Clear();
-    currentNode_ = QPersistentModelIndex();
-  }
+  DropSearchedNodes();
   changeTimer_.stop();
   disk::TCustomItem* opened = nullptr;
   const auto connection = connect(&find, &TFindDialog::HitOpened, this,
@@ -113,7 +119,7 @@ void TMainForm::FindCommand() {
   find.Search(*currentDrive_);
   disconnect(connection);
 
-  searched = treeModel_->TopNode(TopFolder::Searched);
+  const QModelIndex searched = treeModel_->TopNode(TopFolder::Searched);
   treeModel_->SetChildrenHint(searched, currentDrive_->SearchedDir->HasSubfolderItems());
   tree_->collapse(searched);
   SelectNode(searched);

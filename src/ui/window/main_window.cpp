@@ -25,6 +25,7 @@
 
 #include "disk/sector_cache.h"
 #include "platform/system_locale.h"
+#include "ui/window/languages.h"
 #include "ui/window/pictures.h"
 
 namespace vestrand::ui {
@@ -73,6 +74,7 @@ TMainForm::TMainForm(MainWindowSetup setup, QWidget* parent)
   setWindowTitle(tr("ZEKELMAR"));
   resize(640, 440);
   progress_->SetOwnerWindow(this);
+  progress_->Dialog().SetLanguage(ActiveInterfaceLanguage());
   driveDialog_ = std::make_unique<DriveDialog>(
       DriveDialogContext{devices_, drives_, *progress_, ScanOptionsOf(setup)}, this);
   connect(driveDialog_.get(), &DriveDialog::drivesAboutToBeFreed, this, &TMainForm::DropDrive,
@@ -145,6 +147,7 @@ void TMainForm::ApplyOptions() {
     palette.setColor(QPalette::Text, colour);
     view->setPalette(palette);
   }
+  ResetColumnWidths();
   engineSettings_ = options_.EngineValues();
   // The Windows 9x access paths and the critical-error mode have no counterpart here; the cache
   // switch does.
@@ -456,9 +459,6 @@ void TMainForm::BuildBrowser() {
   list_->header()->setSortIndicatorShown(true);
   list_->header()->setSortIndicator(0, Qt::AscendingOrder);
   list_->header()->setStretchLastSection(false);
-  for (int column = 0; column < kColumnCount; ++column) {
-    list_->header()->resizeSection(column, ColumnWidth(column));
-  }
   iconList_ = new QListView(listStack_);
   iconList_->setObjectName(QStringLiteral("ListView1Icons"));
   iconList_->setModel(listModel_);

@@ -196,6 +196,8 @@ class TMainForm final : public QMainWindow {
 
   void OpenDrive(fat::TFATdrive& drive);
   void ResetBrowser();
+  // The list's columns at their standard widths.
+  void ResetColumnWidths();
   void FillList(const QModelIndex& node);
   void BeginListUpdate() { ++listUpdateLock_; }
   void EndListUpdate() {
@@ -216,6 +218,8 @@ class TMainForm final : public QMainWindow {
   void DescendTo(disk::TCustomDirectory& folder);
   void ShowError(const std::string& text);
   void ViewFile(bool asHex);
+  // Takes the nodes below Searched out of the tree, and the list off Searched's items.
+  void DropSearchedNodes();
   // The item of the first selected row when the list has the focus; null otherwise.
   [[nodiscard]] disk::TCustomItem* FocusedListItem() const;
 

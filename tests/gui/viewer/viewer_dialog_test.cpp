@@ -238,5 +238,21 @@ TEST(DecodeFileText, PicksTheEncodingTheBytesAreIn) {
   }
 }
 
+TEST(DecodeFileText, BreaksALineTooLongToLayOut) {
+  // Zeroed clusters: no line feed at all. Every line shown is at most the longest line, and
+  // nothing is lost but the added line feeds.
+  const std::vector<std::byte> zeros(3 * ui::kLongestTextLine + 5, std::byte{0});
+  const QString text = ui::DecodeFileText(zeros);
+  const QStringList lines = text.split(u'\n');
+  ASSERT_EQ(lines.size(), 4);
+  for (const QString& line : lines)
+    EXPECT_LE(line.size(), ui::kLongestTextLine);
+  EXPECT_EQ(QString(text).remove(u'\n').size(), static_cast<qsizetype>(zeros.size()));
+  // Shorter lines are left as they are.
+  const std::string_view shortLines = "one\ntwo\n";
+  EXPECT_EQ(ui::DecodeFileText(std::as_bytes(std::span(shortLines.data(), shortLines.size()))),
+            QStringLiteral("one\ntwo\n"));
+}
+
 }  // namespace
 }  // namespace vestrand::test

@@ -19,12 +19,12 @@
 
 #include "support/fixture_paths.h"
 #include "ui/dialogs/fat_selection_dialog.h"
-#include "ui/window/splash_window.h"
 #include "ui/find/find_dialog.h"
 #include "ui/properties/drive_info_dialog.h"
 #include "ui/properties/item_properties_dialog.h"
 #include "ui/properties/options_dialog.h"
 #include "ui/viewer/viewer_dialog.h"
+#include "ui/window/splash_window.h"
 #include "window_harness.h"
 
 namespace vestrand::test {
@@ -51,6 +51,7 @@ class FurtherCommandsTest : public QObject {
   void propertiesActOnlyWithTheListFocused();
   void findShowsTheHitsUnderSearched();
   void findCancelledLeavesSearchedAlone();
+  void findAgainFromInsideAFoundFolder();
   void optionsApplyOnlyOnOk();
   void driveInfoShowsTheOpenDevice();
 
@@ -313,6 +314,32 @@ void FurtherCommandsTest::findCancelledLeavesSearchedAlone() {
   window->FindCommand();
   QCOMPARE(window->CurrentDrive()->SearchedDir->Items->size(), hits);
   QVERIFY(!find->isVisible());
+}
+
+void FurtherCommandsTest::findAgainFromInsideAFoundFolder() {
+  auto window = OpenFat16();
+  QVERIFY(window);
+  ui::TFindDialog* find = &window->FindDialogWindow();
+  const auto findLevel1 = [&] {
+    QTimer::singleShot(0, find, [find] {
+      find->EditName()->setText(QStringLiteral("LEVEL1"));
+      find->ButtonStart()->click();
+    });
+    window->FindCommand();
+  };
+  findLevel1();
+  // Two folders down from a folder hit: the list shows items the next search frees (the
+  // window repaints while the search runs, so rows left behind would read freed items).
+  for (const char* name : {"level1", "level2"}) {
+    const int row = RowNamed(*window, QString::fromLatin1(name));
+    QVERIFY2(row >= 0, qPrintable(RowNames(*window).join(", ")));
+    SelectRows(*window, {row});
+    window->OpenSelectedFolder();
+  }
+  QVERIFY(RowNames(*window).contains(QStringLiteral("level3")));
+  findLevel1();
+  QCOMPARE(window->CurrentNode(), window->TopNode(TopFolder::Searched));
+  QVERIFY(RowNames(*window).contains(QStringLiteral("level1")));
 }
 
 void FurtherCommandsTest::optionsApplyOnlyOnOk() {

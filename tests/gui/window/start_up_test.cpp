@@ -1,6 +1,7 @@
 // Start-up: the interface language chosen from the locale (LANG) and the splash window with its
 // picture, its click and its timer.
 #include <QAction>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
@@ -73,19 +74,20 @@ struct LanguageCase {
   const char* DriveItem;
   const char* DriveHint;
   const char* WelcomeTitle;
+  const char* ProgressCancel;  // the progress window's fixed captions
 };
 
 const LanguageCase kLanguageCases[] = {
     {"en_US.UTF-8", InterfaceLanguage::English, "&Object", "&Drive...",
-     "Select a logical drive to access", "Welcome to Vestrand"},
+     "Select a logical drive to access", "Welcome to Vestrand", "Cancel"},
     {"de_DE.UTF-8", InterfaceLanguage::English, "&Object", "&Drive...",
-     "Select a logical drive to access", "Welcome to Vestrand"},
+     "Select a logical drive to access", "Welcome to Vestrand", "Cancel"},
     {"zh_CN.UTF-8", InterfaceLanguage::SimplifiedChinese, "对象(&O)", "驱动器(&D)...",
-     "选择要访问的逻辑驱动器", "欢迎使用 Vestrand"},
+     "选择要访问的逻辑驱动器", "欢迎使用 Vestrand", "取消"},
     {"zh_TW.UTF-8", InterfaceLanguage::TraditionalChinese, "物件(&O)", "磁碟機(&D)...",
-     "選擇要存取的邏輯磁碟機", "歡迎使用 Vestrand"},
+     "選擇要存取的邏輯磁碟機", "歡迎使用 Vestrand", "取消"},
     {"ja_JP.UTF-8", InterfaceLanguage::Japanese, "オブジェクト(&O)", "ドライブ(&D)...",
-     "アクセスする論理ドライブを選択します", "Vestrand へようこそ"},
+     "アクセスする論理ドライブを選択します", "Vestrand へようこそ", "キャンセル"},
 };
 
 void StartUpTest::choosesTheLanguageFromTheLocale() {
@@ -99,6 +101,9 @@ void StartUpTest::choosesTheLanguageFromTheLocale() {
                               InterfaceLanguage::TraditionalChinese, InterfaceLanguage::Japanese}) {
     QVERIFY2(ui::InstallInterfaceLanguage(language), qPrintable(ui::TranslationName(language)));
   }
+  // Qt's own texts come along: the standard buttons of message boxes.
+  QVERIFY(ui::InstallInterfaceLanguage(InterfaceLanguage::Japanese));
+  QVERIFY(QCoreApplication::translate("QPlatformTheme", "Cancel") != QStringLiteral("Cancel"));
 }
 
 void StartUpTest::showsTheWindowsInTheChosenLanguage() {
@@ -117,6 +122,8 @@ void StartUpTest::showsTheWindowsInTheChosenLanguage() {
     // A dialog of the namespace finds its texts too.
     ui::WelcomeDialog welcome;
     QCOMPARE(welcome.windowTitle(), QString::fromUtf8(item.WelcomeTitle));
+    QCOMPARE(window.Progress().Dialog().CancelButton()->text(),
+             QString::fromUtf8(item.ProgressCancel));
     // The English set keeps the program's caption; the others show the product's name.
     QCOMPARE(window.windowTitle() == QStringLiteral("ZEKELMAR"),
              item.Language == InterfaceLanguage::English);
