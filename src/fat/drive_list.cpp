@@ -44,7 +44,9 @@ bool IsFatPartition(std::uint8_t type) {
   }
 }
 
-bool IsExtendedPartition(std::uint8_t type) { return type == 0x05 || type == 0x0F; }
+bool IsExtendedPartition(std::uint8_t type) {
+  return type == 0x05 || type == 0x0F;
+}
 
 }  // namespace
 
@@ -108,7 +110,8 @@ void TDriveList::ReadPartitionTable(disk::TDevice& device, std::uint64_t tableSe
       continue;
     }
     std::array<PartitionEntry, kEntryCount> entries{};
-    for (std::size_t i = 0; i < kEntryCount; ++i) entries[i] = EntryOf(buffer, i);
+    for (std::size_t i = 0; i < kEntryCount; ++i)
+      entries[i] = EntryOf(buffer, i);
     for (const auto& entry : entries) {
       if (!IsFatPartition(entry.Type)) continue;
       const auto first = static_cast<std::int64_t>(table.Sector + entry.FirstSector);
@@ -149,6 +152,12 @@ TFATdrive& TDriveList::AddRebuiltDrive(disk::TDevice& device, std::int64_t baseS
   drive.Name += "DRIVE (without BootSec)";
   drive.CreateFolders();
   return drive;
+}
+
+bool TDriveList::HasLostDrives() const {
+  return std::any_of(drives_.begin(), drives_.end(), [](const auto& drive) {
+    return (drive->Flags & disk::drive_flag::kLost) != 0;
+  });
 }
 
 bool TDriveList::HasDriveAt(const disk::TDevice& device, std::int64_t baseSector) const {

@@ -45,6 +45,8 @@ class TDriveList {
   TFATdrive& AddRebuiltDrive(disk::TDevice& device, std::int64_t baseSector,
                              std::span<const std::byte, boot::kRecordSize> record);
 
+  // True when a search has added drives (a device scan drops them).
+  [[nodiscard]] bool HasLostDrives() const;
   // True when a drive of device, other than a rebuilt one, starts at baseSector.
   [[nodiscard]] bool HasDriveAt(const disk::TDevice& device, std::int64_t baseSector) const;
   // True when a drive of device, other than a rebuilt one, has its first table at sector.

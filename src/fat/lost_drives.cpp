@@ -14,10 +14,10 @@ namespace vestrand::fat {
 namespace {
 
 constexpr std::uint64_t kOfferedSectors = 100000;
-constexpr std::size_t kCompared = 512;           // bytes of two table copies' first sectors compared
-constexpr std::size_t kMostDifferences = 16;     // fewer: the two are copies of one table
-constexpr std::uint32_t kLongestRun = 16;        // more consecutive links: a table sector
-constexpr std::size_t kMostRepeats = 5;          // a link value repeated more often: no table
+constexpr std::size_t kCompared = 512;        // bytes of two table copies' first sectors compared
+constexpr std::size_t kMostDifferences = 16;  // fewer: the two are copies of one table
+constexpr std::uint32_t kLongestRun = 16;     // more consecutive links: a table sector
+constexpr std::size_t kMostRepeats = 5;       // a link value repeated more often: no table
 constexpr std::array<std::uint8_t, 8> kMediaBytes = {0xF0, 0xF8, 0xF9, 0xFA,
                                                      0xFB, 0xFC, 0xFD, 0xFE};
 const std::string kCaption = "查找逻辑驱动器 - 请稍候...";
@@ -27,10 +27,14 @@ constexpr std::size_t kFsInfoBackup = 50;  // FAT32: sector of the backup boot s
 
 std::size_t EntriesIn(std::size_t length, FatType type) {
   switch (type) {
-    case FatType::Fat32: return length / 4;
-    case FatType::Fat16: return length / 2;
-    case FatType::Fat12: return length * 2 / 3;
-    case FatType::Unknown: break;
+    case FatType::Fat32:
+      return length / 4;
+    case FatType::Fat16:
+      return length / 2;
+    case FatType::Fat12:
+      return length * 2 / 3;
+    case FatType::Unknown:
+      break;
   }
   return 0;
 }
@@ -65,8 +69,8 @@ std::uint64_t VolumeStartOf(disk::TDevice& device, std::uint64_t sector,
   const bool fat32 = disk::Load16(boot, boot::kSectorsPerFat16) == 0;
   const std::uint16_t backup = disk::Load16(boot, kFsInfoBackup);
   const std::uint16_t reserved = disk::Load16(boot, boot::kReservedSectors);
-  if (!fat32 || disk::Load16(boot, boot::kBytesPerSector) != device.BytesPerSector ||
-      backup == 0 || backup >= reserved || sector < backup) {
+  if (!fat32 || disk::Load16(boot, boot::kBytesPerSector) != device.BytesPerSector || backup == 0 ||
+      backup >= reserved || sector < backup) {
     return sector;
   }
   // The tables follow the reserved sectors of the true start, and only of it.
@@ -87,25 +91,32 @@ bool TFATAnalyser::HasMediaSignature(std::span<const std::byte> buffer, FatType 
   if (buffer.size() < 4) return false;
   return std::any_of(kMediaBytes.begin(), kMediaBytes.end(), [&](std::uint8_t media) {
     switch (type) {
-      case FatType::Fat12: return (disk::Load16(buffer, 0) & 0xFFFu) == 0xF00u + media;
-      case FatType::Fat16: return disk::Load16(buffer, 0) == 0xFF00u + media;
-      case FatType::Fat32: return disk::Load32(buffer, 0) == 0x0FFFFF00u + media;
-      case FatType::Unknown: break;
+      case FatType::Fat12:
+        return (disk::Load16(buffer, 0) & 0xFFFu) == 0xF00u + media;
+      case FatType::Fat16:
+        return disk::Load16(buffer, 0) == 0xFF00u + media;
+      case FatType::Fat32:
+        return disk::Load32(buffer, 0) == 0x0FFFFF00u + media;
+      case FatType::Unknown:
+        break;
     }
     return false;
   });
 }
 
-std::uint32_t TFATAnalyser::GetBufferFATEntry(std::span<const std::byte> buffer,
-                                              std::size_t index, FatType type) {
+std::uint32_t TFATAnalyser::GetBufferFATEntry(std::span<const std::byte> buffer, std::size_t index,
+                                              FatType type) {
   switch (type) {
-    case FatType::Fat16: return disk::Load16(buffer, 2 * index);
-    case FatType::Fat32: return disk::Load32(buffer, 4 * index) & 0x0FFFFFFFu;
+    case FatType::Fat16:
+      return disk::Load16(buffer, 2 * index);
+    case FatType::Fat32:
+      return disk::Load32(buffer, 4 * index) & 0x0FFFFFFFu;
     case FatType::Fat12: {
       const std::uint16_t pair = disk::Load16(buffer, index + index / 2);
       return (index & 1) != 0 ? pair >> 4 : pair & 0xFFFu;
     }
-    case FatType::Unknown: break;
+    case FatType::Unknown:
+      break;
   }
   return 0;
 }
@@ -189,12 +200,14 @@ std::uint32_t TFATAnalyser::ClusterLimit() const {
   // The table's capacity, kept within the cluster counts of the type it was recognised as, so
   // that the rebuilt volume opens as that type.
   switch (FATType) {
-    case FatType::Fat12: return static_cast<std::uint32_t>(std::min<std::uint64_t>(capacity, 4084));
+    case FatType::Fat12:
+      return static_cast<std::uint32_t>(std::min<std::uint64_t>(capacity, 4084));
     case FatType::Fat16:
       return static_cast<std::uint32_t>(std::clamp<std::uint64_t>(capacity, 4085, 65524));
     case FatType::Fat32:
       return static_cast<std::uint32_t>(std::clamp<std::uint64_t>(capacity, 65525, 0x0FFFFFF5));
-    case FatType::Unknown: break;
+    case FatType::Unknown:
+      break;
   }
   return kUnbounded;
 }
@@ -232,7 +245,8 @@ void TFATAnalyser::NoteFolderStart(std::uint64_t sector, std::uint32_t dotCluste
   const std::uint64_t sectors = sector - DotSector;
   const std::uint64_t clusters = dotCluster - DotCluster;
   const std::uint64_t size = sectors / clusters;
-  const std::uint64_t dataStart = sector - std::min<std::uint64_t>(sector, (dotCluster - 2ull) * size);
+  const std::uint64_t dataStart =
+      sector - std::min<std::uint64_t>(sector, (dotCluster - 2ull) * size);
   if (sectors % clusters != 0 || size == 0 || size > 128 || (size & (size - 1)) != 0 ||
       dataStart <= FATStart) {
     return;
@@ -303,8 +317,8 @@ std::array<std::byte, boot::kRecordSize> TFATAnalyser::BuildBootRecord() const {
   record[boot::kFatCopies] = static_cast<std::byte>(NumFATs);
   put16(boot::kRootEntries, rootEntries);
   put16(boot::kTotalSectors16, total <= 0xFFFF ? total : 0);
-  record[boot::kMediaDescriptor] =
-      std::byte{(Device->Flags & disk::kDeviceRemovable) != 0 ? std::uint8_t{0xF0} : std::uint8_t{0xF8}};
+  record[boot::kMediaDescriptor] = std::byte{
+      (Device->Flags & disk::kDeviceRemovable) != 0 ? std::uint8_t{0xF0} : std::uint8_t{0xF8}};
   put16(boot::kSectorsPerFat16, fat32 ? 0 : FATSize);
   put32(boot::kTotalSectors32, total > 0xFFFF ? total : 0);
   put32(boot::kSectorsPerFat32, fat32 ? FATSize : 0);
@@ -316,7 +330,8 @@ std::array<std::byte, boot::kRecordSize> TFATAnalyser::BuildBootRecord() const {
 
 void TFATAnalyser::AddRebuiltDrive() {
   const auto record = BuildBootRecord();
-  TFATdrive& drive = Drives->AddRebuiltDrive(*Device, static_cast<std::int64_t>(FATStart - 1), record);
+  TFATdrive& drive =
+      Drives->AddRebuiltDrive(*Device, static_cast<std::int64_t>(FATStart - 1), record);
   drive.Context().trace.DebugOut(fmt::format("FAT startsec: {}, endsec: {}", FATStart, FAT1End), 3);
   drive.Context().trace.DebugOut(fmt::format("data startsec: {}", DataStart), 3);
   drive.Context().trace.DebugOut(fmt::format("root clus: {}\r", drive.RootCluster), 3);
@@ -331,6 +346,9 @@ void FindLostDrives(disk::TDevice& device, TDriveList& drives, SectorRange range
     explicit CachingOn(disk::TDevice& d) : Device(d) { Device.SetCaching(true); }
     ~CachingOn() { Device.SetCaching(false); }
   } caching(device);
+  // Past the device's end every read fails; answered with Ignore, each would pass for a sector of
+  // zeros. The search ends at the last sector there is.
+  if (device.SizeInSectors > 0) range.Last = std::min(range.Last, device.SizeInSectors - 1);
   std::vector<std::byte> buffer(device.BytesPerSector);
   TFATAnalyser finder;
   progress.Start(kCaption, "", "", "", "", true, true);

@@ -40,14 +40,16 @@ std::pair<QString, QString> RescanQuestion(platform::InterfaceLanguage language)
 QIcon DriveIcon(const QStyle& style, std::uint8_t kind, bool physicalList) {
   switch (kind) {
     case disk::device_kind::kFloppy:
-    case disk::device_kind::kRemovable: return style.standardIcon(QStyle::SP_DriveFDIcon);
+    case disk::device_kind::kRemovable:
+      return style.standardIcon(QStyle::SP_DriveFDIcon);
     case disk::device_kind::kRemote:
       if (!physicalList) return style.standardIcon(QStyle::SP_DriveNetIcon);
       break;
     case disk::device_kind::kCdRom:
       if (!physicalList) return style.standardIcon(QStyle::SP_DriveCDIcon);
       break;
-    default: break;
+    default:
+      break;
   }
   return style.standardIcon(QStyle::SP_DriveHDIcon);
 }
@@ -106,8 +108,8 @@ void DriveDialog::BuildLayout() {
   skipBadClusters_->setChecked(true);
 
   auto* side = new QVBoxLayout;
-  for (QPushButton* button : {okButton_, previewButton_, findButton_, rescanButton_,
-                              cancelButton_}) {
+  for (QPushButton* button :
+       {okButton_, previewButton_, findButton_, rescanButton_, cancelButton_}) {
     side->addWidget(button);
   }
   side->addSpacing(8);
@@ -174,16 +176,17 @@ void DriveDialog::ShowScanProblems(const disk::ScanReport& report) {
     if (!text.empty()) text += "\n";
     text += "cannot read '" + problem.Path + "': " + problem.Error.Message();
   }
-  const auto box = QtPrompts::MessageBox(
-      disk::Message(disk::MessageIcon::Warning, "Warning", text), isVisible() ? this : parentWidget());
+  const auto box = QtPrompts::MessageBox(disk::Message(disk::MessageIcon::Warning, "Warning", text),
+                                         isVisible() ? this : parentWidget());
   (void)RunModal(*box);
 }
 
-void DriveDialog::SetPage(Page page) { pages_->setCurrentIndex(static_cast<int>(page)); }
+void DriveDialog::SetPage(Page page) {
+  pages_->setCurrentIndex(static_cast<int>(page));
+}
 
 DriveDialog::Page DriveDialog::CurrentPage() const {
-  return pages_->currentIndex() == static_cast<int>(Page::Logical) ? Page::Logical
-                                                                   : Page::Physical;
+  return pages_->currentIndex() == static_cast<int>(Page::Logical) ? Page::Logical : Page::Physical;
 }
 
 QString DriveDialog::DriveRowText(const fat::TFATdrive& drive, const disk::TDeviceList& devices) {
@@ -258,10 +261,10 @@ void DriveDialog::UpdateButtons() {
   };
   if (CurrentPage() == Page::Logical) {
     const bool selected = SelectedDrive() != nullptr;
-    for (QWidget* control : {static_cast<QWidget*>(fatLabel_), static_cast<QWidget*>(fatCombo_),
-                             static_cast<QWidget*>(skipBadClusters_),
-                             static_cast<QWidget*>(findButton_), static_cast<QWidget*>(okButton_),
-                             static_cast<QWidget*>(previewButton_)}) {
+    for (QWidget* control :
+         {static_cast<QWidget*>(fatLabel_), static_cast<QWidget*>(fatCombo_),
+          static_cast<QWidget*>(skipBadClusters_), static_cast<QWidget*>(findButton_),
+          static_cast<QWidget*>(okButton_), static_cast<QWidget*>(previewButton_)}) {
       control->setEnabled(selected);
     }
     if (selected) {
@@ -353,12 +356,15 @@ void DriveDialog::FindLogicalDrives() {
   Refill();
 }
 
-void DriveDialog::Rescan() {
+bool DriveDialog::ConfirmRescan() {
   const auto [text, caption] = RescanQuestion(context_.ScanOptions.Language);
-  QMessageBox question(QMessageBox::Information, caption,
-                       QtPrompts::BoxText(text.toStdString()), QMessageBox::Yes | QMessageBox::No,
-                       this);
-  if (RunModal(question) == QMessageBox::Yes) (void)ScanDevices();
+  QMessageBox question(QMessageBox::Information, caption, QtPrompts::BoxText(text.toStdString()),
+                       QMessageBox::Yes | QMessageBox::No, isVisible() ? this : parentWidget());
+  return RunModal(question) == QMessageBox::Yes;
+}
+
+void DriveDialog::Rescan() {
+  if (ConfirmRescan()) (void)ScanDevices();
   Refill();
 }
 

@@ -90,6 +90,8 @@ class DriveDialog final : public QDialog {
   void Preview();
   void FindLogicalDrives();
   void Rescan();
+  // The rescan question (a rescan drops the lost drives found); true on Yes.
+  [[nodiscard]] bool ConfirmRescan();
 
   // The sector range dialog of the lost drive search and the preview (kept for the run).
   [[nodiscard]] SectorRangeDialog& SectorDialog() { return *sectorDialog_; }

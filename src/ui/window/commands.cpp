@@ -44,7 +44,10 @@ bool TMainForm::OpenImages(const std::vector<std::string>& paths) {
   }
   // The device list is built in one scan: once the devices were scanned, the new images come in
   // with a rescan (which lets go of the open drive first). Before that, the first scan lists them.
+  // A rescan also drops the drives a search found: the user is asked first, as Rescan drives
+  // does, and on No the images wait for the next scan.
   if (!added || scanPending_) return true;
+  if (drives_.HasLostDrives() && !driveDialog_->ConfirmRescan()) return true;
   return driveDialog_->ScanDevices();
 }
 

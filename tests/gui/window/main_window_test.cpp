@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
@@ -42,6 +43,7 @@ class MainWindowTest : public QObject {
   void findsLostDataOnAQuickFormattedVolume();
   void findsALostDriveOnAWipedPartitionTable();
   void opensAnImageFromTheObjectMenu();
+  void opensAnImageOnlyAfterAskingToDropTheLostDrives();
   void rescanWhileADriveIsOpenDropsEveryPointer();
 
   void ordersRowsByTheClickedColumn();
@@ -232,6 +234,48 @@ void MainWindowTest::opensAnImageFromTheObjectMenu() {
   QCOMPARE(fileDialogs, 1);
   QCOMPARE(window->Mode(), 2);
   QCOMPARE(window->Devices().Count(), std::size_t{1});
+}
+
+void MainWindowTest::opensAnImageOnlyAfterAskingToDropTheLostDrives() {
+  auto window = MakeWindow({kLostTable});
+  answers_.Sector = [](ui::SectorRangeDialog&) { return QDialog::Accepted; };
+  answers_.Drive = [](ui::DriveDialog& dialog) {
+    dialog.PhysicalList()->setCurrentRow(0);
+    dialog.UpdateButtons();
+    dialog.FindLogicalDrives();
+    return int{QDialog::Rejected};
+  };
+  window->DriveCommand();
+  const std::size_t withLost = window->Drives().Count();
+  QVERIFY(window->Drives().HasLostDrives());
+
+  // Each answer with an image of its own: an image already opened is not opened again.
+  struct Case {
+    fs::path Image;
+    QMessageBox::StandardButton Answer;
+    bool LostDrivesKept;
+    std::size_t Devices;
+  };
+  for (const Case& c :
+       {Case{kFat12, QMessageBox::No, true, 1}, Case{kFat16, QMessageBox::Yes, false, 3}}) {
+    int questions = 0;
+    ui::ScopedModalRunner chooser([&](QDialog& dialog) {
+      if (auto* files = qobject_cast<QFileDialog*>(&dialog)) {
+        files->selectFile(QString::fromStdString(c.Image.string()));
+        return int{QDialog::Accepted};
+      }
+      if (qobject_cast<QMessageBox*>(&dialog) != nullptr) {
+        ++questions;
+        return int{c.Answer};
+      }
+      return int{QDialog::Rejected};
+    });
+    window->OpenImageCommand();
+    QCOMPARE(questions, 1);
+    QCOMPARE(window->Drives().HasLostDrives(), c.LostDrivesKept);
+    QCOMPARE(window->Devices().Count(), c.Devices);
+  }
+  QVERIFY(window->Drives().Count() != withLost);
 }
 
 // A rescan frees every drive: the window lets go of its tree, list and drive first.

@@ -80,7 +80,8 @@ class LostDrivesTest : public ::testing::Test {
                                                    const std::set<std::string>& deleted) {
     std::multiset<std::string> contents;
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-      const std::string relative = fs::relative(entry.path(), folder.parent_path()).generic_string();
+      const std::string relative =
+          fs::relative(entry.path(), folder.parent_path()).generic_string();
       if (entry.is_regular_file() && !deleted.contains(relative)) {
         contents.insert(test::FileText(entry.path()));
       }
@@ -101,7 +102,8 @@ TEST_F(LostDrivesTest, VolumesOfAWipedPartitionTableAreFoundAtTheirStarts) {
   EXPECT_THAT(BaseSectors(), ElementsAre(2048, 28672, 122880));
   std::set<std::string> deleted;
   std::ifstream list(image.string() + ".deleted");
-  for (std::string line; std::getline(list, line);) deleted.insert(line);
+  for (std::string line; std::getline(list, line);)
+    deleted.insert(line);
   const char* partitions[] = {"1", "5", "7"};
   for (std::size_t i = 0; i < 3; ++i) {
     TFATdrive& drive = engine_.Drive(i);
@@ -148,13 +150,12 @@ TEST_F(LostDrivesTest, ASearchBeginningInsideATableBuildsNoDriveForIt) {
   const fs::path image = test::kTestImages / "lost-boot.img";
   Search(image);
   const TFATdrive& whole = engine_.Drive(0);
-  const auto insideSecondTable =
-      static_cast<std::uint64_t>(whole.BaseSector) + whole.ReservedSectors + whole.SectorsPerFAT + 5;
+  const auto insideSecondTable = static_cast<std::uint64_t>(whole.BaseSector) +
+                                 whole.ReservedSectors + whole.SectorsPerFAT + 5;
   test::TestEngine fresh;
   fresh.OpenImageFile(image);
   disk::TDevice& device = fresh.Devices().Items(0);
-  FindLostDrives(device, fresh.Drives(), {insideSecondTable, device.SizeInSectors - 1},
-                 progress_);
+  FindLostDrives(device, fresh.Drives(), {insideSecondTable, device.SizeInSectors - 1}, progress_);
   std::vector<std::int64_t> bases;
   for (std::size_t i = 0; i < fresh.Drives().Count(); ++i) {
     bases.push_back(fresh.Drive(i).BaseSector);
@@ -174,11 +175,24 @@ TEST_F(LostDrivesTest, DrivesThatAreThereAlreadyAreNotFoundTwice) {
   EXPECT_THAT(BaseSectors(), ElementsAre(2048, 36864, 120832));
 }
 
+TEST_F(LostDrivesTest, ARangePastTheDeviceEndsAtItsLastSector) {
+  // Answered with Ignore, every read past the end would pass for a sector of zeros.
+  for (int i = 0; i < 8; ++i)
+    engine_.Prompts.Answer(disk::ReadErrorAnswer::Ignore);
+  engine_.OpenImageFile(test::kSampleDisk);
+  disk::TDevice& device = engine_.Devices().Items(0);
+  FindLostDrives(device, engine_.Drives(), {0, device.SizeInSectors + 50000}, progress_);
+  EXPECT_EQ(progress_.Max, device.SizeInSectors);
+  EXPECT_THAT(engine_.Prompts.Asked(), IsEmpty());
+  EXPECT_THAT(BaseSectors(), ElementsAre(2048, 36864, 120832));
+}
+
 TEST_F(LostDrivesTest, ADiskWithoutFatGivesNoDrives) {
   for (const std::uint8_t fill : {std::uint8_t{0x00}, std::uint8_t{0xFF}, std::uint8_t{0x5A}}) {
     test::TestEngine engine;
     std::vector<std::byte> disk(20000 * 512, std::byte{fill});
-    for (std::size_t i = 0; i < disk.size(); i += 7) disk[i] = std::byte(i * 13 & 0xFF);
+    for (std::size_t i = 0; i < disk.size(); i += 7)
+      disk[i] = std::byte(i * 13 & 0xFF);
     engine.OpenImage(disk, 512, true);
     disk::TDevice& device = engine.Devices().Items(0);
     FindLostDrives(device, engine.Drives(), {0, 19999}, progress_);
@@ -206,7 +220,8 @@ TEST(LostDriveTests, BootSectorsAndTableSectorsAreRecognised) {
   ASSERT_TRUE(match.has_value());
   EXPECT_EQ(match->Type, FatType::Fat32);
   EXPECT_FALSE(match->First);
-  for (std::uint32_t i = 40; i < 46; ++i) std::memcpy(table.data() + 4 * i, "\x07\x00\x00\x00", 4);
+  for (std::uint32_t i = 40; i < 46; ++i)
+    std::memcpy(table.data() + 4 * i, "\x07\x00\x00\x00", 4);
   EXPECT_FALSE(TFATAnalyser::IsFATSector(table).has_value() &&
                TFATAnalyser::IsFATSector(table)->Type == FatType::Fat32)
       << "a link target six times is no table of that type";
