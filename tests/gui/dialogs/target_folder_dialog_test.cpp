@@ -1,5 +1,7 @@
 // The target folder dialog: the folder tree, the path shown, the FAT list and the folder it
 // remembers.
+#include "ui/dialogs/target_folder_dialog.h"
+
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -7,10 +9,10 @@
 #include <QPushButton>
 #include <QTest>
 #include <filesystem>
+#include <string>
 
 #include "ui/dialogs/fat_selection_dialog.h"
 #include "ui/dialogs/modal_runner.h"
-#include "ui/dialogs/target_folder_dialog.h"
 
 namespace vestrand::test {
 namespace {
@@ -27,7 +29,10 @@ class TargetFolderDialogTest : public ::testing::Test {
   }
   ~TargetFolderDialogTest() override { fs::remove_all(root_); }
 
-  const fs::path root_ = fs::canonical(fs::path(::testing::TempDir())) / "target-folder-dialog";
+  // A folder of each test's own: ctest runs the tests of this suite side by side.
+  const fs::path root_ = fs::canonical(fs::path(::testing::TempDir())) /
+                         (std::string("target-folder-dialog-") +
+                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
 };
 
 TEST_F(TargetFolderDialogTest, ShowsTheChosenFolderWithATrailingSlashAndTheRootOnce) {
@@ -79,8 +84,7 @@ TEST_F(TargetFolderDialogTest, AFolderThatWentAwayStartsAtTheNearestOneAbove) {
 }
 
 TEST(FatSelectionDialog, OffersNoFatThenEachCopyAndHandsBackTheIndex) {
-  EXPECT_EQ(ui::FatModeEntries(2),
-            QStringList({"no FAT (consecutive)", "FAT 1", "FAT 2"}));
+  EXPECT_EQ(ui::FatModeEntries(2), QStringList({"no FAT (consecutive)", "FAT 1", "FAT 2"}));
   EXPECT_EQ(ui::PresetFatMode(true, 2), 0);
   EXPECT_EQ(ui::PresetFatMode(false, 2), 2);
   const std::pair<bool, std::optional<std::uint8_t>> cases[] = {{true, 1}, {false, std::nullopt}};

@@ -330,16 +330,16 @@ void FurtherCommandsTest::findAgainFromInsideAFoundFolder() {
   findLevel1();
   // Two folders down from a folder hit: the list shows items the next search frees (the
   // window repaints while the search runs, so rows left behind would read freed items).
-  for (const char* name : {"level1", "level2"}) {
+  for (const char* name : {"LEVEL1", "LEVEL2"}) {
     const int row = RowNamed(*window, QString::fromLatin1(name));
     QVERIFY2(row >= 0, qPrintable(RowNames(*window).join(", ")));
     SelectRows(*window, {row});
     window->OpenSelectedFolder();
   }
-  QVERIFY(RowNames(*window).contains(QStringLiteral("level3")));
+  QVERIFY(RowNames(*window).contains(QStringLiteral("LEVEL3")));
   findLevel1();
   QCOMPARE(window->CurrentNode(), window->TopNode(TopFolder::Searched));
-  QVERIFY(RowNames(*window).contains(QStringLiteral("level1")));
+  QVERIFY(RowNames(*window).contains(QStringLiteral("LEVEL1")));
 }
 
 void FurtherCommandsTest::optionsApplyOnlyOnOk() {

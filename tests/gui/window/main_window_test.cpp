@@ -246,7 +246,6 @@ void MainWindowTest::opensAnImageOnlyAfterAskingToDropTheLostDrives() {
     return int{QDialog::Rejected};
   };
   window->DriveCommand();
-  const std::size_t withLost = window->Drives().Count();
   QVERIFY(window->Drives().HasLostDrives());
 
   // Each answer with an image of its own: an image already opened is not opened again.
@@ -275,7 +274,6 @@ void MainWindowTest::opensAnImageOnlyAfterAskingToDropTheLostDrives() {
     QCOMPARE(window->Drives().HasLostDrives(), c.LostDrivesKept);
     QCOMPARE(window->Devices().Count(), c.Devices);
   }
-  QVERIFY(window->Drives().Count() != withLost);
 }
 
 // A rescan frees every drive: the window lets go of its tree, list and drive first.

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <string>
 
 #include "fat/fat_items.h"
 #include "fat/saving.h"
@@ -61,7 +62,10 @@ class LostDrivesTest : public ::testing::Test {
 
   // The contents of every file of the drive's Root, as saved.
   std::multiset<std::string> SavedContents(TFATdrive& drive) {
-    const fs::path target = fs::path(::testing::TempDir()) / "lost-drive";
+    const fs::path target =
+        fs::path(::testing::TempDir()) /
+        ("lost-drive-" +
+         std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(target);
     fs::create_directories(target);
     SaveOperation save(drive, {target, drive.FATCopy, false, false}, progress_,

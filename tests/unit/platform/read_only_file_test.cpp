@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
 namespace vestrand::platform {
@@ -16,11 +17,15 @@ class ReadOnlyFileTest : public ::testing::Test {
  protected:
   ReadOnlyFileTest() {
     std::ofstream out(path_, std::ios::binary);
-    for (int i = 0; i < 1000; ++i) out.put(static_cast<char>(i & 0xFF));
+    for (int i = 0; i < 1000; ++i)
+      out.put(static_cast<char>(i & 0xFF));
   }
   ~ReadOnlyFileTest() override { fs::remove(path_); }
 
-  const fs::path path_ = fs::path(::testing::TempDir()) / "read-only-file-test.bin";
+  // A file of each test's own: ctest runs the tests of this suite side by side.
+  const fs::path path_ =
+      fs::path(::testing::TempDir()) /
+      (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".bin");
 };
 
 TEST_F(ReadOnlyFileTest, ReadsAtAnOffsetAndStopsShortAtTheEnd) {
@@ -51,8 +56,8 @@ TEST_F(ReadOnlyFileTest, AnImageFileHas512ByteSectors) {
 
 TEST_F(ReadOnlyFileTest, ReportsWhyAPathCannotBeUsed) {
   SystemError error;
-  EXPECT_FALSE(ReadOnlyFile::Open(path_.string() + ".missing", ReadOnlyFile::Purpose::Read, error)
-                   .IsOpen());
+  EXPECT_FALSE(
+      ReadOnlyFile::Open(path_.string() + ".missing", ReadOnlyFile::Purpose::Read, error).IsOpen());
   EXPECT_EQ(error.Code, ENOENT);
   EXPECT_EQ(error.Message(), "No such file or directory");
 
