@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QTreeView>
+#include <algorithm>
 #include <optional>
 
 #include "support/fixture_paths.h"
@@ -44,6 +45,7 @@ class FurtherCommandsTest : public QObject {
 
   void switchesListStylesFromMenuAndButtons();
   void togglesToolbarAndStatusBar();
+  void arrangesBySizeThenDescending();
   void enablesTheFurtherCommands();
   void opensTheHomePageFromTheSetting();
   void aboutShowsTheSplashWindow();
@@ -147,6 +149,29 @@ void FurtherCommandsTest::togglesToolbarAndStatusBar() {
     toggle->trigger();
     QVERIFY2(toggle->isChecked() && bar->isVisible(), name);
   }
+}
+
+void FurtherCommandsTest::arrangesBySizeThenDescending() {
+  auto window = OpenFat16();
+  QVERIFY(window);
+  QVERIFY(ShowFolder(*window, window->TopNode(TopFolder::Root)));
+  window->Action(QStringLiteral("MenuArrangebySize"))->trigger();
+  window->Action(QStringLiteral("MenuArrangeDescendingOrder"))->trigger();
+  // Files before folders, the largest file first.
+  std::vector<std::uint32_t> fileSizes;
+  int folders = 0;
+  for (int row = 0; row < window->ListModel().rowCount(); ++row) {
+    const auto* file = dynamic_cast<const disk::TCustomFile*>(window->ListModel().ItemAt(row));
+    if (file == nullptr) {
+      ++folders;
+      continue;
+    }
+    QVERIFY2(folders == 0, "a file after a folder");
+    fileSizes.push_back(file->Size);
+  }
+  QVERIFY(fileSizes.size() >= 3 && folders >= 3);
+  QVERIFY(std::is_sorted(fileSizes.rbegin(), fileSizes.rend()));
+  QVERIFY(fileSizes.front() > fileSizes.back());
 }
 
 void FurtherCommandsTest::enablesTheFurtherCommands() {
