@@ -345,16 +345,18 @@ void FurtherCommandsTest::findAgainFromInsideAFoundFolder() {
   auto window = OpenFat16();
   QVERIFY(window);
   ui::TFindDialog* find = &window->FindDialogWindow();
+  // What the list shows while the search runs (it handles events after every folder and hit).
+  QStringList rowsDuringSearch;
   const auto findLevel1 = [&] {
-    QTimer::singleShot(0, find, [find] {
+    QTimer::singleShot(0, find, [&] {
       find->EditName()->setText(QStringLiteral("LEVEL1"));
       find->ButtonStart()->click();
+      QTimer::singleShot(0, window.get(), [&] { rowsDuringSearch = RowNames(*window); });
     });
     window->FindCommand();
   };
   findLevel1();
-  // Two folders down from a folder hit: the list shows items the next search frees (the
-  // window repaints while the search runs, so rows left behind would read freed items).
+  // Two folders down from a folder hit: the list shows items the next search frees.
   for (const char* name : {"LEVEL1", "LEVEL2"}) {
     const int row = RowNamed(*window, QString::fromLatin1(name));
     QVERIFY2(row >= 0, qPrintable(RowNames(*window).join(", ")));
@@ -363,6 +365,7 @@ void FurtherCommandsTest::findAgainFromInsideAFoundFolder() {
   }
   QVERIFY(RowNames(*window).contains(QStringLiteral("LEVEL3")));
   findLevel1();
+  QVERIFY2(rowsDuringSearch.isEmpty(), qPrintable(rowsDuringSearch.join(", ")));
   QCOMPARE(window->CurrentNode(), window->TopNode(TopFolder::Searched));
   QVERIFY(RowNames(*window).contains(QStringLiteral("LEVEL1")));
 }
