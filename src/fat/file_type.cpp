@@ -69,16 +69,16 @@ using Bytes = std::span<const std::byte>;
   return std::nullopt;
 }
 
+// The buffer's bytes as characters, for the library's fast searches.
+[[nodiscard]] std::string_view AsChars(Bytes buffer) {
+  return {reinterpret_cast<const char*>(buffer.data()), buffer.size()};
+}
+
 // The upper-case tag anywhere in the buffer, as long as it ends before the buffer's last byte.
 [[nodiscard]] bool ContainsHtmlTag(Bytes buffer) {
   constexpr std::string_view kTag = "<HTML>";
   if (buffer.size() <= kTag.size()) return false;
-  const Bytes searched = buffer.first(buffer.size() - 1);
-  const auto sameByte = [](std::byte b, char c) { return b == static_cast<std::byte>(c); };
-  // std::search rather than std::ranges::search: clang 14 cannot compile libstdc++ 12's subrange
-  // over a span, and the fuzz build uses clang.
-  return std::search(searched.begin(), searched.end(), kTag.begin(), kTag.end(), sameByte) !=
-         searched.end();
+  return AsChars(buffer.first(buffer.size() - 1)).find(kTag) != std::string_view::npos;
 }
 
 // The lines after a "0" line: a DXF file opens with the group code 0 and "SECTION", then the
@@ -169,8 +169,18 @@ constexpr std::array<std::uint16_t, 256> kCrcTable = MakeCrcTable();
   return crc;
 }
 
-[[nodiscard]] bool IsFrameSync(Bytes buffer, std::size_t at) {
-  return disk::Load8(buffer, at) == 0xFF && (disk::Load8(buffer, at + 1) & 0xE0) == 0xE0;
+// The first frame sync (0xFF, then a byte with its top three bits set) at or after from whose
+// header lies before the buffer's last byte; buffer.size() when there is none. A sync is looked
+// for byte by byte only where a 0xFF stands.
+[[nodiscard]] std::size_t NextFrameSync(Bytes buffer, std::size_t from) {
+  const std::string_view text = AsChars(buffer);
+  const std::size_t end = buffer.size() > kFrameHeaderSize ? buffer.size() - kFrameHeaderSize : 0;
+  for (std::size_t at = from; at < end; ++at) {
+    at = text.find('\xFF', at);
+    if (at >= end) break;
+    if ((disk::Load8(buffer, at + 1) & 0xE0) == 0xE0) return at;
+  }
+  return buffer.size();
 }
 
 struct FrameHeader {
@@ -230,10 +240,8 @@ enum class FrameCheck { Passed, Failed, BeyondBuffer };
   std::size_t frames = 0;
   std::size_t at = 0;
   while (at + kFrameHeaderSize < buffer.size()) {
-    if (!IsFrameSync(buffer, at)) {
-      ++at;
-      continue;
-    }
+    at = NextFrameSync(buffer, at);
+    if (at == buffer.size()) break;
     const std::optional<FrameHeader> frame = DecodeFrameHeader(buffer, at);
     const FrameCheck check =
         frame && frame->HasCheckWord ? CheckFrame(buffer, at, frame->Length) : FrameCheck::Passed;

@@ -78,6 +78,48 @@ std::uint64_t VolumeStartOf(disk::TDevice& device, std::uint64_t sector,
   return !primary && TableStartsAt(device, sector - backup + reserved) ? sector - backup : sector;
 }
 
+// Sectors the search reads at a time: one read, one clock reading and one copy out of the read
+// cache for each run instead of for each sector.
+constexpr std::uint64_t kSectorsPerRun = 64;
+
+// Reads count sectors from first on into buffer; the number read. A run that cannot be read in
+// one go is read again sector by sector, asking about a bad one as a single read would, and
+// stops at the first that stays unreadable.
+std::uint16_t ReadRun(disk::TDevice& device, std::uint64_t first, std::uint16_t count,
+                      std::span<std::byte> buffer) {
+  constexpr auto kLastAddressable = static_cast<std::uint64_t>(INT64_MAX);
+  if (first <= kLastAddressable - count &&
+      device.ReadSectors(static_cast<std::int64_t>(first), count, buffer, false)) {
+    return count;
+  }
+  const std::size_t bytesPerSector = device.BytesPerSector;
+  std::uint16_t got = 0;
+  while (got < count && first + got < kLastAddressable &&
+         device.ReadSectors(static_cast<std::int64_t>(first + got), 1,
+                            buffer.subspan(std::size_t{got} * bytesPerSector, bytesPerSector),
+                            true)) {
+    ++got;
+  }
+  return got;
+}
+
+// One sector of the search: a boot sector no drive of the device starts at becomes a lost
+// drive, and the analyser takes every sector. The number of drives added.
+std::uint64_t ExamineSector(disk::TDevice& device, TDriveList& drives, TFATAnalyser& finder,
+                            std::uint64_t sector, std::span<const std::byte> buffer) {
+  std::uint64_t added = 0;
+  if (TFATAnalyser::IsBootSector(buffer)) {
+    const std::uint64_t start = VolumeStartOf(device, sector, buffer);
+    if (!drives.HasDriveAt(device, static_cast<std::int64_t>(start))) {
+      drives.AddLostDrive(device, static_cast<std::int64_t>(sector),
+                          static_cast<std::int64_t>(start), 0, true);
+      ++added;
+    }
+  }
+  if (finder.AnalyseSector(sector, buffer)) ++added;
+  return added;
+}
+
 }  // namespace
 
 SectorRange DefaultDriveSearchRange(const disk::TDevice& device) {
@@ -349,11 +391,11 @@ void FindLostDrives(disk::TDevice& device, TDriveList& drives, SectorRange range
   // Past the device's end every read fails; answered with Ignore, each would pass for a sector of
   // zeros. The search ends at the last sector there is.
   if (device.SizeInSectors > 0) range.Last = std::min(range.Last, device.SizeInSectors - 1);
-  std::vector<std::byte> buffer(device.BytesPerSector);
+  const std::size_t bytesPerSector = device.BytesPerSector;
+  std::vector<std::byte> run(kSectorsPerRun * bytesPerSector);
   TFATAnalyser finder;
   progress.Start(kCaption, "", "", "", "", true, true);
   progress.Max = range.Last >= range.First ? range.Last - range.First + 1 : 1;
-  progress.Step = 1;
   progress.Interval = 500;
   progress.Show();
   finder.BeginSearch(device, drives);
@@ -366,21 +408,21 @@ void FindLostDrives(disk::TDevice& device, TDriveList& drives, SectorRange range
                         fmt::format("找到的驱动器: {}", found), "");
       progress.ProcessPendingMessages();
     }
-    read = sector < static_cast<std::uint64_t>(INT64_MAX) &&
-           device.ReadSectors(static_cast<std::int64_t>(sector), 1, buffer, true);
-    if (read) {
-      if (TFATAnalyser::IsBootSector(buffer)) {
-        const std::uint64_t start = VolumeStartOf(device, sector, buffer);
-        if (!drives.HasDriveAt(device, static_cast<std::int64_t>(start))) {
-          drives.AddLostDrive(device, static_cast<std::int64_t>(sector),
-                              static_cast<std::int64_t>(start), 0, true);
-          ++found;
-        }
-      }
-      if (finder.AnalyseSector(sector, buffer)) ++found;
-      ++sector;
+    // At least the first sector (as a range that ends before it begins is searched), and no
+    // overflow for a range that ends at the last number.
+    const std::uint64_t left = range.Last >= sector ? range.Last - sector : 0;
+    const auto wanted =
+        static_cast<std::uint16_t>(std::min<std::uint64_t>(kSectorsPerRun - 1, left) + 1);
+    const std::uint16_t got = ReadRun(device, sector, wanted, run);
+    read = got == wanted;
+    for (std::uint16_t i = 0; i < got; ++i) {
+      const auto buffer =
+          std::span<const std::byte>(run).subspan(std::size_t{i} * bytesPerSector, bytesPerSector);
+      found += ExamineSector(device, drives, finder, sector + i, buffer);
     }
+    sector += got;
     if (progress.Cancelled) break;
+    progress.Step = got;
     progress.StepIt();
   } while (read && sector <= range.Last);
   finder.EndSearch();
