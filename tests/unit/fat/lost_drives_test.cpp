@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -165,6 +166,38 @@ TEST_F(LostDrivesTest, ASearchBeginningInsideATableBuildsNoDriveForIt) {
     bases.push_back(fresh.Drive(i).BaseSector);
   }
   EXPECT_THAT(bases, ElementsAre(engine_.Drive(1).BaseSector, engine_.Drive(2).BaseSector));
+}
+
+TEST_F(LostDrivesTest, ASearchBeginningOnTheLinksOfATableBuildsNoDriveForIt) {
+  // A search that starts on a sector of a volume's last table that holds links meets table
+  // sectors before it meets a table start: the volume's tables cannot be placed, and no drive is
+  // built for it (the start would come out as the sector before sector 0).
+  const fs::path image = test::kTestImages / "lost-boot.img";
+  Search(image);
+  const auto content = test::FileBytes(image);
+  std::size_t tried = 0;
+  for (std::size_t i = 0; i < engine_.Drives().Count(); ++i) {
+    const TFATdrive& rebuilt = engine_.Drive(i);
+    if ((rebuilt.Flags & disk::drive_flag::kRebuiltBoot) == 0) continue;
+    const std::uint64_t lastTable = static_cast<std::uint64_t>(rebuilt.BaseSector) +
+                                    rebuilt.ReservedSectors +
+                                    std::uint64_t{rebuilt.FatCopies - 1} * rebuilt.SectorsPerFAT;
+    const std::uint64_t start = lastTable + 1;
+    const auto sectorBytes = std::span(content).subspan(start * 512, 512);
+    if (std::all_of(sectorBytes.begin(), sectorBytes.end(),
+                    [](std::byte b) { return b == std::byte{0}; })) {
+      continue;  // no links there: the search would not know it is inside a table
+    }
+    ++tried;
+    test::TestEngine fresh;
+    fresh.OpenImageFile(image);
+    disk::TDevice& device = fresh.Devices().Items(0);
+    FindLostDrives(device, fresh.Drives(), {start, device.SizeInSectors - 1}, progress_);
+    for (std::size_t j = 0; j < fresh.Drives().Count(); ++j) {
+      EXPECT_GT(fresh.Drive(j).BaseSector, static_cast<std::int64_t>(start));
+    }
+  }
+  EXPECT_GE(tried, 1u) << "no rebuilt volume with links past its last table's first sector";
 }
 
 TEST_F(LostDrivesTest, CancelKeepsTheDrivesFound) {
