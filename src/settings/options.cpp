@@ -30,6 +30,7 @@ constexpr std::string_view kDeletedUseMultiByte = "DeletedUseMultiByte";
 constexpr std::string_view kFindLostFiles = "FindLostFiles";
 constexpr std::string_view kOemCodePage = "OemCodePage";
 constexpr std::string_view kKeepModificationTime = "KeepModificationTime";
+constexpr std::string_view kHomePage = "HomePage";
 
 constexpr std::string_view kReadErrorPrefix = "Could not read from registry: ";
 constexpr std::string_view kWriteErrorPrefix = "Could not write to registry: ";
@@ -290,6 +291,11 @@ std::optional<std::string> TOptions::Save(QSettings& store) const {
   store.sync();
   if (store.status() == QSettings::NoError) return std::nullopt;
   return std::string(kWriteErrorPrefix) + WriteErrorText(store);
+}
+
+std::string StoredHomePage(QSettings& store) {
+  const TGroupScope group(store, kSettingsGroupName);
+  return store.value(ToQString(kHomePage)).toString().trimmed().toStdString();
 }
 
 std::unique_ptr<QSettings> OpenSettingsStore() {

@@ -87,6 +87,10 @@ class TOptions {
   bool KeepModificationTime = true;  // saved files get the modification time their entries hold
 };
 
+// The maker's home page address stored in the program's group (value "HomePage", not part of the
+// options dialog); empty when it is not set.
+[[nodiscard]] std::string StoredHomePage(QSettings& store);
+
 // The program's own store: QSettings("Maroven", "KELMAR") in the native format of the system, for
 // the current user only (no system-wide fallbacks). Opening it creates nothing; only a Save does.
 [[nodiscard]] std::unique_ptr<QSettings> OpenSettingsStore();

@@ -95,9 +95,7 @@ TViewerDialog::~TViewerDialog() {
 bool TViewerDialog::ViewAsText(fat::TFATdrive& drive, const QString& displayName,
                                std::uint8_t fatMode, std::uint32_t size,
                                std::uint32_t firstCluster) {
-  hexView_->setEnabled(false);
-  setWindowTitle(tr("View as text: ") + displayName);
-  source_ = std::make_unique<FatFileSource>(drive, fatMode, size, firstCluster);
+  OpenFile(tr("View as text: ") + displayName, drive, fatMode, size, firstCluster);
   QString text = DecodeFileText(ReadStart(*source_, kTextLimit));
   if (source_->Size() > kTextLimit) {
     text +=
@@ -112,13 +110,18 @@ bool TViewerDialog::ViewAsText(fat::TFATdrive& drive, const QString& displayName
 bool TViewerDialog::ViewAsHex(fat::TFATdrive& drive, const QString& displayName,
                               std::uint8_t fatMode, std::uint32_t size,
                               std::uint32_t firstCluster) {
-  hexView_->setEnabled(false);
-  setWindowTitle(tr("View as hex: ") + displayName);
-  source_ = std::make_unique<FatFileSource>(drive, fatMode, size, firstCluster);
+  OpenFile(tr("View as hex: ") + displayName, drive, fatMode, size, firstCluster);
   hexView_->SetStream(source_.get());
   hexView_->setEnabled(true);
   notebook_->setCurrentWidget(hexView_);
   return RunView();
+}
+
+void TViewerDialog::OpenFile(const QString& title, fat::TFATdrive& drive, std::uint8_t fatMode,
+                             std::uint32_t size, std::uint32_t firstCluster) {
+  hexView_->setEnabled(false);
+  setWindowTitle(title);
+  source_ = std::make_unique<FatFileSource>(drive, fatMode, size, firstCluster);
 }
 
 bool TViewerDialog::RunView() {

@@ -49,6 +49,9 @@ class TViewerDialog final : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
+  // Titles the dialog and opens the file's bytes as the source of either page.
+  void OpenFile(const QString& title, fat::TFATdrive& drive, std::uint8_t fatMode,
+                std::uint32_t size, std::uint32_t firstCluster);
   // Shows the dialog modally and lets go of the source afterwards.
   bool RunView();
 

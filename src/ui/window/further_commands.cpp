@@ -2,7 +2,6 @@
 // by name, the options, drive information, the maker's home page and About (the splash window).
 #include <QAction>
 #include <QDesktopServices>
-#include <QSettings>
 #include <QStackedWidget>
 #include <QTreeView>
 
@@ -151,12 +150,8 @@ void TMainForm::DriveInfoCommand() {
 }
 
 QString TMainForm::HomePageAddress() {
-  const auto store = settings::OpenSettingsStore();
-  store->beginGroup(
-      QString::fromLatin1(settings::kSettingsGroupName.data(),
-                          static_cast<qsizetype>(settings::kSettingsGroupName.size())));
-  const QString address = store->value(QStringLiteral("HomePage")).toString().trimmed();
-  return address.isEmpty() ? QString::fromLatin1(kDefaultHomePage) : address;
+  const std::string address = settings::StoredHomePage(*settings::OpenSettingsStore());
+  return address.empty() ? QString::fromLatin1(kDefaultHomePage) : QString::fromStdString(address);
 }
 
 void TMainForm::HomePageCommand() {
