@@ -41,8 +41,8 @@ void Expect(bool condition, const char* promise) {
 
 }  // namespace
 
-disk::ReadErrorAnswer SilentPrompts::AskReadError(const std::string&, const std::string&) {
-  return disk::ReadErrorAnswer::Abort;
+disk::ReadErrorAnswer SilentPrompts::AskReadError(const disk::ReadError&) {
+  return disk::ReadErrorAnswer::Ignore;
 }
 
 void SilentPrompts::ShowMessage(const disk::Message&) {}

@@ -35,11 +35,11 @@ inline constexpr std::size_t kBytesPerFile = 1 << 20;
 inline constexpr std::size_t kBytesPerInput = 8 << 20;
 inline constexpr std::size_t kItemsPerWalk = 100000;
 
-// Answers every read error with Abort, replaces nothing and shows nothing.
+// Answers every read error with Ignore (so walks go on over what cannot be read, as far as a user
+// who ignores every error would get), replaces nothing and shows nothing.
 class SilentPrompts final : public disk::Prompts {
  public:
-  [[nodiscard]] disk::ReadErrorAnswer AskReadError(const std::string& caption,
-                                                   const std::string& text) override;
+  [[nodiscard]] disk::ReadErrorAnswer AskReadError(const disk::ReadError& error) override;
   void ShowMessage(const disk::Message& message) override;
   [[nodiscard]] disk::ReplaceAnswer AskReplace(const disk::Message& question) override;
 };

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/drive_search.h"
 #include "cli/global_options.h"
@@ -71,9 +72,9 @@ int Run(const DrivesArguments& arguments, const GlobalOptions& global) {
 
 void AddDrivesCommand(CLI::App& app, const GlobalOptions& global, int& exitCode) {
   auto arguments = std::make_shared<DrivesArguments>();
-  CLI::App* command = app.add_subcommand(
-      "drives", "List the FAT drives of this machine, or of the disk images given");
-  command->add_flag("--json", arguments->Json, "Print a JSON array instead of a table");
+  CLI::App* command = AddCommand(
+      app, "drives", "List the FAT drives of this machine, or of the disk images given");
+  command->add_flag("--json", arguments->Json, "Print JSON instead of a table");
   command->add_option("IMAGE", arguments->Images, "Disk or volume image files");
   AddDriveSearchOption(*command, arguments->DriveSearch);
   command->callback([arguments, &global, &exitCode] { exitCode = Run(*arguments, global); });

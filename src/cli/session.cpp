@@ -16,6 +16,8 @@ Session::Session(const GlobalOptions& options, ReplacePolicy replace)
       devices_(layers_),
       drives_(context_),
       imageSectorSize_(options.ImageSectorSize) {
+  prompts_.SetProgressLine(&progressView_);
+  progress_.TextWording = disk::Wording::English;
   LoadSettings(options);
 }
 

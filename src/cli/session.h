@@ -66,7 +66,7 @@ class Session {
   disk::DebugLog log_;
   disk::DebugTrace trace_{log_};
   disk::EngineSettings settings_;
-  disk::EngineContext context_{prompts_, trace_, settings_};
+  disk::EngineContext context_{prompts_, trace_, settings_, disk::Wording::English};
   disk::SectorLayers layers_;
   disk::TDeviceList devices_;
   fat::TDriveList drives_;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/block_devices.h"
 #include "platform/volume_probe.h"
 
 namespace vestrand::disk {
@@ -73,17 +74,21 @@ ScanTexts ScanTextsFor(platform::InterfaceLanguage language) {
 std::optional<std::string> ScanReport::PermissionMessage() const {
   // A disk can fail twice, as a disk and as a volume; name it once.
   std::vector<std::string> denied;
+  SystemError error;
   for (const auto& problem : SystemProblems) {
     if (problem.IsPermission() &&
         std::find(denied.begin(), denied.end(), problem.Path) == denied.end()) {
       denied.push_back(problem.Path);
+      error = problem.Error;
     }
   }
   if (denied.empty()) return std::nullopt;
   std::string paths = denied.front();
   for (std::size_t i = 1; i < denied.size(); ++i) paths += ", " + denied[i];
-  return "Reading " + paths + " was not permitted (" + SystemError{EACCES}.Message() +
-         "). Run the program with sufficient rights (for example as root) to read " +
+  const std::string refused = "Reading " + paths + " was not permitted (" + error.Message() + ").";
+  // With every right there is, more rights are no remedy: the system refuses for another reason.
+  if (platform::HasAllRights()) return refused;
+  return refused + " Run the program with sufficient rights (for example as root) to read " +
          (denied.size() == 1 ? "this device" : "these devices") + ", or open an image of the disk.";
 }
 

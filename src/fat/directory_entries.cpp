@@ -11,6 +11,20 @@ bool ContinuesLongName(const DirectoryRecord& record, std::uint8_t checksum) {
   return record.IsLongName() && record.LongNameCluster() == 0 && record.Checksum() == checksum;
 }
 
+// The record with its name bytes in lower case where its case flags say the name was written so.
+DirectoryRecord WithNameCase(DirectoryRecord record) {
+  const std::uint8_t flags = disk::Load8(record.View(), record::kCaseFlags);
+  const auto lower = [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+      auto& b = record.Bytes[record::kName + i];
+      if (b >= std::byte{'A'} && b <= std::byte{'Z'}) b |= std::byte{0x20};
+    }
+  };
+  if ((flags & record::kLowerCaseBase) != 0) lower(0, record::kBaseLength);
+  if ((flags & record::kLowerCaseExtension) != 0) lower(record::kBaseLength, record::kNameLength);
+  return record;
+}
+
 }  // namespace
 
 bool TFATdrive::GetNextEntry(DirectoryCursor& cursor, bool includeDeleted, EntryName& name,
@@ -61,7 +75,7 @@ bool TFATdrive::ReadLongName(DirectoryCursor& cursor, std::string& name, Directo
 }
 
 EntryName TFATdrive::ShortName(const DirectoryRecord& record) {
-  std::string stored = TFATAnalyser::FormatShortName(record);
+  std::string stored = TFATAnalyser::FormatShortName(WithNameCase(record));
   EntryName name;
   if (!stored.empty() && record.IsDeleted()) {
     name.DeletionMark = true;

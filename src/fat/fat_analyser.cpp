@@ -185,7 +185,20 @@ std::optional<FileType> TFATAnalyser::DetectClusterType(TFATdrive& drive, std::u
                                static_cast<std::uint16_t>(drive.SectorsPerCluster), buffer, true)) {
     return std::nullopt;
   }
-  return DetectFileType(buffer);
+  // The cluster and the few KiB after it, for a type that must look past the cluster's end.
+  const auto following = [&drive, cluster, &buffer] {
+    constexpr std::uint32_t kFollowingBytes = 4096;
+    const std::uint32_t clusters = 1 + (kFollowingBytes + drive.BytesPerCluster - 1) / drive.BytesPerCluster;
+    std::vector<std::byte> window(std::size_t{clusters} * drive.BytesPerCluster);
+    const std::uint64_t last = std::uint64_t{cluster} + clusters - 1;
+    const bool read = last <= std::uint64_t{drive.ClusterCount} + 1 &&
+                      std::uint64_t{clusters} * drive.SectorsPerCluster <= 0xFFFF &&
+                      drive.ReadVolumeSectors(drive.ClusterToSector(cluster),
+                                              static_cast<std::uint16_t>(clusters * drive.SectorsPerCluster),
+                                              window, false);
+    return read ? window : buffer;
+  };
+  return DetectFileType(buffer, following);
 }
 
 }  // namespace vestrand::fat

@@ -49,12 +49,41 @@ struct EntryName {
   bool DeletionMark = false;
 };
 
+// Why no cluster follows another in a file's data.
+enum class ChainEnd : std::uint8_t {
+  None,             // the data goes on
+  EndOfChain,       // the table marks the end of the chain
+  FreeEntry,        // the entry is free, as a deleted file's are
+  BadEntry,         // the entry marks a bad cluster
+  OutsideVolume,    // a link to a reserved value or to a cluster the volume does not have
+  EndOfVolume,      // consecutive clusters ran past the volume's last cluster
+  UnreadableTable,  // the allocation table sector could not be read
+};
+
+// A few words on why a file's data ends, for messages: "a free entry".
+[[nodiscard]] const char* ChainEndText(ChainEnd end);
+
+// The step from one cluster of a file to the next: Next, or End when none follows.
+struct ClusterStep {
+  std::uint32_t Next = 0;
+  ChainEnd End = ChainEnd::None;
+};
+
 // Where a file read stands (all in bytes of the file, clusters of the volume).
 struct TReadPosition {
   std::uint32_t FirstCluster = 0;
   std::uint32_t Cluster = 0;  // the cluster holding the byte at Offset
   std::uint32_t Offset = 0;
   std::uint32_t Size = 0;
+  // Set when no cluster follows Cluster: the file's data ends there, whatever Size says.
+  ChainEnd End = ChainEnd::None;
+
+  // No more bytes will come: the size is reached or the data ended before it.
+  [[nodiscard]] bool AtEnd() const { return Offset >= Size || End != ChainEnd::None; }
+  // Bytes the file claims beyond where its data ended (0 while the data goes on).
+  [[nodiscard]] std::uint32_t MissingBytes() const {
+    return End != ChainEnd::None && Offset < Size ? Size - Offset : 0;
+  }
 };
 
 // A range of clusters to scan, both ends included.
@@ -145,7 +174,8 @@ class TFATdrive final : public disk::TCustomDrive {
   [[nodiscard]] EntryName ShortName(const DirectoryRecord& record);
 
   // File content: consecutive clusters (fatMode 0) or the chain in FAT copy fatMode. A read
-  // position's size is the file's, but never more than the volume's clusters hold.
+  // position's size is the file's, but never more than the volume's clusters hold; a first
+  // cluster outside the volume has no data at all.
   bool InitReadPosition(std::uint32_t firstCluster, std::uint32_t size, TReadPosition& position);
   // No file holds more bytes than its volume's clusters: a larger size from a damaged or crafted
   // record would only repeat the last cluster for gigabytes.
@@ -153,16 +183,22 @@ class TFATdrive final : public disk::TCustomDrive {
     return static_cast<std::uint32_t>(
         std::min<std::uint64_t>(size, std::uint64_t{ClusterCount} * BytesPerCluster));
   }
+  // Reads up to count bytes from the position into buffer; got says how many. A sector that
+  // cannot be read is delivered as zeros, counted, and ends the call early. The data ends where
+  // the chain does (position.End): the rest of the size is missing, never made up. False when
+  // the user aborted at a read error (the operation must stop) or the volume has no geometry.
   [[nodiscard]] bool ReadFileData(TReadPosition& position, std::uint32_t count,
                                   std::uint32_t& got, std::uint8_t fatMode,
                                   std::span<std::byte> buffer);
+  // Moves the position to newOffset along the same steps a read takes, so a seek lands where a
+  // read from the start would, also where the data ends first. False for an offset at or beyond
+  // the size, or a file without clusters.
   [[nodiscard]] bool SeekReadPosition(TReadPosition& position, std::uint32_t newOffset,
                                       std::uint8_t fatMode);
   // The cluster a read moves on to after cluster: the next one (fatMode 0) or its link in FAT copy
-  // fatMode. A read stays on cluster (the answer is cluster itself) at the end of the volume, at
-  // an end-of-chain mark, and where the link is free or points outside the data clusters
-  // (2 to ClusterCount + 1), as in the chain of a deleted file.
-  [[nodiscard]] std::uint32_t NextReadCluster(std::uint32_t cluster, std::uint8_t fatMode);
+  // fatMode. No cluster follows the volume's last one, an end-of-chain mark, or a link that is
+  // free, bad or outside the data clusters (2 to ClusterCount + 1), as in a deleted file's chain.
+  [[nodiscard]] ClusterStep NextReadCluster(std::uint32_t cluster, std::uint8_t fatMode);
 
   [[nodiscard]] disk::EngineContext& Context() const { return context_; }
 
@@ -188,8 +224,12 @@ class TFATdrive final : public disk::TCustomDrive {
 
   [[nodiscard]] bool ComputeGeometry(std::span<const std::byte> bootRecord, bool silent);
   void ReportImplausibleValues(std::span<const std::byte> bootRecord);
+  // An information box with one of the engine's texts.
+  void Inform(const char* caption, disk::TextId id, const std::vector<std::string>& values);
   void ReadLabel(std::span<const std::byte> bootRecord);
   void TestForEmptyTable();
+  // True when a data cluster's entry in the first table links on or ends a chain.
+  [[nodiscard]] bool FirstTableHasChains();
   // Reads a relative sector into a one-sector cache unless it holds it already.
   [[nodiscard]] bool Fill(SectorBuffer& buffer, std::int64_t sector);
   // What a sequential reader takes at a time: records, or whole sectors (PerSector 1). A run of

@@ -21,8 +21,6 @@
 namespace vestrand::fat {
 namespace {
 
-const std::string kCaption = "Find lost data - Please wait...";
-
 // The highest cluster whose first sector lies on the drive's device; 1 when none does. A boot
 // sector may claim far more clusters than the disk holds (an image cut short, a damaged or crafted
 // count): those clusters cannot be read, and scanning them would fail once for each.
@@ -83,6 +81,9 @@ class LostDataScan {
     if (cluster < visited_.size()) visited_[cluster] = true;
   }
   void SetCaching(bool enabled) { drive_.Device->SetCaching(enabled); }
+  [[nodiscard]] std::string Text(disk::TextId id, const std::vector<std::string>& values = {}) const {
+    return drive_.Context().Text(id, values);
+  }
 
   // MarkDirectoryTree: marks every cluster the folder reaches, its sub-folders' and its files'.
   void Walk(std::uint32_t cluster, std::int64_t sector, bool removeFound) {
@@ -124,11 +125,9 @@ class LostDataScan {
              bool removeFound, bool stepWhenDone) {
     if (progress_.Cancelled) return;
     if (progress_.NeedsUpdate()) {
-      progress_.SetTexts(kCaption,
-                         cluster != 0 ? "Scanning cluster " + std::to_string(cluster) +
-                                            " (sub-directory)"
-                                      : "Scanning sector " + std::to_string(sector) +
-                                            " (sub-directory)",
+      progress_.SetTexts(Text(disk::TextId::LostDataCaption),
+                         cluster != 0 ? Text(disk::TextId::ScanningFolderCluster, {std::to_string(cluster)})
+                                      : Text(disk::TextId::ScanningFolderSector, {std::to_string(sector)}),
                          "", "", "");
       progress_.ProcessPendingMessages();
     }
@@ -226,8 +225,9 @@ class LostDataScan {
         AddFolder("sector " + std::to_string(sector) + " (root)", 0, sector);
       }
       if (progress_.NeedsUpdate()) {
-        progress_.SetTexts(kCaption, "Scanning sector " + std::to_string(sector),
-                           "Lost directories found: " + std::to_string(lost_.size()), "", "");
+        progress_.SetTexts(Text(disk::TextId::LostDataCaption),
+                           Text(disk::TextId::ScanningSector, {std::to_string(sector)}),
+                           Text(disk::TextId::LostFoldersFound, {std::to_string(lost_.size())}), "", "");
         progress_.ProcessPendingMessages();
         if (progress_.Cancelled) return;
       }
@@ -283,9 +283,10 @@ class LostDataScan {
         lost_.begin(), lost_.end(), [](const auto& item) {
           return dynamic_cast<const TFATDirectory*>(item.get()) != nullptr;
         }));
-    progress_.SetTexts(kCaption, "Scanning cluster " + std::to_string(cluster),
-                       "Lost directories found: " + std::to_string(folders),
-                       "Lost files found: " + std::to_string(lost_.size() - folders), "");
+    progress_.SetTexts(Text(disk::TextId::LostDataCaption),
+                       Text(disk::TextId::ScanningCluster, {std::to_string(cluster)}),
+                       Text(disk::TextId::LostFoldersFound, {std::to_string(folders)}),
+                       Text(disk::TextId::LostFilesFound, {std::to_string(lost_.size() - folders)}), "");
   }
 
   TFATdrive& drive_;
@@ -313,7 +314,7 @@ void TFATdrive::FindLostData(ClusterRange range, disk::TStatusDialog& progress) 
   progress.Max = range.Last >= range.First ? range.Last - range.First + 1u : 1u;
   progress.Step = 1;
   progress.Interval = 500;
-  progress.Start(kCaption, "", "", "", "", true, true);
+  progress.Start(Context().Text(disk::TextId::LostDataCaption), "", "", "", "", true, true);
   progress.Show();
   LostDataScan(*this, range, progress).Run();
   progress.Hide();

@@ -20,10 +20,11 @@ class ScriptedPrompts final : public disk::Prompts {
 
   void Answer(disk::ReadErrorAnswer answer) { readErrorAnswers_.push_back(answer); }
 
-  disk::ReadErrorAnswer AskReadError(const std::string& caption, const std::string& text) override {
-    asked_.push_back({caption, text});
+  disk::ReadErrorAnswer AskReadError(const disk::ReadError& error) override {
+    asked_.push_back({error.Caption, error.Text});
+    errors_.push_back(error);
     if (readErrorAnswers_.empty()) {
-      ADD_FAILURE() << "unexpected read-error prompt: " << text;
+      ADD_FAILURE() << "unexpected read-error prompt: " << error.Text;
       return disk::ReadErrorAnswer::Abort;
     }
     const auto answer = readErrorAnswers_.front();
@@ -49,6 +50,7 @@ class ScriptedPrompts final : public disk::Prompts {
   using Message = disk::Message;
 
   [[nodiscard]] const std::vector<Question>& Asked() const { return asked_; }
+  [[nodiscard]] const std::vector<disk::ReadError>& ReadErrors() const { return errors_; }
   [[nodiscard]] const std::vector<Message>& Shown() const { return shown_; }
   [[nodiscard]] bool AllAnswersUsed() const {
     return readErrorAnswers_.empty() && replaceAnswers_.empty();
@@ -59,6 +61,7 @@ class ScriptedPrompts final : public disk::Prompts {
   std::deque<disk::ReadErrorAnswer> readErrorAnswers_;
   std::deque<disk::ReplaceAnswer> replaceAnswers_;
   std::vector<Question> asked_;
+  std::vector<disk::ReadError> errors_;
   std::vector<disk::Message> shown_;
   std::vector<disk::Message> questions_;
 };

@@ -80,9 +80,8 @@ std::unique_ptr<QMessageBox> QtPrompts::MessageBox(const disk::Message& message,
   return Box(IconOf(message.Icon), message.Caption, message.Text, QMessageBox::Ok, parent);
 }
 
-disk::ReadErrorAnswer QtPrompts::AskReadError(const std::string& caption,
-                                              const std::string& text) {
-  const auto box = ReadErrorBox(caption, text, BoxParent());
+disk::ReadErrorAnswer QtPrompts::AskReadError(const disk::ReadError& error) {
+  const auto box = ReadErrorBox(error.Caption, error.Text, BoxParent());
   return ReadErrorAnswerOf(RunModal(*box));
 }
 

@@ -24,8 +24,7 @@ class QtPrompts final : public disk::Prompts {
 
   void SetParentWindow(QWidget* window) { parent_ = window; }
 
-  [[nodiscard]] disk::ReadErrorAnswer AskReadError(const std::string& caption,
-                                                   const std::string& text) override;
+  [[nodiscard]] disk::ReadErrorAnswer AskReadError(const disk::ReadError& error) override;
   void ShowMessage(const disk::Message& message) override;
   [[nodiscard]] disk::ReplaceAnswer AskReplace(const disk::Message& question) override;
 

@@ -28,9 +28,8 @@ class ByteSource {
 // or as consecutive clusters when fatMode 0. Refers to the drive without owning it.
 //
 // A read at any offset delivers what a reader from the file's start gets there: the cluster
-// holding the offset is found by the same steps a sequential read takes from cluster to cluster
-// (a link outside the data clusters is not followed, so the data then goes on from the cluster
-// reached). Cluster numbers met on the way are kept every so many clusters, so scrolling
+// holding the offset is found by the same steps a sequential read takes from cluster to cluster,
+// and where the chain ends before the offset there is no data to show. Cluster numbers met on the way are kept every so many clusters, so scrolling
 // through a large file never walks its chain from the first cluster again.
 class FatFileSource final : public ByteSource {
  public:
@@ -41,8 +40,9 @@ class FatFileSource final : public ByteSource {
   [[nodiscard]] std::size_t Read(std::uint64_t offset, std::span<std::byte> buffer) override;
 
  private:
-  // The cluster that holds the file's cluster number index (0 is the first cluster).
-  [[nodiscard]] std::uint32_t ClusterAt(std::uint32_t index);
+  // The cluster that holds the file's cluster number index (0 is the first cluster), or the last
+  // cluster reached with the reason the chain ends before index.
+  [[nodiscard]] fat::ClusterStep ClusterAt(std::uint32_t index);
 
   fat::TFATdrive& drive_;
   std::uint8_t fatMode_;

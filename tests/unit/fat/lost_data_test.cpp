@@ -114,6 +114,17 @@ TEST_F(LostDataTest, FilesAreFoundByTheirSignatures) {
   }
 }
 
+TEST_F(LostDataTest, RandomDataGivesNoAudioFiles) {
+  // Small clusters of noise hold stray frame syncs, some with a header that reads as valid.
+  FatImage image(SmallClusters());
+  for (std::uint32_t cluster = 2; cluster <= 5001; cluster += 100) {
+    image.WriteClusters(cluster, test::RandomBytes(100 * 512, cluster));
+  }
+  for (const std::string& name : LostNames(Scan(image))) {
+    EXPECT_FALSE(name.ends_with(".MP3")) << name;
+  }
+}
+
 TEST_F(LostDataTest, WithoutLostFilesOnlyFoldersAreLooked_for) {
   FatImage image(SmallClusters());
   image.WriteClusters(10, Cluster({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}));

@@ -209,25 +209,29 @@ TEST_F(SavingTest, ExistingFilesAreReplacedOnlyWhenTheUserSaysSo) {
   }
 }
 
-TEST_F(SavingTest, AnExistingFolderIsAskedAboutOnce) {
+TEST_F(SavingTest, AnExistingFolderIsSavedIntoAndItsAnswerSaysWhetherItsFilesAreReplaced) {
   SampleVolume volume;
   TFATdrive& drive = Open(volume.Image.Image());
   fs::create_directories(target_ / "DOCS");
   std::ofstream(target_ / "DOCS" / "KEPT.BIN") << "old";
   struct Case {
-    disk::ReplaceAnswer Answer;
+    std::vector<disk::ReplaceAnswer> Answers;  // the folder, then each file asked about
     bool Replaced;
   };
-  for (const Case c : {Case{disk::ReplaceAnswer::No, false}, Case{disk::ReplaceAnswer::Yes, true}}) {
-    engine_.Prompts.Reply(c.Answer);
+  const Case cases[] = {{{disk::ReplaceAnswer::No, disk::ReplaceAnswer::No}, false},
+                        {{disk::ReplaceAnswer::Yes}, true}};
+  for (const Case& c : cases) {
+    for (const auto answer : c.Answers) engine_.Prompts.Reply(answer);
     const SaveReport report = Save(drive, {test::ItemAt(*drive.Root(), "DOCS")}, false, 1);
     EXPECT_EQ(Contents(target_ / "DOCS" / "KEPT.BIN") == volume.Small, c.Replaced);
     EXPECT_EQ(report.ItemsKept, c.Replaced ? 0u : 1u);
+    EXPECT_TRUE(engine_.Prompts.AllAnswersUsed());
   }
-  ASSERT_EQ(engine_.Prompts.Questions().size(), 2u) << "the file inside is not asked about";
-  EXPECT_EQ(engine_.Prompts.Questions()[0].Topic, disk::MessageTopic::FolderExists);
+  ASSERT_EQ(engine_.Prompts.Questions().size(), 3u);
+  EXPECT_EQ(engine_.Prompts.Questions()[0].Id, disk::TextId::FolderExists);
   EXPECT_EQ(engine_.Prompts.Questions()[0].Text,
             "文件夹已经存在 'DOCS'\r\r如果文件夹中存在相同文件, 是否替换?");
+  EXPECT_EQ(engine_.Prompts.Questions()[1].Id, disk::TextId::FileExists);
 }
 
 TEST_F(SavingTest, AFileThatDoesNotFitEndsTheSaveUnlessTheTargetIsOnTheNetwork) {
@@ -244,7 +248,7 @@ TEST_F(SavingTest, AFileThatDoesNotFitEndsTheSaveUnlessTheTargetIsOnTheNetwork) 
   EXPECT_TRUE(report.OutOfSpace);
   EXPECT_THAT(Tree(target_), ::testing::SizeIs(1)) << "the empty file before it only";
   ASSERT_EQ(engine_.Prompts.Shown().size(), 1u);
-  EXPECT_EQ(engine_.Prompts.Shown()[0].Topic, disk::MessageTopic::NotEnoughSpace);
+  EXPECT_EQ(engine_.Prompts.Shown()[0].Id, disk::TextId::NotEnoughSpace);
   EXPECT_THAT(engine_.Prompts.Shown()[0].Text, ::testing::StartsWith("不能保存文件 BIG.BIN. 没有足够空间在 "));
 
   engine_.Prompts.Reply(disk::ReplaceAnswer::All);
@@ -302,8 +306,27 @@ TEST_F(SavingTest, ALinkInTheTargetIsNotFollowed) {
   EXPECT_EQ(report.FilesFailed, 1u);
   EXPECT_EQ(Contents(outside), test::BytesOf("keep me"));
   ASSERT_EQ(engine_.Prompts.Shown().size(), 1u);
-  EXPECT_EQ(engine_.Prompts.Shown()[0].Topic, disk::MessageTopic::CannotWriteTarget);
+  EXPECT_EQ(engine_.Prompts.Shown()[0].Id, disk::TextId::CannotWriteTarget);
   fs::remove(outside);
+}
+
+TEST_F(SavingTest, AbortAtAReadErrorStopsTheSaveAndRemovesThePartialFile) {
+  SampleVolume volume;
+  test::MemoryDisk& disk = engine_.OpenImage(volume.Image.Image());
+  TFATdrive& drive = engine_.Drive();
+  disk.BadSectors = {volume.Image.ClusterOffset(300) / 512 + 1};
+  engine_.Prompts.Answer(disk::ReadErrorAnswer::Abort);
+  const SaveReport report = Save(drive,
+                                 {test::ItemAt(*drive.Root(), "SMALL.BIN"),
+                                  test::ItemAt(*drive.Root(), "EMPTY.TXT")},
+                                 false, 1);
+  EXPECT_TRUE(report.Aborted);
+  EXPECT_FALSE(report.Complete());
+  EXPECT_EQ(report.FilesSaved, 0u);
+  EXPECT_EQ(report.FilesFailed, 0u);
+  EXPECT_TRUE(Tree(target_).empty()) << "the partial file is gone and nothing follows it";
+  EXPECT_TRUE(engine_.Prompts.AllAnswersUsed());
+  EXPECT_THAT(engine_.Prompts.Shown(), ::testing::IsEmpty());
 }
 
 TEST_F(SavingTest, UnreadableSectorsAreSavedAsZerosAndReported) {
