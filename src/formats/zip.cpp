@@ -121,20 +121,44 @@ struct EntrySizes {
   }
 }
 
+struct LocalHeader {
+  std::uint16_t Flags = 0;
+  std::uint16_t Method = 0;
+  std::uint32_t Crc = 0;
+  std::uint16_t NameLength = 0;
+  std::uint64_t DataStart = 0;
+  EntrySizes Sizes;
+  bool ExtraFieldsPass = false;
+};
+
+// The local header at at, its extra fields read; nullopt when the bytes end inside it.
+[[nodiscard]] std::optional<LocalHeader> ReadLocalHeader(ByteReader& reader, std::uint64_t at) {
+  if (!reader.Has(at, kLocalHeaderSize)) return std::nullopt;
+  LocalHeader header;
+  header.Flags = reader.U16Le(at + kLocalFlags).value_or(0);
+  header.Method = reader.U16Le(at + kLocalMethod).value_or(0);
+  header.Crc = reader.U32Le(at + kLocalCrc).value_or(0);
+  header.NameLength = reader.U16Le(at + kLocalNameLength).value_or(0);
+  const std::uint16_t extraLength = reader.U16Le(at + kLocalExtraLength).value_or(0);
+  header.Sizes = {reader.U32Le(at + kLocalCompressed).value_or(0),
+                  reader.U32Le(at + kLocalUncompressed).value_or(0)};
+  header.DataStart = at + kLocalHeaderSize + header.NameLength + extraLength;
+  if (!reader.Has(at, header.DataStart - at)) return std::nullopt;
+  header.ExtraFieldsPass = ReadExtraFields(reader, at + kLocalHeaderSize + header.NameLength,
+                                           extraLength, false, header.Sizes);
+  return header;
+}
+
 // One local record at at: header, data and descriptor. Complete at the record's end.
 [[nodiscard]] Walk WalkLocalRecord(ByteReader& reader, std::uint64_t at, Depth depth) {
-  if (!reader.Has(at, kLocalHeaderSize)) return Walk::Truncated(reader);
-  const std::uint16_t flags = reader.U16Le(at + kLocalFlags).value_or(0);
-  const std::uint16_t method = reader.U16Le(at + kLocalMethod).value_or(0);
-  std::uint32_t crc = reader.U32Le(at + kLocalCrc).value_or(0);
-  const std::uint16_t nameLength = reader.U16Le(at + kLocalNameLength).value_or(0);
-  const std::uint16_t extraLength = reader.U16Le(at + kLocalExtraLength).value_or(0);
-  EntrySizes sizes{reader.U32Le(at + kLocalCompressed).value_or(0),
-                   reader.U32Le(at + kLocalUncompressed).value_or(0)};
-  const std::uint64_t dataStart = at + kLocalHeaderSize + nameLength + extraLength;
-  if (!reader.Has(at, dataStart - at)) return Walk::Truncated(reader);
-  if (!ReadExtraFields(reader, at + kLocalHeaderSize + nameLength, extraLength, false, sizes))
-    return Walk::BrokenAt(at);
+  const auto header = ReadLocalHeader(reader, at);
+  if (!header) return Walk::Truncated(reader);
+  if (!header->ExtraFieldsPass) return Walk::BrokenAt(at);
+  const std::uint16_t flags = header->Flags;
+  const std::uint16_t method = header->Method;
+  std::uint32_t crc = header->Crc;
+  EntrySizes sizes = header->Sizes;
+  const std::uint64_t dataStart = header->DataStart;
 
   const bool hasDescriptor = (flags & kFlagDescriptor) != 0;
   std::uint64_t dataEnd = 0;
@@ -167,21 +191,22 @@ struct EntrySizes {
   return Walk::EndsAt(recordEnd);
 }
 
-// The central directory header at at names the local header at its offset: same name, method and
-// (where the local header holds them) CRC and compressed size. localEnd is where the local records
-// end.
+// The central directory header at at names the local header at its offset: same name and method,
+// and (where the local header holds them) the same CRC and compressed size. localEnd is where the
+// local records end.
 [[nodiscard]] bool NamesLocalHeader(ByteReader& reader, std::uint64_t at, const EntrySizes& sizes,
                                     std::uint64_t localEnd) {
-  const std::uint64_t local = sizes.LocalOffset;
-  if (local >= localEnd || !reader.Matches(local, kLocalSignature)) return false;
-  const auto nameLength = reader.U16Le(at + kCentralNameLength);
-  if (reader.U16Le(local + kLocalNameLength) != nameLength ||
-      reader.U16Le(local + kLocalMethod) != reader.U16Le(at + kCentralMethod) ||
-      !reader.SameBytes(local + kLocalHeaderSize, at + kCentralHeaderSize, nameLength.value_or(0)))
+  if (sizes.LocalOffset >= localEnd || !reader.Matches(sizes.LocalOffset, kLocalSignature))
     return false;
-  if ((reader.U16Le(local + kLocalFlags).value_or(0) & kFlagDescriptor) != 0) return true;
-  return reader.U32Le(local + kLocalCrc) == reader.U32Le(at + kCentralCrc) &&
-         reader.U32Le(local + kLocalCompressed) == reader.U32Le(at + kCentralCompressed);
+  const auto local = ReadLocalHeader(reader, sizes.LocalOffset);
+  if (!local || reader.U16Le(at + kCentralNameLength) != local->NameLength ||
+      reader.U16Le(at + kCentralMethod) != local->Method ||
+      !reader.SameBytes(sizes.LocalOffset + kLocalHeaderSize, at + kCentralHeaderSize,
+                        local->NameLength))
+    return false;
+  if ((local->Flags & kFlagDescriptor) != 0) return true;
+  return reader.U32Le(at + kCentralCrc) == local->Crc &&
+         sizes.Compressed == local->Sizes.Compressed;
 }
 
 struct Directory {
