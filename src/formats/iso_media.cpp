@@ -98,7 +98,11 @@ Walk WalkIsoMedia(ByteReader& reader, Depth depth) {
     const bool runsToEnd = box->Size == 0 && box->Length == kHeader && reader.U32Be(at) == 0U;
     if (box->Size == 0 && !(runsToEnd && !carving))
       return carving ? stopAt(at) : Walk::BrokenAt(at);
-    if (carving && !IsOneOf(reader, at + 4, kTopLevelTypes)) return stopAt(at);
+    // Another file begins where a second file type box or a second movie stands.
+    if (carving &&
+        (!IsOneOf(reader, at + 4, kTopLevelTypes) || (at != 0 && reader.Matches(at + 4, "ftyp")) ||
+         (hasMovie && reader.Matches(at + 4, "moov"))))
+      return stopAt(at);
     if (at == 0 && !IsOneOf(reader, at + 4, kFirstTypes)) return Walk::BrokenAt(at);
     const std::uint64_t size = runsToEnd ? reader.End() - at : box->Size;
     if (!reader.Has(at, size)) return Walk::Truncated(reader);

@@ -50,6 +50,7 @@ struct Frame {
   std::uint8_t Version = 0;
   std::uint8_t Layer = 0;
   std::uint32_t SampleRate = 0;
+  bool Mono = false;
 
   [[nodiscard]] bool IsLike(const Frame& other) const {
     return Version == other.Version && Layer == other.Layer && SampleRate == other.SampleRate;
@@ -67,6 +68,8 @@ struct Frame {
   const unsigned rateIndex = (*header >> 10) & 3;
   const unsigned padding = (*header >> 9) & 1;
   const unsigned emphasis = *header & 3;
+  constexpr unsigned kMono = 3;
+  const bool mono = ((*header >> 6) & 3) == kMono;
   if (version == kVersionReserved || layer == kLayerReserved || bitrateIndex == 0 ||
       bitrateIndex == 15 || rateIndex == 3 || emphasis == 2)
     return std::nullopt;
@@ -80,7 +83,18 @@ struct Frame {
     const std::uint32_t perSecond = layer == kLayer3 && version != kVersion1 ? 72 : 144;
     length = perSecond * bitrate / rate + padding;
   }
-  return Frame{length, version, layer, rate};
+  return Frame{length, version, layer, rate, mono};
+}
+
+// Encoders put a header frame first ("Xing" or "Info" after the side information, "VBRI" at a fixed
+// place) that holds no sound: where one stands, another stream begins.
+[[nodiscard]] bool StartsStream(ByteReader& reader, std::uint64_t at, const Frame& frame) {
+  constexpr std::uint64_t kVbriOffset = 36;
+  const std::uint64_t sideInformation =
+      frame.Version == kVersion1 ? (frame.Mono ? 17 : 32) : (frame.Mono ? 9 : 17);
+  const std::uint64_t tag = at + 4 + sideInformation;
+  return reader.Matches(tag, "Xing") || reader.Matches(tag, "Info") ||
+         reader.Matches(at + kVbriOffset, "VBRI");
 }
 
 // The first byte at or after from (and within kFirstFrameSearch of it) that starts
@@ -129,7 +143,8 @@ std::optional<std::uint64_t> CarveMpegAudio(ByteReader& reader) {
   if (!start) return std::nullopt;
   const auto first = DecodeFrame(reader, *start);
   std::uint64_t at = *start;
-  for (auto frame = first; frame && frame->IsLike(*first) && reader.Has(at, frame->Length);
+  for (auto frame = first; frame && frame->IsLike(*first) && reader.Has(at, frame->Length) &&
+                           (at == *start || !StartsStream(reader, at, *frame));
        frame = DecodeFrame(reader, at))
     at += frame->Length;
   if (reader.Matches(at, "TAG") && reader.Has(at, kId3v1Size)) at += kId3v1Size;

@@ -250,6 +250,19 @@ struct CrossReferences {
   return Number{offset->Value, *keyword};
 }
 
+// A %%EOF followed by "endstream" lies inside a stream: it ends a file embedded in this one.
+[[nodiscard]] bool IsInsideStream(ByteReader& reader, std::uint64_t eof);
+
+// The last %%EOF in [from, to) that ends this file rather than one embedded in it.
+[[nodiscard]] std::optional<std::uint64_t> LastEof(ByteReader& reader, std::uint64_t from,
+                                                   std::uint64_t to) {
+  while (const auto eof = reader.FindLast(kEndOfFile, from, to)) {
+    if (!IsInsideStream(reader, *eof)) return eof;
+    to = *eof;
+  }
+  return std::nullopt;
+}
+
 // The end of the line that %%EOF at eof ends.
 [[nodiscard]] std::uint64_t EndOfEofLine(ByteReader& reader, std::uint64_t eof) {
   std::uint64_t end = eof + kEndOfFile.size();
@@ -258,14 +271,27 @@ struct CrossReferences {
   return end;
 }
 
+// After the line of a %%EOF: objects or a cross-reference table that carry the file on.
+[[nodiscard]] bool IsContinued(ByteReader& reader, std::uint64_t lineEnd) {
+  const std::uint64_t next = SkipSpace(reader, lineEnd, kMostSpaceInHeader);
+  return reader.Matches(next, "xref") || ReadObjectHeader(reader, next).has_value();
+}
+
+bool IsInsideStream(ByteReader& reader, std::uint64_t eof) {
+  const std::uint64_t end = eof + kEndOfFile.size();
+  return reader.Matches(SkipSpace(reader, end, kMostSpaceInHeader), "endstream");
+}
+
 }  // namespace
 
 Walk CheckPdf(ByteReader& reader) {
   if (!reader.Find(kHeader, 0, kHeaderSearch))
     return Walk::BrokenAt(reader.Mismatch(0, kHeader).value_or(0));
   const std::uint64_t end = reader.End();
-  const auto eof = reader.FindLast(kEndOfFile, end > kTailSearch ? end - kTailSearch : 0, end);
+  const auto eof = LastEof(reader, end > kTailSearch ? end - kTailSearch : 0, end);
   if (!eof) return Walk::Truncated(reader);
+  // An update, or the rest of a linearized file, that begins after it and never ends.
+  if (IsContinued(reader, EndOfEofLine(reader, *eof))) return Walk::Truncated(reader);
   const auto startXref = StartXref(reader, *eof);
   if (!startXref) return Walk::BrokenAt(*eof);
 
@@ -285,12 +311,9 @@ std::optional<std::uint64_t> CarvePdf(ByteReader& reader) {
     if (!eof) return length;
     const std::uint64_t lineEnd = EndOfEofLine(reader, *eof);
     from = lineEnd;
-    const std::uint64_t next = SkipSpace(reader, lineEnd, kMostSpaceInHeader);
-    // A %%EOF inside a stream belongs to a file embedded in this one.
-    if (reader.Matches(next, "endstream")) continue;
+    if (IsInsideStream(reader, *eof)) continue;
     if (StartXref(reader, *eof)) length = lineEnd;
-    // An incremental update or the rest of a linearized file goes on after its %%EOF.
-    if (!reader.Matches(next, "xref") && !ReadObjectHeader(reader, next)) return length;
+    if (!IsContinued(reader, lineEnd)) return length;
   }
 }
 

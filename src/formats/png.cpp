@@ -56,8 +56,9 @@ Walk WalkPng(ByteReader& reader, Depth depth) {
     if (!length || !reader.Has(at, kChunkHeader)) return Walk::Truncated(reader);
     const bool first = at == kSignature.size();
     const bool isHeader = reader.Matches(at + 4, "IHDR");
+    const bool isEnd = reader.Matches(at + 4, "IEND");
     if (*length > kLongestChunk || !IsChunkType(reader, at + 4) || first != isHeader ||
-        (isHeader && *length != kHeaderLength))
+        (isHeader && *length != kHeaderLength) || (isEnd && (*length != 0 || !hasImageData)))
       return Walk::BrokenAt(at);
     const std::uint64_t data = at + kChunkHeader;
     if (!reader.Has(data, std::uint64_t{*length} + kChunkTrailer)) return Walk::Truncated(reader);
@@ -67,9 +68,7 @@ Walk WalkPng(ByteReader& reader, Depth depth) {
     if (isHeader && !ImageHeaderPasses(reader, data)) return Walk::BrokenAt(at);
     hasImageData = hasImageData || reader.Matches(at + 4, "IDAT");
     const std::uint64_t next = data + *length + kChunkTrailer;
-    if (reader.Matches(at + 4, "IEND")) {
-      return *length == 0 && hasImageData ? Walk::EndsAt(next) : Walk::BrokenAt(at);
-    }
+    if (isEnd) return Walk::EndsAt(next);
     at = next;
   }
 }

@@ -67,7 +67,8 @@ Walk WalkRiff(ByteReader& reader, Depth depth) {
       const Walk chunks =
           WalkChunks(reader, at + kChunkHeader + kFormType, end, reader.Matches(at + 8, "WAVE"));
       if (!chunks.Complete) return chunks;
-    } else if (!reader.Has(at, kChunkHeader + *size)) {
+    }
+    if (!reader.Has(at, kChunkHeader + *size)) {
       return Walk::Truncated(reader);
     }
     const std::uint64_t next = end + ((*size & 1U) != 0 && reader.Has(end, 1) ? 1 : 0);

@@ -191,22 +191,21 @@ struct LocalHeader {
   return Walk::EndsAt(recordEnd);
 }
 
-// The central directory header at at names the local header at its offset: same name and method,
-// and (where the local header holds them) the same CRC and compressed size. localEnd is where the
-// local records end.
-[[nodiscard]] bool NamesLocalHeader(ByteReader& reader, std::uint64_t at, const EntrySizes& sizes,
-                                    std::uint64_t localEnd) {
+// The central directory header at at names the local header at its offset: same name length and
+// method, and (where the local header holds them) the same CRC and compressed size. localEnd is
+// where the local records end. The fixed fields are compared before the header's names are known
+// to be there, so that a garbled header shows as one rather than as a file cut short.
+[[nodiscard]] bool AgreesWithLocalHeader(ByteReader& reader, std::uint64_t at,
+                                         const EntrySizes& sizes, std::uint64_t localEnd) {
   if (sizes.LocalOffset >= localEnd || !reader.Matches(sizes.LocalOffset, kLocalSignature))
     return false;
   const auto local = ReadLocalHeader(reader, sizes.LocalOffset);
   if (!local || reader.U16Le(at + kCentralNameLength) != local->NameLength ||
-      reader.U16Le(at + kCentralMethod) != local->Method ||
-      !reader.SameBytes(sizes.LocalOffset + kLocalHeaderSize, at + kCentralHeaderSize,
-                        local->NameLength))
+      reader.U16Le(at + kCentralMethod) != local->Method)
     return false;
   if ((local->Flags & kFlagDescriptor) != 0) return true;
   return reader.U32Le(at + kCentralCrc) == local->Crc &&
-         sizes.Compressed == local->Sizes.Compressed;
+         (sizes.Compressed == kAllOnes32 || sizes.Compressed == local->Sizes.Compressed);
 }
 
 struct Directory {
@@ -223,14 +222,19 @@ struct Directory {
     const std::uint16_t nameLength = reader.U16Le(at + kCentralNameLength).value_or(0);
     const std::uint16_t extraLength = reader.U16Le(at + kCentralExtraLength).value_or(0);
     const std::uint16_t commentLength = reader.U16Le(at + kCentralCommentLength).value_or(0);
-    const std::uint64_t size = kCentralHeaderSize + nameLength + extraLength + commentLength;
-    if (!reader.Has(at, size)) return Walk::Truncated(reader);
     EntrySizes sizes{reader.U32Le(at + kCentralCompressed).value_or(0),
                      reader.U32Le(at + kCentralUncompressed).value_or(0),
                      reader.U32Le(at + kCentralLocalOffset).value_or(0)};
+    const bool checked = depth == Depth::Content && sizes.LocalOffset != kAllOnes32;
+    if (checked && !AgreesWithLocalHeader(reader, at, sizes, directory.Start))
+      return Walk::BrokenAt(at);
+    const std::uint64_t size = kCentralHeaderSize + nameLength + extraLength + commentLength;
+    if (!reader.Has(at, size)) return Walk::Truncated(reader);
     if (!ReadExtraFields(reader, at + kCentralHeaderSize + nameLength, extraLength, true, sizes))
       return Walk::BrokenAt(at);
-    if (depth == Depth::Content && !NamesLocalHeader(reader, at, sizes, directory.Start))
+    if (depth == Depth::Content && (!AgreesWithLocalHeader(reader, at, sizes, directory.Start) ||
+                                    !reader.SameBytes(sizes.LocalOffset + kLocalHeaderSize,
+                                                      at + kCentralHeaderSize, nameLength)))
       return Walk::BrokenAt(at);
     ++directory.Entries;
     at += size;
