@@ -20,7 +20,9 @@ constexpr std::size_t kReadAhead = 8 * 1024;
 }  // namespace
 
 ByteReader::ByteReader(ByteSource& source, std::uint64_t limit)
-    : source_(source), end_(std::min(limit, source.Size())), window_(kWindowSize) {}
+    : source_(source),
+      end_(std::min(limit, source.Size())),
+      window_(std::make_unique_for_overwrite<std::byte[]>(kWindowSize)) {}
 
 bool ByteReader::Load(std::uint64_t offset, std::size_t count, std::size_t readAhead) {
   if (count > kWindowSize || !Has(offset, count)) return false;
@@ -29,7 +31,7 @@ bool ByteReader::Load(std::uint64_t offset, std::size_t count, std::size_t readA
     return true;
   const std::size_t want = static_cast<std::size_t>(
       std::min<std::uint64_t>({std::max(count, readAhead), kWindowSize, end_ - offset}));
-  const std::size_t got = source_.ReadAt(offset, std::span(window_).first(want));
+  const std::size_t got = source_.ReadAt(offset, std::span(window_.get(), want));
   windowStart_ = offset;
   windowLength_ = std::min(got, want);
   // A short answer before the end is where the source stops being readable: the file ends there.
@@ -38,7 +40,7 @@ bool ByteReader::Load(std::uint64_t offset, std::size_t count, std::size_t readA
 }
 
 std::span<const std::byte> ByteReader::Loaded(std::uint64_t offset, std::size_t count) const {
-  return std::span(window_).subspan(static_cast<std::size_t>(offset - windowStart_), count);
+  return std::span(window_.get() + (offset - windowStart_), count);
 }
 
 std::span<const std::byte> ByteReader::Bytes(std::uint64_t offset, std::size_t count) {
@@ -127,19 +129,23 @@ bool ByteReader::SameBytes(std::uint64_t a, std::uint64_t b, std::uint64_t count
 
 std::optional<std::uint64_t> ByteReader::Find(std::string_view text, std::uint64_t from,
                                               std::uint64_t to) {
-  to = std::min(to, end_);
   if (text.empty() || text.size() > kWindowSize / 2) return std::nullopt;
-  for (std::uint64_t start = from; start < to && to - start >= text.size();) {
-    const std::size_t length =
-        static_cast<std::size_t>(std::min<std::uint64_t>(kWindowSize, to - start));
-    if (!Load(start, length, length)) {
-      to = std::min(to, end_);
-      continue;
+  for (std::uint64_t start = from;
+       start < std::min(to, end_) && std::min(to, end_) - start >= text.size();) {
+    // What the window already holds from start on is searched before anything is read again, so
+    // that a walk that searches on from each match reads every byte once.
+    const std::uint64_t windowEnd = windowStart_ + windowLength_;
+    if (start < windowStart_ || start >= windowEnd || windowEnd - start < text.size()) {
+      const std::size_t length = static_cast<std::size_t>(
+          std::min<std::uint64_t>(kWindowSize, std::min(to, end_) - start));
+      if (!Load(start, length, length)) continue;  // the source ended early: End() moved
     }
-    const std::size_t at = AsChars(Loaded(start, length)).find(text);
-    if (at != std::string_view::npos) return start + at;
-    if (start + length >= to) break;
-    start += length - (text.size() - 1);
+    const std::uint64_t stop = std::min({windowStart_ + windowLength_, to, end_});
+    const std::size_t at =
+        AsChars(Loaded(start, static_cast<std::size_t>(stop - start))).find(text);
+    if (at != std::string_view::npos && stop - start - at >= text.size()) return start + at;
+    if (stop >= std::min(to, end_)) break;
+    start = stop - (text.size() - 1);
   }
   return std::nullopt;
 }

@@ -6,10 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
-#include <vector>
 
 #include "formats/byte_source.h"
 
@@ -69,7 +69,7 @@ class ByteReader {
 
   ByteSource& source_;
   std::uint64_t end_;
-  std::vector<std::byte> window_;
+  std::unique_ptr<std::byte[]> window_;  // kWindowSize bytes
   std::uint64_t windowStart_ = 0;
   std::size_t windowLength_ = 0;
 };
