@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
   AddListCommand(app, global, exitCode);
   AddCatCommand(app, global, exitCode);
   AddSaveCommand(app, global, exitCode);
+  AddImageCommand(app, global, exitCode);
 
   try {
     app.parse(argc, argv);
