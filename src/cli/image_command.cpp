@@ -27,7 +27,9 @@ struct ImageArguments {
 
 // Ctrl-C stops the copy between two reads, so the map says exactly where to go on.
 volatile std::sig_atomic_t interrupted = 0;
-extern "C" void OnInterrupt(int) { interrupted = 1; }
+extern "C" void OnInterrupt(int) {
+  interrupted = 1;
+}
 
 class InterruptHandler {
  public:
@@ -103,11 +105,13 @@ int ExitStatusOf(const disk::ImagingResult& result) {
     case ImagingOutcome::OutputOnSource:
     case ImagingOutcome::OutputExists:
     case ImagingOutcome::OutputMissing:
-    case ImagingOutcome::BadMap: return kExitBadInput;
+    case ImagingOutcome::BadMap:
+      return kExitBadInput;
     case ImagingOutcome::CannotReadSource:
     case ImagingOutcome::Cancelled:
     case ImagingOutcome::NotEnoughSpace:
-    case ImagingOutcome::CannotWrite: break;
+    case ImagingOutcome::CannotWrite:
+      break;
   }
   return kExitFailure;
 }
@@ -145,16 +149,19 @@ int Run(const ImageArguments& arguments, const GlobalOptions& global) {
     if (interrupted != 0) progress.Cancel();
   };
   const disk::SourceOpener opener = disk::OpenReadOnlySource;
-  disk::ImagingEnvironment environment{opener, progress, platform::SteadyClock::Instance(), {},
-                                       {}};
+  disk::ImagingEnvironment environment{opener, progress, platform::SteadyClock::Instance(), {}, {}};
   progress.Show();
   const disk::ImagingResult result = disk::ImageDisk(request, environment);
   progress.Hide();
 
   switch (result.Outcome) {
     case disk::ImagingOutcome::Finished:
-    case disk::ImagingOutcome::Cancelled: Summarise(result, request); break;
-    default: PrintError(result.Detail); break;
+    case disk::ImagingOutcome::Cancelled:
+      Summarise(result, request);
+      break;
+    default:
+      PrintError(result.Detail);
+      break;
   }
   return ExitStatusOf(result);
 }
@@ -174,8 +181,9 @@ void AddImageCommand(CLI::App& app, const GlobalOptions& global, int& exitCode) 
   command->add_option("--map", arguments->Map,
                       "Map of what was copied and what could not be read, in GNU ddrescue's "
                       "mapfile format (default: OUT.map); an existing map is gone on from");
-  command->add_option("--retries", arguments->Retries,
-                      "Read unreadable sectors again this many more times (default 0)")
+  command
+      ->add_option("--retries", arguments->Retries,
+                   "Read unreadable sectors again this many more times (default 0)")
       ->check(CLI::Range(0, 100));
   command->add_flag("--replace", arguments->Replace,
                     "Replace an image OUT that has no map to go on from");

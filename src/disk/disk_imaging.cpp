@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <memory>
+#include <new>
 #include <cerrno>
 #include <optional>
 #include <vector>
@@ -24,23 +27,52 @@ constexpr std::uint64_t kSkipShareOfDisk = 100;  // the skip grows up to a hundr
 constexpr std::uint32_t kProgressIntervalMs = 500;
 constexpr std::uint64_t kRateWindowMs = 1000;
 
-std::uint64_t AlignDown(std::uint64_t value, std::uint64_t unit) { return value / unit * unit; }
+std::uint64_t AlignDown(std::uint64_t value, std::uint64_t unit) {
+  return value / unit * unit;
+}
 std::uint64_t AlignUp(std::uint64_t value, std::uint64_t unit) {
   return value % unit == 0 ? value : AlignDown(value, unit) + unit;
 }
 
 const char* PhaseName(RescuePhase phase) {
   switch (phase) {
-    case RescuePhase::Copying: return "copying";
-    case RescuePhase::Trimming: return "trimming";
-    case RescuePhase::Scraping: return "scraping";
-    case RescuePhase::Retrying: return "retrying";
-    case RescuePhase::Finished: break;
+    case RescuePhase::Copying:
+      return "copying";
+    case RescuePhase::Trimming:
+      return "trimming";
+    case RescuePhase::Scraping:
+      return "scraping";
+    case RescuePhase::Retrying:
+      return "retrying";
+    case RescuePhase::Finished:
+      break;
   }
   return "finished";
 }
 
-std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+std::string Quoted(const fs::path& path) {
+  return "'" + path.string() + "'";
+}
+
+// The read buffer, on a page boundary: a disk is read in whole pages then (the kernel splits a
+// read into a buffer that straddles pages), which is also what direct I/O needs.
+class PageAlignedBuffer {
+ public:
+  static constexpr std::size_t kPage = 4096;
+  explicit PageAlignedBuffer(std::size_t size)
+      : size_(size),
+        data_(static_cast<std::byte*>(std::aligned_alloc(kPage, AlignUp(size, kPage)))) {
+    if (data_ == nullptr) throw std::bad_alloc();
+  }
+  [[nodiscard]] std::span<std::byte> Bytes() const { return {data_.get(), size_}; }
+
+ private:
+  struct Free {
+    void operator()(std::byte* bytes) const { std::free(bytes); }
+  };
+  std::size_t size_;
+  std::unique_ptr<std::byte, Free> data_;
+};
 
 // One run of the copy over an opened source, image and map.
 class DiskCopier {
@@ -56,9 +88,9 @@ class DiskCopier {
         result_(result),
         sector_(result.SectorSize),
         block_(std::max<std::uint64_t>(AlignDown(request.CopyBlockBytes, sector_), sector_)),
-        largestSkip_(std::max(block_, AlignDown(std::min(kLargestSkip, result.DeviceBytes /
-                                                                             kSkipShareOfDisk),
-                                                block_))),
+        largestSkip_(std::max(
+            block_,
+            AlignDown(std::min(kLargestSkip, result.DeviceBytes / kSkipShareOfDisk), block_))),
         buffer_(static_cast<std::size_t>(block_)),
         copied_(map.BytesWith(BlockStatus::Finished)),
         unreadable_(map.BytesWith(BlockStatus::BadSector)) {}
@@ -68,7 +100,9 @@ class DiskCopier {
   bool Run() {
     StartProgress();
     RunPhases();
+    // The last step always shows, however soon after the one before it comes.
     progress_.Step = static_cast<std::int64_t>(resolvedSinceStep_);
+    progress_.LastUpdateTick = 0;
     progress_.StepIt();
     ShowTexts();
     if (!writeFailed_) FillUnreadable();
@@ -217,7 +251,7 @@ class DiskCopier {
   // marks it copied; what failed gets failedStatus. True when all of it was copied.
   bool CopyPiece(std::uint64_t position, std::uint64_t size, BlockStatus failedStatus) {
     const auto wasBad = map_.BlockAt(position)->Status == BlockStatus::BadSector;
-    const auto piece = std::span(buffer_).first(static_cast<std::size_t>(size));
+    const auto piece = buffer_.Bytes().first(static_cast<std::size_t>(size));
     const ReadOutcome outcome = source_.ReadAt(position, piece);
     const std::uint64_t good =
         outcome.BytesRead >= size ? size : AlignDown(outcome.BytesRead, sector_);
@@ -252,13 +286,14 @@ class DiskCopier {
   // Zeros in the image where the map says the disk cannot be read, whatever an earlier copy
   // left there.
   void FillUnreadable() {
-    std::fill(buffer_.begin(), buffer_.end(), std::byte{0});
-    map_.ForEach([this](const MapBlock& block) {
+    const auto zeros = buffer_.Bytes();
+    std::fill(zeros.begin(), zeros.end(), std::byte{0});
+    map_.ForEach([this, zeros](const MapBlock& block) {
       if (block.Status != BlockStatus::BadSector || writeFailed_) return;
       for (std::uint64_t at = block.Position; at < block.End(); at += block_) {
         const auto size = static_cast<std::size_t>(std::min(block_, block.End() - at));
         platform::SystemError error;
-        if (!output_.WriteAt(at, std::span(buffer_).first(size), error)) {
+        if (!output_.WriteAt(at, zeros.first(size), error)) {
           WriteFailed(request_.Output, error);
           return;
         }
@@ -268,8 +303,8 @@ class DiskCopier {
 
   void StartProgress() {
     progress_.Start("Save disk image",
-                    "Copying " + request_.Source + " to " + request_.Output.filename().string(),
-                    "", "", "", true, true);
+                    "Copying " + request_.Source + " to " + request_.Output.filename().string(), "",
+                    "", "", true, true);
     progress_.Max = std::max<std::uint64_t>(Unresolved(), 1);
     progress_.Interval = kProgressIntervalMs;
     lastMapSave_ = rateStart_ = environment_.Clock.NowMs();
@@ -301,9 +336,7 @@ class DiskCopier {
     }
     const std::string phase = fmt::format("Pass {}, {}", map_.Pass, PhaseName(map_.Phase));
     progress_.SetTexts(
-        "",
-        "",
-        "Copied: " + ByteAmountText(copied_) + " of " + ByteAmountText(result_.DeviceBytes),
+        "", "", "Copied: " + ByteAmountText(copied_) + " of " + ByteAmountText(result_.DeviceBytes),
         fmt::format("Unreadable: {} sectors ({}), {} failed reads", unreadable_ / sector_,
                     ByteAmountText(unreadable_), readErrors_),
         phase + ", " + ByteAmountText(rate_) + "/s");
@@ -319,7 +352,7 @@ class DiskCopier {
   const std::uint64_t sector_;
   const std::uint64_t block_;
   const std::uint64_t largestSkip_;
-  std::vector<std::byte> buffer_;
+  PageAlignedBuffer buffer_;
   std::uint64_t copied_;
   std::uint64_t unreadable_;
   std::uint64_t readErrors_ = 0;
@@ -360,11 +393,11 @@ std::optional<RescueMap> LoadMap(const ImagingRequest& request, ImagingResult& r
     return std::nullopt;
   }
   if (map->Size() > result.DeviceBytes) {
-    result = Failure(ImagingOutcome::BadMap,
-                     fmt::format("the map {} describes {} bytes, but {} holds {}: it belongs to "
-                                 "another disk",
-                                 Quoted(request.Map), map->Size(), request.Source,
-                                 result.DeviceBytes));
+    result =
+        Failure(ImagingOutcome::BadMap,
+                fmt::format("the map {} describes {} bytes, but {} holds {}: it belongs to "
+                            "another disk",
+                            Quoted(request.Map), map->Size(), request.Source, result.DeviceBytes));
     return std::nullopt;
   }
   map->Resize(result.DeviceBytes);
@@ -376,7 +409,8 @@ std::optional<RescueMap> LoadMap(const ImagingRequest& request, ImagingResult& r
 std::optional<ImageOutputFile> OpenOutput(const ImagingRequest& request, bool resumed,
                                           ImagingResult& result) {
   std::error_code ignored;
-  const bool exists = fs::symlink_status(request.Output, ignored).type() != fs::file_type::not_found;
+  const bool exists =
+      fs::symlink_status(request.Output, ignored).type() != fs::file_type::not_found;
   if (resumed && !exists) {
     result = Failure(ImagingOutcome::OutputMissing,
                      "the map " + Quoted(request.Map) + " describes the image " +
@@ -384,9 +418,9 @@ std::optional<ImageOutputFile> OpenOutput(const ImagingRequest& request, bool re
     return std::nullopt;
   }
   if (!resumed && exists && !request.ReplaceOutput) {
-    result = Failure(ImagingOutcome::OutputExists,
-                     Quoted(request.Output) + " exists already and there is no map " +
-                         Quoted(request.Map) + " to go on from");
+    result = Failure(ImagingOutcome::OutputExists, Quoted(request.Output) +
+                                                       " exists already and there is no map " +
+                                                       Quoted(request.Map) + " to go on from");
     return std::nullopt;
   }
   using Mode = ImageOutputFile::Mode;
@@ -401,10 +435,10 @@ std::optional<ImageOutputFile> OpenOutput(const ImagingRequest& request, bool re
   }
   const auto size = output.Size(error);
   if (size && *size > result.DeviceBytes) {
-    result = Failure(ImagingOutcome::BadMap,
-                     fmt::format("the image {} holds {} bytes, more than the {} of {}",
-                                 Quoted(request.Output), *size, result.DeviceBytes,
-                                 request.Source));
+    result =
+        Failure(ImagingOutcome::BadMap,
+                fmt::format("the image {} holds {} bytes, more than the {} of {}",
+                            Quoted(request.Output), *size, result.DeviceBytes, request.Source));
     return std::nullopt;
   }
   if (!size || !output.Resize(result.DeviceBytes, error)) {
@@ -462,13 +496,13 @@ ImagingResult ImageDisk(const ImagingRequest& request, ImagingEnvironment& envir
   const std::uint64_t needed =
       result.DeviceBytes - std::min(result.DeviceBytes, platform::AllocatedBytesOf(request.Output));
   const fs::path folder = disk::RootOfPath(fs::absolute(request.Output).parent_path());
-  const std::uint64_t free = environment.FreeBytes ? environment.FreeBytes(folder)
-                                                   : disk::DiskFreeBytes(folder);
+  const std::uint64_t free =
+      environment.FreeBytes ? environment.FreeBytes(folder) : disk::DiskFreeBytes(folder);
   if (free < needed) {
-    return Failure(ImagingOutcome::NotEnoughSpace,
-                   fmt::format("{} needs {} more, but only {} are free there",
-                               Quoted(request.Output), ByteAmountText(needed),
-                               ByteAmountText(free)));
+    return Failure(
+        ImagingOutcome::NotEnoughSpace,
+        fmt::format("{} needs {} more, but only {} are free there", Quoted(request.Output),
+                    ByteAmountText(needed), ByteAmountText(free)));
   }
   auto output = OpenOutput(request, result.Resumed, result);
   if (!output) return result;

@@ -44,7 +44,7 @@ struct ImagingRequest {
   std::filesystem::path Map;     // its map; a copy goes on from it when it exists
   std::uint32_t SectorSize = 0;  // the smallest piece read; 0: the source's own sector size
   std::uint32_t CopyBlockBytes = kImagingCopyBlockBytes;  // a multiple of the sector size
-  std::uint32_t RetryPasses = 0;                           // extra passes over bad sectors
+  std::uint32_t RetryPasses = 0;                          // extra passes over bad sectors
   // An image at Output without a map to go on from is replaced (else the copy is refused).
   bool ReplaceOutput = false;
   std::uint32_t MapSaveIntervalMs = kImagingMapSaveIntervalMs;
@@ -65,8 +65,8 @@ enum class ImagingOutcome {
 
 struct ImagingResult {
   ImagingOutcome Outcome = ImagingOutcome::CannotReadSource;
-  std::string Detail;                 // what went wrong, in a sentence; empty when nothing did
-  std::uint64_t DeviceBytes = 0;      // the source's size: the image's size
+  std::string Detail;             // what went wrong, in a sentence; empty when nothing did
+  std::uint64_t DeviceBytes = 0;  // the source's size: the image's size
   std::uint32_t SectorSize = 0;
   std::uint64_t CopiedBytes = 0;      // copied, in this run and earlier ones
   std::uint64_t UnreadableBytes = 0;  // bad sectors, zeros in the image
@@ -92,7 +92,8 @@ struct ImagingEnvironment {
 // Copies request.Source into request.Output, keeping request.Map, with the progress dialog
 // showing the copied and unreadable amounts, the rate and the time left; the dialog is shown and
 // hidden by the caller.
-[[nodiscard]] ImagingResult ImageDisk(const ImagingRequest& request, ImagingEnvironment& environment);
+[[nodiscard]] ImagingResult ImageDisk(const ImagingRequest& request,
+                                      ImagingEnvironment& environment);
 
 // Texts of the progress dialog and of summaries: "1.5 MB", "2.00 GB".
 [[nodiscard]] std::string ByteAmountText(std::uint64_t bytes);

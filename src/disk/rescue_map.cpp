@@ -26,9 +26,11 @@ std::vector<std::string_view> Words(std::string_view line) {
   std::vector<std::string_view> words;
   std::size_t at = 0;
   while (at < line.size()) {
-    while (at < line.size() && std::isspace(static_cast<unsigned char>(line[at])) != 0) ++at;
+    while (at < line.size() && std::isspace(static_cast<unsigned char>(line[at])) != 0)
+      ++at;
     const std::size_t start = at;
-    while (at < line.size() && std::isspace(static_cast<unsigned char>(line[at])) == 0) ++at;
+    while (at < line.size() && std::isspace(static_cast<unsigned char>(line[at])) == 0)
+      ++at;
     if (at > start) words.push_back(line.substr(start, at - start));
   }
   return words;
@@ -52,11 +54,16 @@ std::optional<std::uint64_t> Number(std::string_view word) {
 
 RescuePhase PhaseOf(char c) {
   switch (c) {
-    case '*': return RescuePhase::Trimming;
-    case '/': return RescuePhase::Scraping;
-    case '-': return RescuePhase::Retrying;
-    case '+': return RescuePhase::Finished;
-    default: return RescuePhase::Copying;
+    case '*':
+      return RescuePhase::Trimming;
+    case '/':
+      return RescuePhase::Scraping;
+    case '-':
+      return RescuePhase::Retrying;
+    case '+':
+      return RescuePhase::Finished;
+    default:
+      return RescuePhase::Copying;
   }
 }
 
@@ -218,8 +225,9 @@ std::uint64_t RescueMap::BytesWith(BlockStatus status) const {
 }
 
 std::size_t RescueMap::BlocksWith(BlockStatus status) const {
-  return static_cast<std::size_t>(std::count_if(
-      blocks_.begin(), blocks_.end(), [status](const auto& b) { return b.second.Status == status; }));
+  return static_cast<std::size_t>(
+      std::count_if(blocks_.begin(), blocks_.end(),
+                    [status](const auto& b) { return b.second.Status == status; }));
 }
 
 }  // namespace vestrand::disk

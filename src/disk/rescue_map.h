@@ -77,7 +77,8 @@ class RescueMap {
   // Calls visit(block) for every block in ascending order.
   template <typename Visit>
   void ForEach(Visit visit) const {
-    for (const auto& [position, extent] : blocks_) visit(MapBlock{position, extent.Size, extent.Status});
+    for (const auto& [position, extent] : blocks_)
+      visit(MapBlock{position, extent.Size, extent.Status});
   }
 
   std::uint64_t CurrentPosition = 0;

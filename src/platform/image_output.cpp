@@ -24,9 +24,12 @@ int FlagsOf(ImageOutputFile::Mode mode) {
   // O_NOFOLLOW: a link planted under the name must not send the image somewhere else.
   constexpr int kCommon = O_WRONLY | O_CLOEXEC | O_NOFOLLOW;
   switch (mode) {
-    case ImageOutputFile::Mode::CreateNew: return kCommon | O_CREAT | O_EXCL;
-    case ImageOutputFile::Mode::Replace: return kCommon | O_CREAT;
-    case ImageOutputFile::Mode::OpenExisting: break;
+    case ImageOutputFile::Mode::CreateNew:
+      return kCommon | O_CREAT | O_EXCL;
+    case ImageOutputFile::Mode::Replace:
+      return kCommon | O_CREAT;
+    case ImageOutputFile::Mode::OpenExisting:
+      break;
   }
   return kCommon;
 }
@@ -128,8 +131,8 @@ bool ReplaceFileContents(const std::filesystem::path& path, std::string_view tex
                          SystemError& error) {
   std::filesystem::path temporary = path;
   temporary += ".new";
-  const int fd = OpenRetrying(temporary.c_str(),
-                              O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+  const int fd =
+      OpenRetrying(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (fd < 0) {
     error.Code = errno;
     return false;

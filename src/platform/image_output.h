@@ -19,9 +19,9 @@ namespace vestrand::platform {
 class ImageOutputFile {
  public:
   enum class Mode {
-    CreateNew,      // the file must not exist yet
-    Replace,        // created, or emptied when it exists
-    OpenExisting,   // the file must exist; its bytes are kept
+    CreateNew,     // the file must not exist yet
+    Replace,       // created, or emptied when it exists
+    OpenExisting,  // the file must exist; its bytes are kept
   };
 
   ImageOutputFile() = default;

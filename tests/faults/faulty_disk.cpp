@@ -8,7 +8,7 @@
 //
 // LIST is comma-separated: sectors ("7"), ranges ("100-199") and, for --flaky, a count of
 // failures before the sector reads ("42:2"). The log has one line per read:
-// "<offset> <size> ok|EIO". The program runs in the foreground until it is unmounted or gets
+// "<offset> <size> ok|EIO", appended (a test may empty the log between steps). The program runs in the foreground until it is unmounted or gets
 // SIGTERM (then it unmounts).
 #define FUSE_USE_VERSION 31
 #include <fcntl.h>
@@ -68,7 +68,8 @@ bool Fails(std::uint64_t offset, std::uint64_t size) {
   if (size == 0) return false;
   const std::uint64_t first = offset / disk.SectorSize;
   const std::uint64_t last = (offset + size - 1) / disk.SectorSize;
-  bool fails = disk.Bad.lower_bound(first) != disk.Bad.end() && *disk.Bad.lower_bound(first) <= last;
+  bool fails =
+      disk.Bad.lower_bound(first) != disk.Bad.end() && *disk.Bad.lower_bound(first) <= last;
   for (auto it = disk.Flaky.lower_bound(first); it != disk.Flaky.end() && it->first <= last; ++it) {
     if (it->second > 0) {
       --it->second;
@@ -111,7 +112,8 @@ int Open(const char* path, fuse_file_info* info) {
 int Read(const char*, char* buffer, size_t size, off_t offset, fuse_file_info*) {
   const std::lock_guard<std::mutex> guard(disk.Lock);
   const auto start = static_cast<std::uint64_t>(offset);
-  const std::uint64_t length = start >= disk.Size ? 0 : std::min<std::uint64_t>(size, disk.Size - start);
+  const std::uint64_t length =
+      start >= disk.Size ? 0 : std::min<std::uint64_t>(size, disk.Size - start);
   const bool fails = Fails(start, length);
   if (disk.Log != nullptr) {
     std::fprintf(disk.Log, "%llu %zu %s\n", static_cast<unsigned long long>(start), size,
@@ -153,14 +155,16 @@ int main(int argc, char** argv) {
       ok = disk.SectorSize > 0;
     } else if (option == "--bad") {
       ok = ParseList(value, [](std::uint64_t first, std::uint64_t last, int) {
-        for (std::uint64_t s = first; s <= last; ++s) disk.Bad.insert(s);
+        for (std::uint64_t s = first; s <= last; ++s)
+          disk.Bad.insert(s);
       });
     } else if (option == "--flaky") {
       ok = ParseList(value, [](std::uint64_t first, std::uint64_t last, int count) {
-        for (std::uint64_t s = first; s <= last; ++s) disk.Flaky[s] = count;
+        for (std::uint64_t s = first; s <= last; ++s)
+          disk.Flaky[s] = count;
       });
     } else if (option == "--log") {
-      disk.Log = std::fopen(value.c_str(), "w");
+      disk.Log = std::fopen(value.c_str(), "a");
       ok = disk.Log != nullptr;
     } else {
       ok = false;
@@ -181,9 +185,11 @@ int main(int argc, char** argv) {
   operations.open = Open;
   operations.read = Read;
   operations.init = Init;
-  std::vector<std::string> arguments = {"faulty_disk", mountPoint, "-f", "-s", "-o",
-                                        "ro,fsname=faulty_disk,subtype=faulty_disk,max_read=1048576"};
+  std::vector<std::string> arguments = {
+      "faulty_disk", mountPoint, "-f",
+      "-s",          "-o",       "ro,fsname=faulty_disk,subtype=faulty_disk,max_read=1048576"};
   std::vector<char*> pointers;
-  for (auto& argument : arguments) pointers.push_back(argument.data());
+  for (auto& argument : arguments)
+    pointers.push_back(argument.data());
   return fuse_main(static_cast<int>(pointers.size()), pointers.data(), &operations, nullptr);
 }

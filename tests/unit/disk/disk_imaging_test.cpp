@@ -73,7 +73,8 @@ std::set<std::uint64_t> BadSectorsOf(const RescueMap& map, std::uint32_t sectorS
   std::set<std::uint64_t> sectors;
   map.ForEach([&](const MapBlock& block) {
     if (block.Status != BlockStatus::BadSector) return;
-    for (auto at = block.Position; at < block.End(); at += sectorSize) sectors.insert(at / sectorSize);
+    for (auto at = block.Position; at < block.End(); at += sectorSize)
+      sectors.insert(at / sectorSize);
   });
   return sectors;
 }
@@ -81,9 +82,9 @@ std::set<std::uint64_t> BadSectorsOf(const RescueMap& map, std::uint32_t sectorS
 class DiskImagingTest : public ::testing::Test {
  protected:
   DiskImagingTest() {
-    folder_ = fs::path(::testing::TempDir()) /
-              ("imaging-" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    folder_ =
+        fs::path(::testing::TempDir()) /
+        ("imaging-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(folder_);
     fs::create_directories(folder_);
     request_.Source = "/dev/sdz";
@@ -122,8 +123,8 @@ class DiskImagingTest : public ::testing::Test {
   CountingView view_;
   test::SteppingClock clock_{1};
   TStatusDialog progress_{view_, clock_};
-  ImagingEnvironment environment_{sourceOpener_, progress_, clock_,
-                                  [](const fs::path&) { return std::uint64_t{1} << 40; }, {}};
+  ImagingEnvironment environment_{
+      sourceOpener_, progress_, clock_, [](const fs::path&) { return std::uint64_t{1} << 40; }, {}};
   ImagingRequest request_;
 };
 
@@ -157,11 +158,14 @@ TEST_F(DiskImagingTest, BadSectorsBecomeZerosAndTheMapListsExactlyThem) {
     std::uint32_t SectorSize = 512;
   };
   std::set<std::uint64_t> scattered;
-  for (std::uint64_t s = 100; s < 16384; s += 997) scattered.insert(s);
+  for (std::uint64_t s = 100; s < 16384; s += 997)
+    scattered.insert(s);
   std::set<std::uint64_t> spanning;
-  for (std::uint64_t s = 2040; s < 2060; ++s) spanning.insert(s);  // across the first 1 MiB mark
+  for (std::uint64_t s = 2040; s < 2060; ++s)
+    spanning.insert(s);  // across the first 1 MiB mark
   std::set<std::uint64_t> wholeBlock;
-  for (std::uint64_t s = 4096; s < 6144; ++s) wholeBlock.insert(s);  // the third MiB, all bad
+  for (std::uint64_t s = 4096; s < 6144; ++s)
+    wholeBlock.insert(s);  // the third MiB, all bad
   const Case cases[] = {
       {"one in the middle", 8 * kMiB, {5000}},
       {"the first sector", 4 * kMiB, {0}},
@@ -184,10 +188,11 @@ TEST_F(DiskImagingTest, BadSectorsBecomeZerosAndTheMapListsExactlyThem) {
     EXPECT_EQ(result.RemainingBytes, 0u);
     EXPECT_EQ(result.CopiedBytes + result.UnreadableBytes, c.Bytes);
     EXPECT_TRUE(ReadFile(request_.Output) == ExpectedImage(disk, c.Bad)) << "every readable "
-                                                                              "sector copied";
+                                                                            "sector copied";
     const RescueMap map = SavedMap();
     EXPECT_EQ(BadSectorsOf(map, c.SectorSize), c.Bad);
-    EXPECT_EQ(map.BytesWith(BlockStatus::Finished) + map.BytesWith(BlockStatus::BadSector), c.Bytes);
+    EXPECT_EQ(map.BytesWith(BlockStatus::Finished) + map.BytesWith(BlockStatus::BadSector),
+              c.Bytes);
 
     // Every sector is read at most twice (once in a large read, once on its own), and once
     // it has been read whole it is never read again.
@@ -196,9 +201,8 @@ TEST_F(DiskImagingTest, BadSectorsBecomeZerosAndTheMapListsExactlyThem) {
     for (const auto& read : disk.Reads) {
       const std::uint64_t first = read.Offset / c.SectorSize;
       const std::uint64_t last = (read.Offset + read.Size - 1) / c.SectorSize;
-      const bool failed = std::any_of(c.Bad.begin(), c.Bad.end(), [&](std::uint64_t s) {
-        return s >= first && s <= last;
-      });
+      const bool failed = std::any_of(c.Bad.begin(), c.Bad.end(),
+                                      [&](std::uint64_t s) { return s >= first && s <= last; });
       for (std::uint64_t s = first; s <= last; ++s) {
         ++reads[s];
         if (!failed) ++copies[s];
@@ -254,12 +258,14 @@ TEST_F(DiskImagingTest, GoesOnFromAMapThatDdrescueBegan) {
     prefix.resize(2 * kMiB);
     std::fill_n(prefix.begin() + 100 * 512, 512, std::byte{0xEE});  // what ddrescue left there
     std::ofstream(request_.Output, std::ios::binary)
-        .write(reinterpret_cast<const char*>(prefix.data()), static_cast<std::streamsize>(prefix.size()));
+        .write(reinterpret_cast<const char*>(prefix.data()),
+               static_cast<std::streamsize>(prefix.size()));
   }
   const ImagingResult result = Image();
   EXPECT_EQ(result.Outcome, ImagingOutcome::Finished);
   EXPECT_TRUE(result.Resumed);
-  for (const auto& read : disk.Reads) EXPECT_GE(read.Offset, 2 * kMiB);
+  for (const auto& read : disk.Reads)
+    EXPECT_GE(read.Offset, 2 * kMiB);
   EXPECT_TRUE(ReadFile(request_.Output) == ExpectedImage(disk, {100, 6000}));
   EXPECT_EQ(BadSectorsOf(SavedMap(), 512), (std::set<std::uint64_t>{100, 6000}));
 }
@@ -284,43 +290,49 @@ TEST_F(DiskImagingTest, RetryPassesReadBadSectorsAgain) {
 TEST_F(DiskImagingTest, RefusesWhatWouldLoseOrMixUpData) {
   struct Case {
     const char* Label;
-    std::function<void(DiskImagingTest&)> Prepare;
+    std::function<void(ImagingRequest&, ImagingEnvironment&)> Prepare;
     ImagingOutcome Expected;
   };
   const Case cases[] = {
       {"an image without a map",
-       [](DiskImagingTest& t) { WriteFile(t.request_.Output, "an earlier image"); },
+       [](ImagingRequest& r, [[maybe_unused]] ImagingEnvironment& e) {
+         WriteFile(r.Output, "an earlier image");
+       },
        ImagingOutcome::OutputExists},
       {"a map without its image",
-       [](DiskImagingTest& t) { WriteFile(t.request_.Map, "0x0 ? 1\n0x0 0x100000 ?\n"); },
+       [](ImagingRequest& r, [[maybe_unused]] ImagingEnvironment& e) {
+         WriteFile(r.Map, "0x0 ? 1\n0x0 0x100000 ?\n");
+       },
        ImagingOutcome::OutputMissing},
       {"a map of a larger disk",
-       [](DiskImagingTest& t) {
-         WriteFile(t.request_.Output, "");
-         WriteFile(t.request_.Map, "0x0 ? 1\n0x0 0x10000000 ?\n");
+       [](ImagingRequest& r, [[maybe_unused]] ImagingEnvironment& e) {
+         WriteFile(r.Output, "");
+         WriteFile(r.Map, "0x0 ? 1\n0x0 0x10000000 ?\n");
        },
        ImagingOutcome::BadMap},
       {"a file that is no map",
-       [](DiskImagingTest& t) {
-         WriteFile(t.request_.Output, "");
-         WriteFile(t.request_.Map, "holiday photos\n");
+       [](ImagingRequest& r, [[maybe_unused]] ImagingEnvironment& e) {
+         WriteFile(r.Output, "");
+         WriteFile(r.Map, "holiday photos\n");
        },
        ImagingOutcome::BadMap},
       {"an image larger than the disk",
-       [](DiskImagingTest& t) {
-         WriteFile(t.request_.Output, std::string(2 * kMiB + 1, 'x'));
-         WriteFile(t.request_.Map, "0x0 ? 1\n0x0 0x200000 ?\n");
+       [](ImagingRequest& r, [[maybe_unused]] ImagingEnvironment& e) {
+         WriteFile(r.Output, std::string(2 * kMiB + 1, 'x'));
+         WriteFile(r.Map, "0x0 ? 1\n0x0 0x200000 ?\n");
        },
        ImagingOutcome::BadMap},
       {"the map named as the image",
-       [](DiskImagingTest& t) { t.request_.Map = t.request_.Output; }, ImagingOutcome::OutputExists},
+       [](ImagingRequest& r, [[maybe_unused]] ImagingEnvironment& e) { r.Map = r.Output; },
+       ImagingOutcome::OutputExists},
       {"no room for the image",
-       [](DiskImagingTest& t) {
-         t.environment_.FreeBytes = [](const fs::path&) { return 2 * kMiB - 1; };
+       [](ImagingRequest&, ImagingEnvironment& e) {
+         e.FreeBytes = [](const fs::path&) { return 2 * kMiB - 1; };
        },
        ImagingOutcome::NotEnoughSpace},
       {"a source that is not there",
-       [](DiskImagingTest& t) { t.request_.Source = "/dev/sdy"; }, ImagingOutcome::CannotReadSource},
+       [](ImagingRequest& r, [[maybe_unused]] ImagingEnvironment& e) { r.Source = "/dev/sdy"; },
+       ImagingOutcome::CannotReadSource},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Label);
@@ -328,15 +340,17 @@ TEST_F(DiskImagingTest, RefusesWhatWouldLoseOrMixUpData) {
     fs::create_directories(folder_);
     request_ = ImagingRequest{"/dev/sdz", folder_ / "card.img", folder_ / "card.map"};
     AddDisk(2 * kMiB);
-    c.Prepare(*this);
+    c.Prepare(request_, environment_);
     std::map<fs::path, std::vector<std::byte>> before;
-    for (const auto& entry : fs::directory_iterator(folder_)) before[entry.path()] = ReadFile(entry.path());
+    for (const auto& entry : fs::directory_iterator(folder_))
+      before[entry.path()] = ReadFile(entry.path());
     const ImagingResult result = Image();
     EXPECT_EQ(result.Outcome, c.Expected);
     EXPECT_FALSE(result.Detail.empty());
     EXPECT_TRUE(opener_.Disk("/dev/sdz").Reads.empty()) << "nothing read";
     std::map<fs::path, std::vector<std::byte>> after;
-    for (const auto& entry : fs::directory_iterator(folder_)) after[entry.path()] = ReadFile(entry.path());
+    for (const auto& entry : fs::directory_iterator(folder_))
+      after[entry.path()] = ReadFile(entry.path());
     EXPECT_EQ(after, before) << "nothing written";
     environment_.FreeBytes = [](const fs::path&) { return std::uint64_t{1} << 40; };
   }
@@ -360,11 +374,11 @@ TEST_F(DiskImagingTest, RefusesToWriteOntoTheImageBeingCopied) {
   fs::create_hard_link(source, hardLink);
   sourceOpener_ = OpenReadOnlySource;
   const test::ImageGuard guard({source});
-  for (const auto& [output, map] : std::vector<std::pair<fs::path, fs::path>>{
-           {source, folder_ / "a.map"},
-           {link, folder_ / "b.map"},
-           {hardLink, folder_ / "c.map"},
-           {folder_ / "d.img", source}}) {
+  for (const auto& [output, map] :
+       std::vector<std::pair<fs::path, fs::path>>{{source, folder_ / "a.map"},
+                                                  {link, folder_ / "b.map"},
+                                                  {hardLink, folder_ / "c.map"},
+                                                  {folder_ / "d.img", source}}) {
     SCOPED_TRACE(output.string() + " " + map.string());
     request_ = ImagingRequest{source.string(), output, map};
     request_.ReplaceOutput = true;

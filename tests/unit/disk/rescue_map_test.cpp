@@ -50,7 +50,8 @@ TEST(RescueMapTest, ReadsWhatDdrescueWritesAndWritesItBackTheSame) {
   EXPECT_EQ(text.substr(0, text.find('\n')), "# Mapfile. Created by Vestrand version 0.2.0");
   // Everything after the comments the programs write differently is the same, byte for byte.
   const std::string ours = text.substr(text.find("# current_pos"));
-  const std::string theirs = std::string(kDdrescueMap).substr(std::string(kDdrescueMap).find("# current_pos"));
+  const std::string theirs =
+      std::string(kDdrescueMap).substr(std::string(kDdrescueMap).find("# current_pos"));
   EXPECT_EQ(ours, theirs);
   const auto again = RescueMap::Parse(text, error);
   ASSERT_TRUE(again) << error;
@@ -69,9 +70,9 @@ TEST(RescueMapTest, ReadsOlderMapsAndOtherNumberForms) {
   ASSERT_TRUE(map) << error;
   EXPECT_EQ(map->Phase, RescuePhase::Finished);
   EXPECT_EQ(map->Pass, 1);
-  EXPECT_EQ(BlocksOf(*map), (std::vector<MapBlock>{{0, 1024, S::Finished},
-                                                   {1024, 1024, S::NonTried},
-                                                   {2048, 512, S::BadSector}}));
+  EXPECT_EQ(BlocksOf(*map),
+            (std::vector<MapBlock>{
+                {0, 1024, S::Finished}, {1024, 1024, S::NonTried}, {2048, 512, S::BadSector}}));
 }
 
 TEST(RescueMapTest, RefusesTextThatIsNoMap) {
@@ -111,13 +112,16 @@ TEST(RescueMapTest, MarkingSplitsAndMergesBlocks) {
     std::vector<MapBlock> Expected;
   };
   const Case cases[] = {
-      {"inside one block", {{100, 50, S::Finished}},
+      {"inside one block",
+       {{100, 50, S::Finished}},
        {{0, 100, S::NonTried}, {100, 50, S::Finished}, {150, 850, S::NonTried}}},
       {"at the start", {{0, 100, S::BadSector}}, {{0, 100, S::BadSector}, {100, 900, S::NonTried}}},
       {"at the end", {{900, 100, S::Finished}}, {{0, 900, S::NonTried}, {900, 100, S::Finished}}},
-      {"past the end is cut", {{900, 500, S::Finished}},
+      {"past the end is cut",
+       {{900, 500, S::Finished}},
        {{0, 900, S::NonTried}, {900, 100, S::Finished}}},
-      {"neighbours merge", {{0, 100, S::Finished}, {200, 100, S::Finished}, {100, 100, S::Finished}},
+      {"neighbours merge",
+       {{0, 100, S::Finished}, {200, 100, S::Finished}, {100, 100, S::Finished}},
        {{0, 300, S::Finished}, {300, 700, S::NonTried}}},
       {"across several blocks",
        {{100, 100, S::Finished}, {300, 100, S::BadSector}, {150, 200, S::NonScraped}},
@@ -126,14 +130,18 @@ TEST(RescueMapTest, MarkingSplitsAndMergesBlocks) {
         {150, 200, S::NonScraped},
         {350, 50, S::BadSector},
         {400, 600, S::NonTried}}},
-      {"back to one block", {{100, 100, S::Finished}, {100, 100, S::NonTried}},
+      {"back to one block",
+       {{100, 100, S::Finished}, {100, 100, S::NonTried}},
        {{0, 1000, S::NonTried}}},
-      {"the whole map", {{300, 10, S::BadSector}, {0, 1000, S::Finished}}, {{0, 1000, S::Finished}}},
+      {"the whole map",
+       {{300, 10, S::BadSector}, {0, 1000, S::Finished}},
+       {{0, 1000, S::Finished}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Label);
     RescueMap map(1000);
-    for (const auto& mark : c.Marks) map.Mark(mark.Position, mark.Size, mark.Status);
+    for (const auto& mark : c.Marks)
+      map.Mark(mark.Position, mark.Size, mark.Status);
     EXPECT_EQ(BlocksOf(map), c.Expected);
   }
 }
