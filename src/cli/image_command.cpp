@@ -116,22 +116,6 @@ int ExitStatusOf(const disk::ImagingResult& result) {
   return kExitFailure;
 }
 
-void Summarise(const disk::ImagingResult& result, const disk::ImagingRequest& request) {
-  std::string line = "Copied " + disk::ByteAmountText(result.CopiedBytes) + " of " +
-                     disk::ByteAmountText(result.DeviceBytes) + " into '" +
-                     request.Output.string() + "'";
-  if (result.UnreadableBytes > 0) {
-    line += "; " + std::to_string(result.UnreadableSectors()) + " sectors (" +
-            disk::ByteAmountText(result.UnreadableBytes) +
-            ") could not be read and are zeros in the image";
-  }
-  std::cout << line << "; map: '" << request.Map.string() << "'\n";
-  if (result.Outcome == disk::ImagingOutcome::Cancelled) {
-    PrintError("stopped with " + disk::ByteAmountText(result.RemainingBytes) +
-               " not read yet; the same command goes on where it stopped");
-  }
-}
-
 int Run(const ImageArguments& arguments, const GlobalOptions& global) {
   disk::ImagingRequest request;
   request.Source = arguments.Source;

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdlib>
 #include <memory>
 #include <new>
-#include <cerrno>
 #include <optional>
 #include <vector>
 
@@ -462,6 +462,24 @@ std::string ByteAmountText(std::uint64_t bytes) {
   }
   const int decimals = unit >= 2 ? 2 : 1;
   return fmt::format("{:.{}f} {}", value, decimals, kUnits[unit]);
+}
+
+std::string ImagingSummary(const ImagingResult& result, const ImagingRequest& request) {
+  if (result.Outcome != ImagingOutcome::Finished && result.Outcome != ImagingOutcome::Cancelled) {
+    return result.Detail;
+  }
+  std::string text = "Copied " + ByteAmountText(result.CopiedBytes) + " of " +
+                     ByteAmountText(result.DeviceBytes) + " into " + Quoted(request.Output);
+  if (result.UnreadableBytes > 0) {
+    text += fmt::format("; {} sectors ({}) could not be read and are zeros in the image",
+                        result.UnreadableSectors(), ByteAmountText(result.UnreadableBytes));
+  }
+  text += "; map: " + Quoted(request.Map);
+  if (result.Outcome == ImagingOutcome::Cancelled) {
+    text += "; stopped with " + ByteAmountText(result.RemainingBytes) +
+            " not read yet: copying again into the same image goes on where it stopped";
+  }
+  return text;
 }
 
 ImagingResult ImageDisk(const ImagingRequest& request, ImagingEnvironment& environment) {

@@ -95,6 +95,12 @@ struct ImagingEnvironment {
 [[nodiscard]] ImagingResult ImageDisk(const ImagingRequest& request,
                                       ImagingEnvironment& environment);
 
+// What a copy that ran did, in a sentence: "Copied 1.50 GB of 1.50 GB into 'card.img'; 3 sectors
+// (1.5 KB) could not be read and are zeros in the image; map: 'card.img.map'". For a copy that
+// did not run, its Detail.
+[[nodiscard]] std::string ImagingSummary(const ImagingResult& result,
+                                         const ImagingRequest& request);
+
 // Texts of the progress dialog and of summaries: "1.5 MB", "2.00 GB".
 [[nodiscard]] std::string ByteAmountText(std::uint64_t bytes);
 
