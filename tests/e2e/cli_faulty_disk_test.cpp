@@ -214,7 +214,12 @@ TEST_F(CliFaultyDisk, MapIsTheOneDdrescueMakesAndEachGoesOnFromTheOther) {
                   (work_ / "theirs.map").string()});
   ASSERT_EQ(theirs.ExitCode, 0) << theirs.Err;
   EXPECT_EQ(MapBlocks(work_ / "ours.img.map"), MapBlocks(work_ / "theirs.map"));
-  EXPECT_TRUE(FileBytes(work_ / "ours.img") == FileBytes(work_ / "theirs.img"));
+  // ddrescue leaves an unreadable last sector out of its image; ours has the disk's size.
+  const auto ours = FileBytes(work_ / "ours.img");
+  auto theirsImage = FileBytes(work_ / "theirs.img");
+  ASSERT_LE(theirsImage.size(), ours.size());
+  theirsImage.resize(ours.size());
+  EXPECT_TRUE(ours == theirsImage);
 
   // ddrescue takes our map: a retry pass reads only the bad sectors and changes nothing.
   disk.ForgetReads();
