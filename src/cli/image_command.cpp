@@ -138,14 +138,10 @@ int Run(const ImageArguments& arguments, const GlobalOptions& global) {
   const disk::ImagingResult result = disk::ImageDisk(request, environment);
   progress.Hide();
 
-  switch (result.Outcome) {
-    case disk::ImagingOutcome::Finished:
-    case disk::ImagingOutcome::Cancelled:
-      Summarise(result, request);
-      break;
-    default:
-      PrintError(result.Detail);
-      break;
+  if (result.Outcome == disk::ImagingOutcome::Finished) {
+    std::cout << disk::ImagingSummary(result, request) << "\n";
+  } else {
+    PrintError(disk::ImagingSummary(result, request));
   }
   return ExitStatusOf(result);
 }

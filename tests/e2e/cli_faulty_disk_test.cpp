@@ -267,6 +267,31 @@ TEST_F(CliFaultyDisk, SavedFileHasZerosWhereItsSectorsFailedAndTheSummaryCountsT
   EXPECT_TRUE(FileBytes(target / fs::path(largest_).filename()) == expected);
 }
 
+TEST_F(CliFaultyDisk, LostDataScanAndLostDriveSearchCountWhatTheyCouldNotRead) {
+  const ImageGuard guard({image_});
+  // A sector of the volume's last cluster, which no file uses: only the scans read it.
+  const VolumeLayout layout = LayoutOf(image_);
+  const std::uint64_t clusters = (sectors_ - layout.DataStart) / layout.SectorsPerCluster;
+  const std::uint64_t bad = layout.DataStart + (clusters - 1) * layout.SectorsPerCluster;
+  const FaultyDisk disk(image_, std::to_string(bad));
+  ASSERT_TRUE(disk.Mounted()) << disk.Problem();
+  const auto readsOfBad = [&disk, bad] { return disk.ReadsPerSector(bad + 1, false)[bad]; };
+
+  const auto scan = RunProcess({VESTRAND_CLI, "--on-read-error", "ignore", "ls", "--find-lost",
+                                disk.Path().string(), "Lost"});
+  EXPECT_EQ(scan.ExitCode, 0) << scan.Err;
+  EXPECT_THAT(scan.Err, HasSubstr("the lost data scan could not read 1 sectors"));
+  // The whole read, its 64 KiB piece, the sector alone; then never again.
+  EXPECT_LE(readsOfBad(), 3);
+
+  disk.ForgetReads();
+  const auto search = RunProcess(
+      {VESTRAND_CLI, "--on-read-error", "ignore", "drives", "--find-drives", disk.Path().string()});
+  EXPECT_EQ(search.ExitCode, 0) << search.Err;
+  EXPECT_THAT(search.Err, HasSubstr("the lost drive search could not read 1 sectors"));
+  EXPECT_LE(readsOfBad(), 3);
+}
+
 TEST_F(CliFaultyDisk, ImagingAReadOnlyBlockDeviceGivesItsBytes) {
   if (::geteuid() != 0) GTEST_SKIP() << "attaching a loop device needs root";
   const ImageGuard guard({image_});
