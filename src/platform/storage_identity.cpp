@@ -41,9 +41,7 @@ void AddWholeDisks(const DeviceNumberPaths& paths, const std::string& number,
 }
 
 std::set<std::string> WholeDisksOf(const DeviceNumberPaths& paths, dev_t device) {
-  std::set<std::string> disks;
-  AddWholeDisks(paths, NumberText(device), disks);
-  return disks;
+  return WholeDisksBeneath(NumberText(device), paths);
 }
 
 bool Shares(const std::set<std::string>& a, const std::set<std::string>& b) {
@@ -54,6 +52,13 @@ bool Shares(const std::set<std::string>& a, const std::set<std::string>& b) {
 }
 
 }  // namespace
+
+std::set<std::string> WholeDisksBeneath(const std::string& deviceNumber,
+                                        const DeviceNumberPaths& paths) {
+  std::set<std::string> disks;
+  AddWholeDisks(paths, deviceNumber, disks);
+  return disks;
+}
 
 std::optional<std::string> TargetOnSource(const std::string& source, const fs::path& target,
                                           const DeviceNumberPaths& paths) {

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace vestrand::platform {
@@ -16,6 +17,12 @@ namespace vestrand::platform {
 struct DeviceNumberPaths {
   std::filesystem::path SysDevBlock = "/sys/dev/block";
 };
+
+// The whole disks ("major:minor") beneath the block device numbered deviceNumber: the disk of a
+// partition, the disks under a device-mapper or RAID device, or the device itself; none for a
+// number the kernel does not list (the anonymous devices of network and memory file systems).
+[[nodiscard]] std::set<std::string> WholeDisksBeneath(const std::string& deviceNumber,
+                                                      const DeviceNumberPaths& paths = {});
 
 // Why writing the file at target (which may not exist yet) would write to what source names (a
 // device node or an image file), or nothing when it would not. Links are followed.
