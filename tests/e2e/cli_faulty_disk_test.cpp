@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -39,10 +38,10 @@ struct VolumeLayout {
 VolumeLayout LayoutOf(const fs::path& image) {
   const std::vector<std::byte> boot = FileBytes(image);
   VolumeLayout layout;
-  const std::uint64_t reserved = disk::LoadLe16(boot, 0x0E);
+  const std::uint64_t reserved = disk::Load16(boot, 0x0E);
   const std::uint64_t fats = static_cast<std::uint8_t>(boot[0x10]);
-  const std::uint64_t rootEntries = disk::LoadLe16(boot, 0x11);
-  const std::uint64_t fatSectors = disk::LoadLe16(boot, 0x16);
+  const std::uint64_t rootEntries = disk::Load16(boot, 0x11);
+  const std::uint64_t fatSectors = disk::Load16(boot, 0x16);
   layout.SectorsPerCluster = static_cast<std::uint8_t>(boot[0x0D]);
   layout.FatStart = reserved;
   layout.DataStart = reserved + fats * fatSectors + (rootEntries * 32 + kSector - 1) / kSector;
@@ -55,15 +54,22 @@ std::vector<std::uint64_t> FileSectors(const fs::path& image, const std::string&
   EXPECT_EQ(listed.ExitCode, 0) << listed.Err;
   const VolumeLayout layout = LayoutOf(image);
   std::vector<std::uint64_t> sectors;
-  const std::regex run("<(\\d+)(?:-(\\d+))?>");
-  for (std::sregex_iterator it(listed.Out.begin(), listed.Out.end(), run), end; it != end; ++it) {
-    const std::uint64_t first = std::stoull((*it)[1]);
-    const std::uint64_t last = (*it)[2].matched ? std::stoull((*it)[2]) : first;
+  // mshowfat lists runs of clusters as "<2-5>" or "<9>".
+  std::size_t at = 0;
+  while ((at = listed.Out.find('<', at)) != std::string::npos) {
+    const std::size_t close = listed.Out.find('>', at);
+    if (close == std::string::npos) break;
+    const std::string run = listed.Out.substr(at + 1, close - at - 1);
+    const std::size_t dash = run.find('-');
+    const std::uint64_t first = std::stoull(run.substr(0, dash));
+    const std::uint64_t last =
+        dash == std::string::npos ? first : std::stoull(run.substr(dash + 1));
     for (std::uint64_t cluster = first; cluster <= last; ++cluster) {
       for (std::uint64_t s = 0; s < layout.SectorsPerCluster; ++s) {
         sectors.push_back(layout.DataStart + (cluster - 2) * layout.SectorsPerCluster + s);
       }
     }
+    at = close;
   }
   return sectors;
 }
