@@ -2,6 +2,7 @@
 
 #include <blkid.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 
@@ -33,7 +34,19 @@ std::optional<FileSystemInfo> ProbeFileSystem(const std::string& path, SystemErr
   blkid_probe_set_superblocks_flags(probe.get(), BLKID_SUBLKS_TYPE | BLKID_SUBLKS_LABEL);
   error.Code = 0;
   // 0: found; 1: nothing found; -2: two file systems claim the area (not trusted); -1: error.
-  const int result = blkid_do_safeprobe(probe.get());
+  int result = blkid_do_safeprobe(probe.get());
+  if (result == -1) {
+    // libblkid also reads the end of the device (for signatures kept there); on a failing disk
+    // that read may be what failed. A file system that starts here is told by its first sectors
+    // alone, so those are probed once more on their own.
+    constexpr blkid_loff_t kStartBytes = 1 << 20;
+    const blkid_loff_t size = std::min(blkid_probe_get_size(probe.get()), kStartBytes);
+    if (size > 0 &&
+        blkid_probe_set_dimension(probe.get(), 0, static_cast<blkid_loff_t>(size)) == 0) {
+      blkid_reset_probe(probe.get());
+      result = blkid_do_safeprobe(probe.get());
+    }
+  }
   if (result == -1) {
     error.Code = EIO;
     return std::nullopt;
