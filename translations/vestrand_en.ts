@@ -39,6 +39,22 @@
         <translation>&amp;Rescan drives</translation>
     </message>
     <message>
+        <source>Save disk &amp;image...</source>
+        <translation>Save disk &amp;image...</translation>
+    </message>
+    <message>
+        <source>Save disk image</source>
+        <translation>Save disk image</translation>
+    </message>
+    <message>
+        <source>Disk images (*.img);;All files (*)</source>
+        <translation>Disk images (*.img);;All files (*)</translation>
+    </message>
+    <message>
+        <source>%1 exists already and has no map to go on from. Replace it?</source>
+        <translation>%1 exists already and has no map to go on from. Replace it?</translation>
+    </message>
+    <message>
         <source>Cancel</source>
         <translation>Cancel</translation>
     </message>

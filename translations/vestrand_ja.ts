@@ -39,6 +39,22 @@
         <translation>ドライブの再スキャン(&amp;R)</translation>
     </message>
     <message>
+        <source>Save disk &amp;image...</source>
+        <translation>ディスクイメージの保存(&amp;I)...</translation>
+    </message>
+    <message>
+        <source>Save disk image</source>
+        <translation>ディスクイメージの保存</translation>
+    </message>
+    <message>
+        <source>Disk images (*.img);;All files (*)</source>
+        <translation>ディスクイメージ (*.img);;すべてのファイル (*)</translation>
+    </message>
+    <message>
+        <source>%1 exists already and has no map to go on from. Replace it?</source>
+        <translation>%1 は既に存在し、続きを行うためのマップがありません。置き換えますか?</translation>
+    </message>
+    <message>
         <source>Cancel</source>
         <translation>キャンセル</translation>
     </message>

@@ -39,6 +39,22 @@
         <translation>重新扫描驱动器(&amp;R)</translation>
     </message>
     <message>
+        <source>Save disk &amp;image...</source>
+        <translation>保存磁盘映像(&amp;I)...</translation>
+    </message>
+    <message>
+        <source>Save disk image</source>
+        <translation>保存磁盘映像</translation>
+    </message>
+    <message>
+        <source>Disk images (*.img);;All files (*)</source>
+        <translation>磁盘映像 (*.img);;所有文件 (*)</translation>
+    </message>
+    <message>
+        <source>%1 exists already and has no map to go on from. Replace it?</source>
+        <translation>%1 已存在，且没有可继续的映射文件。是否替换？</translation>
+    </message>
+    <message>
         <source>Cancel</source>
         <translation>取消</translation>
     </message>

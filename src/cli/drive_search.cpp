@@ -33,7 +33,9 @@ bool RunDriveSearch(Session& session, const DriveSearchOptions& options) {
       }
       range = {parsed->first, parsed->second};
     }
+    const std::uint64_t unreadableBefore = device.ZeroFilledSectors();
     fat::FindLostDrives(device, session.Drives(), range, session.Progress());
+    ReportUnreadable("the lost drive search", device.ZeroFilledSectors() - unreadableBefore);
   }
   return true;
 }

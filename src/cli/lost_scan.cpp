@@ -50,8 +50,19 @@ bool RunLostScan(Session& session, fat::TFATdrive& drive, const LostScanOptions&
     range = {static_cast<std::uint32_t>(parsed->first), static_cast<std::uint32_t>(parsed->second)};
   }
   if (options.NoLostFiles) session.Settings().FindLostFiles = false;
+  const auto unreadable = [&drive] {
+    return drive.UnreadableDataSectors() + drive.Device->ZeroFilledSectors();
+  };
+  const std::uint64_t unreadableBefore = unreadable();
   drive.FindLostData(range, session.Progress());
+  ReportUnreadable("the lost data scan", unreadable() - unreadableBefore);
   return true;
+}
+
+void ReportUnreadable(const std::string& operation, std::uint64_t sectors) {
+  if (sectors == 0) return;
+  PrintError(operation + " could not read " + std::to_string(sectors) +
+             " sectors; they were taken as zeros");
 }
 
 }  // namespace vestrand::cli

@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
   AddListCommand(app, global, exitCode);
   AddCatCommand(app, global, exitCode);
   AddSaveCommand(app, global, exitCode);
+  AddImageCommand(app, global, exitCode);
   AddHelpCommand(app);
   return RunTool(app, argc, argv, exitCode);
 }

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -97,6 +98,9 @@ void DriveDialog::BuildLayout() {
   findButton_ = new QPushButton(style()->standardIcon(QStyle::SP_FileDialogContentsView),
                                 tr("&Find logical drives..."), this);
   rescanButton_ = new QPushButton(tr("&Rescan drives"), this);
+  saveImageButton_ = new QPushButton(tr("Save disk &image..."), this);
+  saveImageButton_->setAutoDefault(false);
+  saveImageButton_->setEnabled(false);
   cancelButton_ = new QPushButton(tr("Cancel"), this);
   for (QPushButton* button : {previewButton_, findButton_, rescanButton_, cancelButton_}) {
     button->setAutoDefault(false);
@@ -112,6 +116,7 @@ void DriveDialog::BuildLayout() {
        {okButton_, previewButton_, findButton_, rescanButton_, cancelButton_}) {
     side->addWidget(button);
   }
+  side->addWidget(saveImageButton_);
   side->addSpacing(8);
   side->addWidget(fatLabel_);
   side->addWidget(fatCombo_);
@@ -151,6 +156,7 @@ void DriveDialog::BuildLayout() {
   connect(previewButton_, &QPushButton::clicked, this, &DriveDialog::Preview);
   connect(findButton_, &QPushButton::clicked, this, &DriveDialog::FindLogicalDrives);
   connect(rescanButton_, &QPushButton::clicked, this, &DriveDialog::Rescan);
+  connect(saveImageButton_, &QPushButton::clicked, this, &DriveDialog::SaveDiskImage);
 }
 
 bool DriveDialog::ScanDevices() {
@@ -259,6 +265,10 @@ void DriveDialog::UpdateButtons() {
     fatCombo_->setEnabled(false);
     skipBadClusters_->setEnabled(false);
   };
+  // A disk is copied from the page "Physical drive" only, where its rows are whole disks and
+  // image files.
+  saveImageButton_->setEnabled(CurrentPage() == Page::Physical &&
+                               !physicalList_->selectedItems().isEmpty());
   if (CurrentPage() == Page::Logical) {
     const bool selected = SelectedDrive() != nullptr;
     for (QWidget* control :
@@ -361,6 +371,63 @@ bool DriveDialog::ConfirmRescan() {
   QMessageBox question(QMessageBox::Information, caption, QtPrompts::BoxText(text.toStdString()),
                        QMessageBox::Yes | QMessageBox::No, isVisible() ? this : parentWidget());
   return RunModal(question) == QMessageBox::Yes;
+}
+
+void DriveDialog::SaveDiskImage() {
+  const disk::TDevice* device = CurrentPage() == Page::Physical ? SelectedDevice() : nullptr;
+  if (device == nullptr) return;
+  QFileDialog chooser(this, tr("Save disk image"));
+  chooser.setAcceptMode(QFileDialog::AcceptSave);
+  chooser.setFileMode(QFileDialog::AnyFile);
+  // Whether an existing image is replaced or gone on with depends on its map: asked below.
+  chooser.setOption(QFileDialog::DontConfirmOverwrite);
+  chooser.setNameFilter(tr("Disk images (*.img);;All files (*)"));
+  chooser.setDefaultSuffix(QStringLiteral("img"));
+  if (RunModal(chooser) != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return;
+  const std::filesystem::path output = chooser.selectedFiles().front().toStdString();
+  std::filesystem::path map = output;
+  map += ".map";
+  std::error_code ignored;
+  bool replace = false;
+  if (std::filesystem::exists(output, ignored) && !std::filesystem::exists(map, ignored)) {
+    QMessageBox question(QMessageBox::Warning, tr("Save disk image"),
+                         tr("%1 exists already and has no map to go on from. Replace it?")
+                             .arg(QString::fromStdString(output.string())),
+                         QMessageBox::Yes | QMessageBox::No, this);
+    if (RunModal(question) != QMessageBox::Yes) return;
+    replace = true;
+  }
+  (void)SaveDiskImageTo(*device, output, replace);
+}
+
+disk::ImagingResult DriveDialog::SaveDiskImageTo(const disk::TDevice& device,
+                                                 const std::filesystem::path& output,
+                                                 bool replace) {
+  disk::ImagingRequest request;
+  request.Source = device.Path;
+  request.Output = output;
+  request.Map = output;
+  request.Map += ".map";
+  request.SectorSize = device.BytesPerSector;
+  request.ReplaceOutput = replace;
+  const disk::SourceOpener opener = disk::OpenReadOnlySource;
+  disk::TStatusDialog& status = context_.Progress.Status();
+  disk::ImagingEnvironment environment{opener, status, platform::SteadyClock::Instance(), {}, {}};
+  disk::ImagingResult result;
+  {
+    const DisabledWhileProgress disabled(context_.Progress, this);
+    status.Show();
+    result = disk::ImageDisk(request, environment);
+    status.Hide();
+  }
+  const bool clean = result.Outcome == disk::ImagingOutcome::Finished &&
+                     result.UnreadableBytes == 0 && result.RemainingBytes == 0;
+  const auto box = QtPrompts::MessageBox(
+      disk::Message(clean ? disk::MessageIcon::Information : disk::MessageIcon::Warning,
+                    tr("Save disk image").toStdString(), disk::ImagingSummary(result, request)),
+      this);
+  (void)RunModal(*box);
+  return result;
 }
 
 void DriveDialog::Rescan() {

@@ -17,10 +17,12 @@
 #include <QDialog>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
 #include "disk/device_list.h"
+#include "disk/disk_imaging.h"
 #include "fat/drive_list.h"
 #include "platform/system_locale.h"
 #include "ui/dialogs/drive_preview_dialog.h"
@@ -40,8 +42,8 @@ namespace vestrand::ui {
 // rescan.
 struct DriveChoice {
   fat::TFATdrive* Drive = nullptr;
-  std::size_t DriveIndex = 0;   // in the drive list
-  std::uint8_t FATIndex = 0;    // 0: consecutive clusters ("no"), n: FAT copy n
+  std::size_t DriveIndex = 0;  // in the drive list
+  std::uint8_t FATIndex = 0;   // 0: consecutive clusters ("no"), n: FAT copy n
   bool SkipBadClusters = true;
 };
 
@@ -90,6 +92,15 @@ class DriveDialog final : public QDialog {
   void Preview();
   void FindLogicalDrives();
   void Rescan();
+  // "Save disk image...": asks where, then copies the selected physical disk or image file into
+  // an image there (going on from its map when there is one) with the progress window, and says
+  // what came of it.
+  void SaveDiskImage();
+  // The copy itself, into output with its map beside it (output + ".map"); replace: an image
+  // there without a map may be replaced. The summary or the reason it did not run is shown.
+  [[nodiscard]] disk::ImagingResult SaveDiskImageTo(const disk::TDevice& device,
+                                                    const std::filesystem::path& output,
+                                                    bool replace);
   // The rescan question (a rescan drops the lost drives found); true on Yes.
   [[nodiscard]] bool ConfirmRescan();
 
@@ -108,6 +119,7 @@ class DriveDialog final : public QDialog {
   [[nodiscard]] QPushButton* PreviewButton() const { return previewButton_; }
   [[nodiscard]] QPushButton* FindButton() const { return findButton_; }
   [[nodiscard]] QPushButton* RescanButton() const { return rescanButton_; }
+  [[nodiscard]] QPushButton* SaveImageButton() const { return saveImageButton_; }
   [[nodiscard]] QPushButton* CancelButton() const { return cancelButton_; }
   [[nodiscard]] QLabel* PermissionNotice() const { return permissionNotice_; }
 
@@ -146,6 +158,7 @@ class DriveDialog final : public QDialog {
   QPushButton* previewButton_ = nullptr;
   QPushButton* findButton_ = nullptr;
   QPushButton* rescanButton_ = nullptr;
+  QPushButton* saveImageButton_ = nullptr;
   QPushButton* cancelButton_ = nullptr;
   QLabel* permissionNotice_ = nullptr;
 };

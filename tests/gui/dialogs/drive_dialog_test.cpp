@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include <QTreeWidget>
 
 #include "dialog_engine.h"
+#include "support/bytes.h"
 #include "support/fake_sysfs.h"
 #include "support/fixture_paths.h"
 #include "support/image_guard.h"
@@ -34,17 +36,21 @@ const std::filesystem::path kLostTable = kTestImages / "lost-table.img";
 
 std::vector<std::string> RowTexts(const QListWidget& list) {
   std::vector<std::string> texts;
-  for (int row = 0; row < list.count(); ++row) texts.push_back(list.item(row)->text().toStdString());
+  for (int row = 0; row < list.count(); ++row)
+    texts.push_back(list.item(row)->text().toStdString());
   return texts;
 }
 
 std::vector<std::string> ComboTexts(const QComboBox& combo) {
   std::vector<std::string> texts;
-  for (int i = 0; i < combo.count(); ++i) texts.push_back(combo.itemText(i).toStdString());
+  for (int i = 0; i < combo.count(); ++i)
+    texts.push_back(combo.itemText(i).toStdString());
   return texts;
 }
 
-void SelectRow(QListWidget& list, int row) { list.setCurrentRow(row); }
+void SelectRow(QListWidget& list, int row) {
+  list.setCurrentRow(row);
+}
 
 // A dialog over the images, after the first device scan, as the Drive command shows it.
 class DriveDialogTest : public ::testing::Test {
@@ -234,9 +240,8 @@ class RescanTest : public LostTableTest {
       return int{QDialog::Accepted};
     });
     dialog_.FindLogicalDrives();
-    QObject::connect(&dialog_, &DriveDialog::drivesAboutToBeFreed, [this] {
-      drivesWhenWarned_.push_back(engine_.Drives.Count());
-    });
+    QObject::connect(&dialog_, &DriveDialog::drivesAboutToBeFreed,
+                     [this] { drivesWhenWarned_.push_back(engine_.Drives.Count()); });
   }
 
   // Presses Rescan and answers the question with button.
@@ -313,6 +318,80 @@ TEST(DriveDialogScan, TellsOfAnImageThatCannotBeRead) {
   EXPECT_TRUE(dialog.ScanDevices());
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_THAT(warnings[0], StartsWith("cannot read '" + (kSamples / "missing.img").string()));
+}
+
+}  // namespace
+}  // namespace vestrand::test
+
+namespace vestrand::test {
+namespace {
+
+// "Save disk image..." on the page "Physical drive": the image file chosen in the file dialog
+// gets the disk's bytes, the map goes beside it, and a message says what was copied.
+TEST_F(DriveDialogTest, SaveDiskImageCopiesThePhysicalDriveIntoTheChosenFile) {
+  const std::filesystem::path folder =
+      std::filesystem::path(::testing::TempDir()) / "drive-dialog-save-image";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path output = folder / "copy.img";
+
+  dialog_.SetPage(DriveDialog::Page::Logical);
+  SelectRow(*dialog_.LogicalList(), 0);
+  EXPECT_FALSE(dialog_.SaveImageButton()->isEnabled()) << "a logical drive is no disk to copy";
+  dialog_.SetPage(DriveDialog::Page::Physical);
+  EXPECT_FALSE(dialog_.SaveImageButton()->isEnabled()) << "no disk selected";
+  SelectRow(*dialog_.PhysicalList(), 0);
+  ASSERT_TRUE(dialog_.SaveImageButton()->isEnabled());
+
+  std::vector<std::string> messages;
+  const auto answer = [&](QDialog& shown) {
+    if (auto* chooser = qobject_cast<QFileDialog*>(&shown)) {
+      EXPECT_EQ(chooser->acceptMode(), QFileDialog::AcceptSave);
+      chooser->selectFile(QString::fromStdString(output.string()));
+      return int{QDialog::Accepted};
+    }
+    auto* box = qobject_cast<QMessageBox*>(&shown);
+    EXPECT_NE(box, nullptr);
+    if (box != nullptr) messages.push_back(box->text().toStdString());
+    return int{QMessageBox::Ok};
+  };
+  {
+    ui::ScopedModalRunner runner(answer);
+    QTest::mouseClick(dialog_.SaveImageButton(), Qt::LeftButton);
+  }
+  EXPECT_TRUE(FileBytes(output) == FileBytes(kMixed));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_THAT(messages[0], StartsWith("Copied "));
+  EXPECT_THAT(messages[0], EndsWith("copy.img.map'"));
+  EXPECT_FALSE(engine_.Progress.Dialog().isVisible());
+  EXPECT_TRUE(dialog_.isEnabled());
+
+  // The same file again: its map says everything is copied, so nothing is asked or read again.
+  messages.clear();
+  {
+    ui::ScopedModalRunner runner(answer);
+    dialog_.SaveDiskImage();
+  }
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_THAT(messages[0], StartsWith("Copied "));
+
+  // An image without a map is only replaced after a Yes.
+  std::filesystem::remove(folder / "copy.img.map");
+  int questions = 0;
+  {
+    ui::ScopedModalRunner runner([&](QDialog& shown) {
+      if (auto* chooser = qobject_cast<QFileDialog*>(&shown)) {
+        chooser->selectFile(QString::fromStdString(output.string()));
+        return int{QDialog::Accepted};
+      }
+      ++questions;
+      return int{QMessageBox::No};
+    });
+    dialog_.SaveDiskImage();
+  }
+  EXPECT_EQ(questions, 1);
+  EXPECT_FALSE(std::filesystem::exists(folder / "copy.img.map")) << "nothing copied";
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
