@@ -1,21 +1,25 @@
 // vestrand-cli: finds FAT drives on disks and disk images and recovers their files.
 // Every disk and image is opened read-only; only the files the user saves are written.
 #include <CLI/CLI.hpp>
-
 #include <clocale>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "cli/commands.h"
 #include "cli/global_options.h"
 #include "cli/session.h"
+#include "platform/disk_access.h"
 
 int main(int argc, char** argv) {
   using namespace vestrand::cli;
   std::setlocale(LC_ALL, "");
+  // Disks this user may not open are asked of the system's disk service (read-only).
+  vestrand::platform::SetDiskAccessService(std::make_shared<vestrand::platform::UDisks2Access>());
 
-  CLI::App app{"Vestrand: recover files from FAT12, FAT16 and FAT32 disks and disk images.\n"
-               "Disks and images are only ever read; nothing is written to them."};
+  CLI::App app{
+      "Vestrand: recover files from FAT12, FAT16 and FAT32 disks and disk images.\n"
+      "Disks and images are only ever read; nothing is written to them."};
   app.require_subcommand(1);
   GlobalOptions global;
   const std::map<std::string, ReadErrorPolicy> policies{{"ask", ReadErrorPolicy::Ask},

@@ -16,6 +16,7 @@
 #include "fat/device_scan.h"
 #include "fat/lost_drives.h"
 #include "ui/dialogs/modal_runner.h"
+#include "ui/dialogs/permission_notice.h"
 #include "ui/dialogs/qt_prompts.h"
 
 namespace vestrand::ui {
@@ -163,7 +164,9 @@ bool DriveDialog::ScanDevices() {
     completed = fat::ScanDevices(context_.Devices, context_.Drives, context_.Progress.Status(),
                                  context_.ScanOptions, &report);
   }
-  permissionMessage_ = report.PermissionMessage();
+  const auto notice = report.Permission();
+  permissionMessage_ = notice ? std::optional(PermissionNoticeText(*notice).toStdString())
+                              : std::nullopt;
   ShowScanProblems(report);
   emit drivesRescanned();
   return completed;
@@ -174,7 +177,7 @@ void DriveDialog::ShowScanProblems(const disk::ScanReport& report) {
   std::string text;
   for (const auto& problem : report.ImageProblems) {
     if (!text.empty()) text += "\n";
-    text += "cannot read '" + problem.Path + "': " + problem.Error.Message();
+    text += disk::ProblemText(problem);
   }
   const auto box = QtPrompts::MessageBox(disk::Message(disk::MessageIcon::Warning, "Warning", text),
                                          isVisible() ? this : parentWidget());
