@@ -15,6 +15,7 @@
 // through its main windows on the images given (no system devices), saves a picture of each into
 // that folder and ends (scripts/screenshots).
 #include <QApplication>
+#include <QEvent>
 #include <QIcon>
 #include <QTimer>
 #include <cstdio>
@@ -75,6 +76,39 @@ vestrand::ui::MainWindowSetup SetupFromArguments(const QStringList& arguments) {
   return setup;
 }
 
+// The first activation of the main window shows the welcome dialog. Activation comes once the
+// window manager has placed the window, so the dialog opens centred on it rather than where the
+// window was before it was placed. Where nothing activates windows (no window manager), the
+// dialog comes after a while all the same.
+class WelcomeOnFirstActivation final : public QObject {
+ public:
+  explicit WelcomeOnFirstActivation(vestrand::ui::TMainForm& window) : window_(window) {
+    window_.installEventFilter(this);
+    QTimer::singleShot(kFallbackMs, this, [this] { Show(); });
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &window_ && event->type() == QEvent::WindowActivate) {
+      QTimer::singleShot(0, this, [this] { Show(); });
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  static constexpr int kFallbackMs = 2000;
+
+  void Show() {
+    if (shown_) return;
+    shown_ = true;
+    window_.removeEventFilter(this);
+    window_.ShowWelcome();
+  }
+
+  vestrand::ui::TMainForm& window_;
+  bool shown_ = false;
+};
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -91,16 +125,17 @@ int main(int argc, char* argv[]) {
   (void)vestrand::ui::InstallSystemInterfaceLanguage();
 
   vestrand::ui::MainWindowSetup setup = SetupFromArguments(QApplication::arguments());
+  setup.RememberWindow = true;
   const char* screenshots = std::getenv("VESTRAND_SCREENSHOTS");
   if (screenshots != nullptr && *screenshots != '\0') {
     setup.IncludeSystemDevices = false;
+    setup.RememberWindow = false;
     return vestrand::app::RunScreenshotTour(setup, screenshots);
   }
 
   vestrand::ui::TMainForm window(std::move(setup));
   window.Splash().ShowModal();
+  WelcomeOnFirstActivation welcome(window);
   window.show();
-  // The first activation of the main window shows the welcome dialog.
-  QTimer::singleShot(0, &window, &vestrand::ui::TMainForm::ShowWelcome);
   return QApplication::exec();
 }

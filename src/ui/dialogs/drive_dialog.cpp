@@ -1,5 +1,7 @@
 #include "ui/dialogs/drive_dialog.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -9,6 +11,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -60,6 +63,18 @@ QListWidget* NewDriveList(QWidget* parent) {
   list->setSelectionMode(QAbstractItemView::SingleSelection);
   list->setMinimumWidth(kListWidth);
   return list;
+}
+
+// Makes list at least as wide as its longest row (never wider than most of the screen), so no
+// drive name is cut short; the dialog grows with it.
+void FitToRows(QListWidget& list) {
+  const int rows = list.sizeHintForColumn(0);
+  if (rows <= 0) return;
+  const int chrome = 2 * list.frameWidth() +
+                     list.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &list) + 8;
+  const QScreen* screen = list.screen();
+  const int most = screen != nullptr ? screen->availableGeometry().width() * 3 / 4 : 1600;
+  list.setMinimumWidth(std::clamp(rows + chrome, kListWidth, std::max(kListWidth, most)));
 }
 
 std::size_t RowIndex(const QListWidgetItem& row) {
@@ -206,6 +221,8 @@ void DriveDialog::Refill() {
   findButton_->setEnabled(false);
   FillLogicalList();
   FillPhysicalList();
+  FitToRows(*logicalList_);
+  FitToRows(*physicalList_);
   permissionNotice_->setText(QString::fromStdString(permissionMessage_.value_or("")));
   permissionNotice_->setVisible(permissionMessage_.has_value());
   UpdateButtons();

@@ -82,6 +82,7 @@ std::unique_ptr<QMessageBox> QtPrompts::MessageBox(const disk::Message& message,
 
 disk::ReadErrorAnswer QtPrompts::AskReadError(const std::string& caption,
                                               const std::string& text) {
+  if (silentAnswer_) return *silentAnswer_;
   const auto box = ReadErrorBox(caption, text, BoxParent());
   return ReadErrorAnswerOf(RunModal(*box));
 }

@@ -1,0 +1,52 @@
+#include "ui/window/save_notice.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDir>
+
+namespace vestrand::ui {
+namespace {
+
+QString Tr(const char* text) { return QCoreApplication::translate("SaveNotice", text); }
+
+QString Count(std::uint64_t count) { return QString::number(count); }
+
+}  // namespace
+
+QStringList SaveReportLines(const fat::SaveReport& report) {
+  QStringList lines;
+  lines << Tr("Files saved: %1").arg(Count(report.FilesSaved));
+  if (report.FilesFailed > 0) {
+    lines << Tr("Files not saved (they could not be read or written): %1")
+                 .arg(Count(report.FilesFailed));
+  }
+  if (report.ItemsKept > 0) {
+    lines << Tr("Files and folders kept as they were (not replaced): %1")
+                 .arg(Count(report.ItemsKept));
+  }
+  if (report.UnreadableSectors > 0) {
+    lines << Tr("Sectors that could not be read, saved as zeros: %1")
+                 .arg(Count(report.UnreadableSectors));
+  }
+  if (report.OutOfSpace) lines << Tr("The target drive is full: the save stopped there.");
+  if (report.Cancelled) lines << Tr("The save was cancelled.");
+  return lines;
+}
+
+std::unique_ptr<QMessageBox> SaveNoticeBox(const fat::SaveReport& report, const QString& target,
+                                           QWidget* parent) {
+  const bool complete = report.Complete();
+  auto box = std::make_unique<QMessageBox>(
+      complete ? QMessageBox::Information : QMessageBox::Warning,
+      complete ? Tr("Save finished") : Tr("Save incomplete"),
+      Tr("Saved into %1").arg(QDir::toNativeSeparators(target)),
+      QMessageBox::Open | QMessageBox::Ok, parent);
+  box->setObjectName(QStringLiteral("SaveNotice"));
+  box->setInformativeText(SaveReportLines(report).join(QLatin1Char('\n')));
+  box->button(QMessageBox::Open)->setText(Tr("Open folder"));
+  box->setDefaultButton(QMessageBox::Ok);
+  box->setEscapeButton(QMessageBox::Ok);
+  return box;
+}
+
+}  // namespace vestrand::ui
