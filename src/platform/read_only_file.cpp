@@ -70,7 +70,8 @@ ReadOnlyFile ReadOnlyFile::Open(const std::string& path, Purpose purpose, System
   do {
     fd = ::open(path.c_str(), flags);
   } while (fd < 0 && errno == EINTR);
-  error = SystemError{fd < 0 ? errno : 0};
+  error = SystemError();
+  error.Code = fd < 0 ? errno : 0;
   if (fd < 0 && error.IsPermission()) {
     const int granted = AskDiskService(path, error);
     if (granted >= 0) {

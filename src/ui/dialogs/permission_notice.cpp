@@ -18,26 +18,30 @@ QString PermissionNoticeText(const disk::PermissionNotice& notice) {
     QStringList paths;
     for (const auto& path : group.Paths)
       paths << QString::fromStdString(path);
-    sentences << Tr("Could not read %1: %2.")
+    sentences << Tr(QT_TRANSLATE_NOOP("PermissionNotice", "Could not read %1: %2."))
                      .arg(paths.join(QStringLiteral(", ")), QString::fromStdString(group.Error));
   }
   if (!notice.ServiceAnswer.empty()) {
-    sentences << Tr("The system's disk service (UDisks2) did not grant read access: %1.")
+    sentences << Tr(QT_TRANSLATE_NOOP(
+                        "PermissionNotice",
+                        "The system's disk service (UDisks2) did not grant read access: %1."))
                      .arg(QString::fromStdString(notice.ServiceAnswer));
   }
   switch (notice.Advice) {
     case disk::PermissionNotice::Remedy::AllowWhenAsked:
-      sentences << Tr(
+      sentences << Tr(QT_TRANSLATE_NOOP(
+          "PermissionNotice",
           "Choose \"Rescan drives\" and allow access when the system asks for your "
-          "password, or open an image of the disk.");
+          "password, or open an image of the disk."));
       break;
     case disk::PermissionNotice::Remedy::RunWithRights:
-      sentences << Tr(
+      sentences << Tr(QT_TRANSLATE_NOOP(
+          "PermissionNotice",
           "Run the program with the rights to read disks (for example as a member of "
-          "the group \"disk\"), or open an image of the disk.");
+          "the group \"disk\"), or open an image of the disk."));
       break;
     case disk::PermissionNotice::Remedy::ImageOnly:
-      sentences << Tr("Open an image of the disk instead.");
+      sentences << Tr(QT_TRANSLATE_NOOP("PermissionNotice", "Open an image of the disk instead."));
       break;
   }
   return sentences.join(QLatin1Char(' '));

@@ -51,6 +51,7 @@ class QAction;
 class QLabel;
 class QListView;
 class QMenu;
+class QSplitter;
 class QStackedWidget;
 class QToolBar;
 class QTreeView;
@@ -284,7 +285,7 @@ class TMainForm final : public QMainWindow {
   QLabel* treeStatus_ = nullptr;    // above the tree
   QLabel* folderStatus_ = nullptr;  // above the list
   std::array<QLabel*, 3> statusPanels_{};
-  class QSplitter* splitter_ = nullptr;
+  QSplitter* splitter_ = nullptr;
   bool rememberWindow_ = false;
 };
 

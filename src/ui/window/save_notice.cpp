@@ -7,29 +7,38 @@
 namespace vestrand::ui {
 namespace {
 
-QString Tr(const char* text) { return QCoreApplication::translate("SaveNotice", text); }
+QString Tr(const char* text) {
+  return QCoreApplication::translate("SaveNotice", text);
+}
 
-QString Count(std::uint64_t count) { return QString::number(count); }
+QString Count(std::uint64_t count) {
+  return QString::number(count);
+}
 
 }  // namespace
 
 QStringList SaveReportLines(const fat::SaveReport& report) {
   QStringList lines;
-  lines << Tr("Files saved: %1").arg(Count(report.FilesSaved));
+  lines << Tr(QT_TRANSLATE_NOOP("SaveNotice", "Files saved: %1")).arg(Count(report.FilesSaved));
   if (report.FilesFailed > 0) {
-    lines << Tr("Files not saved (they could not be read or written): %1")
+    lines << Tr(QT_TRANSLATE_NOOP("SaveNotice",
+                                  "Files not saved (they could not be read or written): %1"))
                  .arg(Count(report.FilesFailed));
   }
   if (report.ItemsKept > 0) {
-    lines << Tr("Files and folders kept as they were (not replaced): %1")
+    lines << Tr(QT_TRANSLATE_NOOP("SaveNotice",
+                                  "Files and folders kept as they were (not replaced): %1"))
                  .arg(Count(report.ItemsKept));
   }
   if (report.UnreadableSectors > 0) {
-    lines << Tr("Sectors that could not be read, saved as zeros: %1")
+    lines << Tr(QT_TRANSLATE_NOOP("SaveNotice",
+                                  "Sectors that could not be read, saved as zeros: %1"))
                  .arg(Count(report.UnreadableSectors));
   }
-  if (report.OutOfSpace) lines << Tr("The target drive is full: the save stopped there.");
-  if (report.Cancelled) lines << Tr("The save was cancelled.");
+  if (report.OutOfSpace)
+    lines << Tr(
+        QT_TRANSLATE_NOOP("SaveNotice", "The target drive is full: the save stopped there."));
+  if (report.Cancelled) lines << Tr(QT_TRANSLATE_NOOP("SaveNotice", "The save was cancelled."));
   return lines;
 }
 
@@ -38,12 +47,13 @@ std::unique_ptr<QMessageBox> SaveNoticeBox(const fat::SaveReport& report, const 
   const bool complete = report.Complete();
   auto box = std::make_unique<QMessageBox>(
       complete ? QMessageBox::Information : QMessageBox::Warning,
-      complete ? Tr("Save finished") : Tr("Save incomplete"),
-      Tr("Saved into %1").arg(QDir::toNativeSeparators(target)),
+      complete ? Tr(QT_TRANSLATE_NOOP("SaveNotice", "Save finished"))
+               : Tr(QT_TRANSLATE_NOOP("SaveNotice", "Save incomplete")),
+      Tr(QT_TRANSLATE_NOOP("SaveNotice", "Saved into %1")).arg(QDir::toNativeSeparators(target)),
       QMessageBox::Open | QMessageBox::Ok, parent);
   box->setObjectName(QStringLiteral("SaveNotice"));
   box->setInformativeText(SaveReportLines(report).join(QLatin1Char('\n')));
-  box->button(QMessageBox::Open)->setText(Tr("Open folder"));
+  box->button(QMessageBox::Open)->setText(Tr(QT_TRANSLATE_NOOP("SaveNotice", "Open folder")));
   box->setDefaultButton(QMessageBox::Ok);
   box->setEscapeButton(QMessageBox::Ok);
   return box;

@@ -129,7 +129,8 @@ TEST(PermissionMessage, NamesTheErrorTheServicesAnswerAndTheRemedyThatFits) {
   using platform::AccessRequest;
   const auto problem = [](const char* path, int code,
                           AccessRequest request = AccessRequest::NotMade, const char* answer = "") {
-    SystemError error{code};
+    SystemError error;
+    error.Code = code;
     error.Request = request;
     error.RequestAnswer = answer;
     return DeviceProblem{path, error};
