@@ -23,7 +23,7 @@ std::shared_ptr<DiskAccessService> currentService;
 
 // sd-bus error and reply holders that free themselves.
 struct BusError {
-  sd_bus_error Value = SD_BUS_ERROR_NULL;
+  sd_bus_error Value{};  // what SD_BUS_ERROR_NULL holds: no name, no message
   BusError() = default;
   ~BusError() { sd_bus_error_free(&Value); }
   BusError(const BusError&) = delete;
@@ -43,6 +43,16 @@ bool IsRefusal(const sd_bus_error& error) {
   return error.name != nullptr && std::strstr(error.name, "NotAuthorized") != nullptr;
 }
 
+// The bus has no disk service (none installed, or it does not answer): asking again for the next
+// device would only wait again.
+bool IsServiceMissing(const sd_bus_error& error) {
+  for (const char* name : {SD_BUS_ERROR_SERVICE_UNKNOWN, SD_BUS_ERROR_NAME_HAS_NO_OWNER,
+                           SD_BUS_ERROR_NO_REPLY, SD_BUS_ERROR_TIMEOUT, SD_BUS_ERROR_DISCONNECTED}) {
+    if (sd_bus_error_has_name(&error, name) != 0) return true;
+  }
+  return false;
+}
+
 ServiceAnswer Unanswered(AccessRequest request, std::string text) {
   ServiceAnswer answer;
   answer.Request = request;
@@ -50,7 +60,8 @@ ServiceAnswer Unanswered(AccessRequest request, std::string text) {
   return answer;
 }
 
-ServiceAnswer FromBusError(const sd_bus_error& error, int code) {
+ServiceAnswer FromBusError(const sd_bus_error& error, int code, bool& serviceMissing) {
+  serviceMissing = IsServiceMissing(error);
   std::string text;
   if (error.message != nullptr && *error.message != '\0') {
     text = error.message;
@@ -112,19 +123,22 @@ ServiceAnswer UDisks2Access::OpenReadOnly(const std::string& path) {
     return answer;
   }
   if (refusal_) return Unanswered(refusal_->Request, refusal_->Text);
-  ServiceAnswer answer = Ask(path);
+  bool serviceMissing = false;
+  ServiceAnswer answer = Ask(path, serviceMissing);
   if (answer.Request == AccessRequest::Granted) {
     granted_[path] = answer.Descriptor.Duplicate();
-  } else {
+  } else if (answer.Request == AccessRequest::Refused || serviceMissing) {
+    // A device the service does not know (or cannot open) says nothing about the next one.
     refusal_ = Unanswered(answer.Request, answer.Text);
   }
   return answer;
 }
 
-ServiceAnswer UDisks2Access::Ask(const std::string& path) {
+ServiceAnswer UDisks2Access::Ask(const std::string& path, bool& serviceMissing) {
   if (!bus_) {
     auto bus = std::make_unique<Bus>();
     if (const int r = sd_bus_open_system(&bus->Connection); r < 0) {
+      serviceMissing = true;
       return Unanswered(AccessRequest::Failed,
                         std::string("cannot reach the system bus: ") + std::strerror(-r));
     }
@@ -140,7 +154,7 @@ ServiceAnswer UDisks2Access::Ask(const std::string& path) {
   int r = sd_bus_call_method(bus, kService, kManagerPath, kManagerInterface, "ResolveDevice",
                              &error.Value, &resolved.Value, "a{sv}a{sv}", 1, "path", "s",
                              path.c_str(), 0);
-  if (r < 0) return FromBusError(error.Value, r);
+  if (r < 0) return FromBusError(error.Value, r, serviceMissing);
   const char* object = nullptr;
   if (sd_bus_message_enter_container(resolved.Value, 'a', "o") < 0 ||
       sd_bus_message_read(resolved.Value, "o", &object) <= 0 || object == nullptr) {
@@ -152,13 +166,15 @@ ServiceAnswer UDisks2Access::Ask(const std::string& path) {
   r = sd_bus_message_new_method_call(bus, &call.Value, kService, object, kBlockInterface,
                                      "OpenDevice");
   if (r >= 0) r = sd_bus_message_append(call.Value, "sa{sv}", "r", 0);
-  if (r < 0) return FromBusError(error.Value, r);
+  if (r < 0) return FromBusError(error.Value, r, serviceMissing);
   Reply opened;
   r = sd_bus_call(bus, call.Value, kOpenTimeoutMicroseconds, &error.Value, &opened.Value);
-  if (r < 0) return FromBusError(error.Value, r);
+  if (r < 0) return FromBusError(error.Value, r, serviceMissing);
   int received = -1;
   r = sd_bus_message_read(opened.Value, "h", &received);
-  if (r < 0 || received < 0) return FromBusError(error.Value, r < 0 ? r : -EBADF);
+  if (r < 0 || received < 0) {
+    return FromBusError(error.Value, r < 0 ? r : -EBADF, serviceMissing);
+  }
   // The reply owns the descriptor it carries: keep a copy of our own.
   ServiceAnswer answer;
   answer.Descriptor = UniqueDescriptor(::fcntl(received, F_DUPFD_CLOEXEC, 0));

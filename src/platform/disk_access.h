@@ -70,8 +70,9 @@ class DiskAccessService {
 // opens it, with interactive authorisation allowed so that polkit's agent may ask for a password.
 //
 // A descriptor granted once is kept and copied for every later open of the same path, so a scan
-// that opens a disk several times (probe, geometry, reads) asks once. A refusal is remembered
-// until Forget(): one dismissed password dialog must not be followed by one for every other disk.
+// that opens a disk several times (probe, geometry, reads) asks once. A refusal (or a bus
+// without the service) is remembered until Forget(): one dismissed password dialog must not be
+// followed by one for every other disk. A device the service does not know is no refusal.
 // The bus address is the system bus's (DBUS_SYSTEM_BUS_ADDRESS when set, as tests do).
 class UDisks2Access final : public DiskAccessService {
  public:
@@ -84,7 +85,8 @@ class UDisks2Access final : public DiskAccessService {
   void Forget() override;
 
  private:
-  [[nodiscard]] ServiceAnswer Ask(const std::string& path);
+  // serviceMissing: the bus has no disk service to ask (then no later device is asked either).
+  [[nodiscard]] ServiceAnswer Ask(const std::string& path, bool& serviceMissing);
 
   std::mutex mutex_;
   struct Bus;

@@ -20,7 +20,9 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
+#include <QSettings>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 
 #include "disk/sector_cache.h"

@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstring>
 
 #include "fat/fat_items.h"
@@ -42,7 +43,7 @@ class TiffReader {
     std::uint32_t value = 0;
     for (std::size_t i = 0; i < size; ++i) {
       const std::size_t index = big_ ? offset + i : offset + size - 1 - i;
-      value = (value << 8) | At(tiff_, index);
+      value = (value << 8) | std::uint32_t{At(tiff_, index)};
     }
     return value;
   }
@@ -148,7 +149,8 @@ std::optional<std::span<const std::byte>> ExifThumbnail(std::span<const std::byt
       continue;
     }
     if (marker == kStartOfScan || marker == kEndOfImage) return std::nullopt;
-    const std::size_t length = (std::size_t{At(bytes, position + 2)} << 8) | At(bytes, position + 3);
+    const std::size_t length =
+        (std::size_t{At(bytes, position + 2)} << 8) | std::size_t{At(bytes, position + 3)};
     if (length < 2) return std::nullopt;
     const std::size_t data = position + 4;
     const std::size_t end = position + 2 + length;

@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QListView>
@@ -152,7 +153,7 @@ PhotoCard::PhotoCard() : image_(folder_.Path() / "card.img") {
       {"DCIM/CYAN.JPG", Encoded(Qt::cyan, {320, 240}, "JPG")},
   };
   for (const auto& [name, bytes] : pictures) {
-    if (!WriteFile(files / name, bytes)) problem_ = QStringLiteral("cannot write ") + name;
+    if (!WriteFile(files / name, bytes)) problem_ = QStringLiteral("cannot write ") + QString::fromLatin1(name);
   }
   for (int i = 0; i < kMany; ++i) {
     (void)WriteFile(
@@ -598,7 +599,7 @@ void FurtherCommandsTest::showsPicturesOfPictureFilesInLargeIcons() {
     QVERIFY(window->ListModel()
                 .index(RowNamed(*window, QStringLiteral("_YAN.JPG")), 0)
                 .data(Qt::DecorationRole)
-                .canConvert<QIcon>());
+                .userType() == QMetaType::QIcon);
   }
   QCOMPARE(unchanged.Changed(), QStringList());
 }

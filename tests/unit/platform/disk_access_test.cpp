@@ -59,6 +59,8 @@ TEST_F(DiskAccessTest, GrantsADescriptorForReadingOnlyAndAsksOnceForEveryOpen) {
   const auto service = Service("grant");
   ASSERT_THAT(service->Problem(), IsEmpty());
   platform::UDisks2Access access;
+  // A device the service does not know first: the next one is asked all the same.
+  EXPECT_EQ(access.OpenReadOnly("/dev/vestrand-unknown").Request, AccessRequest::Failed);
 
   auto first = access.OpenReadOnly(kCard);
   ASSERT_EQ(first.Request, AccessRequest::Granted) << first.Text;
