@@ -10,6 +10,7 @@
 #include "cli/global_options.h"
 #include "cli/session.h"
 #include "platform/disk_access.h"
+#include "version.h"
 
 int main(int argc, char** argv) {
   using namespace vestrand::cli;
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
       "Vestrand: recover files from FAT12, FAT16 and FAT32 disks and disk images.\n"
       "Disks and images are only ever read; nothing is written to them."};
   app.require_subcommand(1);
+  app.set_version_flag("--version", std::string("vestrand-cli ") + vestrand::kVersion);
   GlobalOptions global;
   const std::map<std::string, ReadErrorPolicy> policies{{"ask", ReadErrorPolicy::Ask},
                                                         {"retry", ReadErrorPolicy::Retry},

@@ -115,9 +115,9 @@ bool TViewerDialog::ViewAsPicture(fat::TFATdrive& drive, const QString& displayN
                                   std::uint32_t firstCluster) {
   OpenFile(tr("View as picture: ") + displayName, drive, fatMode, size, firstCluster);
   const std::vector<std::byte> bytes = ReadFromStart(*source_, kPictureLimit);
-  QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
-                                            static_cast<qsizetype>(bytes.size()));
-  QBuffer buffer(&data);
+  QByteArray encoded = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
+                                               static_cast<qsizetype>(bytes.size()));
+  QBuffer buffer(&encoded);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer);
   reader.setAutoTransform(true);  // a photo taken upright is shown upright

@@ -216,8 +216,10 @@ void TMainForm::ResetColumnWidths() {
   // the last column takes what is left.
   QHeaderView* header = list_->header();
   for (int column = 0; column + 1 < kColumnCount; ++column) {
-    const int content = std::max(list_->sizeHintForColumn(column), header->sectionSizeHint(column));
-    header->resizeSection(column, std::max(ColumnWidth(column), content));
+    list_->resizeColumnToContents(column);
+    if (header->sectionSize(column) < ColumnWidth(column)) {
+      header->resizeSection(column, ColumnWidth(column));
+    }
   }
 }
 

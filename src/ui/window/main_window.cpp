@@ -101,6 +101,8 @@ TMainForm::TMainForm(MainWindowSetup setup, QWidget* parent)
 }
 
 TMainForm::~TMainForm() {
+  // Whether the window was closed or the program quit from the welcome dialog.
+  if (rememberWindow_) StoreWindowState();
   // The views and models go with the window's widgets, after the drive list: let go first.
   changeTimer_.stop();
   listModel_->Clear();
@@ -553,7 +555,6 @@ void TMainForm::StoreWindowState() const {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-  if (rememberWindow_) StoreWindowState();
   trace_.DebugOut("application closed", 1);
   debugBox_->SetBoxVisible(false);
   QMainWindow::closeEvent(event);

@@ -697,6 +697,8 @@ void MainWindowTest::showsSizesWholeAtAnyFontSize() {
     QVERIFY(ShowFolder(*window, window->TopNode(TopFolder::Root)));
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     QTreeView* list = window->ListView();
+    // What the view needs to show a column's texts whole (public in the base class).
+    auto* view = static_cast<QAbstractItemView*>(list);
     QHeaderView* header = list->header();
     const int row = RowNamed(*window, QStringLiteral("HOLIDAY.MP4"));
     QVERIFY2(row >= 0, qPrintable(what));
@@ -705,7 +707,7 @@ void MainWindowTest::showsSizesWholeAtAnyFontSize() {
     for (int column = 0; column + 1 < header->count(); ++column) {
       const QString cell = window->ListModel().index(row, column).data().toString();
       const int needed = list->fontMetrics().horizontalAdvance(cell);
-      QVERIFY2(header->sectionSize(column) >= list->sizeHintForColumn(column) &&
+      QVERIFY2(header->sectionSize(column) >= view->sizeHintForColumn(column) &&
                    header->sectionSize(column) > needed,
                qPrintable(what + QStringLiteral(": column %1 '%2'").arg(column).arg(cell)));
     }
