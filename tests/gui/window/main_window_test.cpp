@@ -670,8 +670,8 @@ void MainWindowTest::renamesAFolderFromTheTree() {
   QTRY_VERIFY((editor = qobject_cast<QLineEdit*>(QApplication::focusWidget())) != nullptr);
   QCOMPARE(editor->text(), QStringLiteral("Sizes"));
   editor->setText(QStringLiteral("Measures"));
-  QTest::keyClick(editor, Qt::Key_Return);
-  QCOMPARE(folder->Name, std::string("Measures"));
+  QTest::keyClick(editor, Qt::Key_Return);  // the edit is committed from the event loop
+  QTRY_COMPARE(folder->Name, std::string("Measures"));
   QCOMPARE(sizes.data().toString(), QStringLiteral("Measures"));
 }
 
