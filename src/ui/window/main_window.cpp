@@ -483,7 +483,6 @@ void TMainForm::BuildBrowser() {
   iconList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   iconList_->setContextMenuPolicy(Qt::CustomContextMenu);
   iconList_->setResizeMode(QListView::Adjust);
-  iconList_->setUniformItemSizes(true);
   thumbnails_ = new ThumbnailMaker(
       *listModel_, *iconList_, [this] { return CurrentReading(); },
       [this](const std::function<void()>& work) {
