@@ -122,7 +122,7 @@ class Tour {
       drives->Pages()->setCurrentIndex(static_cast<int>(ui::DriveDialog::Page::Logical));
       drives->LogicalList()->setCurrentRow(RowOf(*drives->LogicalList(), wantedDrive_));
       drives->UpdateButtons();
-      if (!japanese_) ShowAndGrab(*drives, "drive-dialog");
+      if (!japanese_ && !written_.contains("drive-dialog")) ShowAndGrab(*drives, "drive-dialog");
       drives->hide();
       return QDialog::Accepted;
     }
