@@ -1,17 +1,21 @@
 // vestrand-cli: finds FAT drives on disks and disk images and recovers their files.
 // Every disk and image is opened read-only; only the files the user saves are written.
 #include <CLI/CLI.hpp>
-
 #include <clocale>
+#include <memory>
 
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/global_options.h"
 #include "cli/session.h"
+#include "platform/disk_access.h"
+#include "version.h"
 
 int main(int argc, char** argv) {
   using namespace vestrand::cli;
   std::setlocale(LC_ALL, "");
+  // Disks this user may not open are asked of the system's disk service (read-only).
+  vestrand::platform::SetDiskAccessService(std::make_shared<vestrand::platform::UDisks2Access>());
 
   CLI::App app;
   GlobalOptions global;

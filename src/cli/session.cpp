@@ -48,7 +48,7 @@ bool Session::ScanDevices(const std::vector<std::string>& images, bool includeSy
   }
   if (!report.ImageProblems.empty()) {
     const auto& problem = report.ImageProblems.front();
-    PrintError("cannot read '" + problem.Path + "': " + problem.Error.Message());
+    PrintError(disk::ProblemText(problem));
     return false;
   }
   if (const auto message = report.PermissionMessage()) PrintError(*message);

@@ -1,14 +1,11 @@
 #include "platform/block_devices.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <system_error>
 
 namespace vestrand::platform {
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -96,7 +93,5 @@ std::vector<BlockDevice> ListBlockDevices(const SystemPaths& paths) {
             [](const BlockDevice& a, const BlockDevice& b) { return NaturalLess(a.Name, b.Name); });
   return devices;
 }
-
-bool HasAllRights() { return geteuid() == 0; }
 
 }  // namespace vestrand::platform

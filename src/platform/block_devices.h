@@ -11,10 +11,6 @@
 
 namespace vestrand::platform {
 
-// True when the program runs with every right to devices there is (as root); then a device it
-// may not open is refused for another reason than missing rights.
-[[nodiscard]] bool HasAllRights();
-
 // Where the kernel's views live; tests point these at a tree of their own.
 struct SystemPaths {
   std::filesystem::path SysBlock = "/sys/block";

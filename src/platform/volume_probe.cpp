@@ -39,10 +39,13 @@ int ProbeSuperblocks(blkid_probe probe) {
 }
 
 std::optional<FileSystemInfo> ProbeFileSystem(const std::string& path, SystemError& error) {
-  errno = 0;
-  ProbeHandle probe(blkid_new_probe_from_filename(path.c_str()));
-  if (!probe) {
-    error.Code = errno != 0 ? errno : EIO;
+  // Opened here rather than by libblkid, so that a disk the disk service opens for this user is
+  // probed like any other.
+  const ReadOnlyFile file = ReadOnlyFile::Open(path, ReadOnlyFile::Purpose::Read, error);
+  if (!file.IsOpen()) return std::nullopt;
+  ProbeHandle probe(blkid_new_probe());
+  if (!probe || blkid_probe_set_device(probe.get(), file.Descriptor(), 0, 0) != 0) {
+    error.Code = EIO;
     return std::nullopt;
   }
   error.Code = 0;

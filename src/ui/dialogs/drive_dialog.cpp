@@ -1,5 +1,7 @@
 #include "ui/dialogs/drive_dialog.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -10,6 +12,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -17,6 +20,7 @@
 #include "fat/device_scan.h"
 #include "fat/lost_drives.h"
 #include "ui/dialogs/modal_runner.h"
+#include "ui/dialogs/permission_notice.h"
 #include "ui/dialogs/qt_prompts.h"
 
 namespace vestrand::ui {
@@ -60,6 +64,18 @@ QListWidget* NewDriveList(QWidget* parent) {
   list->setSelectionMode(QAbstractItemView::SingleSelection);
   list->setMinimumWidth(kListWidth);
   return list;
+}
+
+// Makes list at least as wide as its longest row (never wider than most of the screen), so no
+// drive name is cut short; the dialog grows with it.
+void FitToRows(QListWidget& list) {
+  const int rows = list.sizeHintForColumn(0);
+  if (rows <= 0) return;
+  const int chrome = 2 * list.frameWidth() +
+                     list.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &list) + 8;
+  const QScreen* screen = list.screen();
+  const int most = screen != nullptr ? screen->availableGeometry().width() * 3 / 4 : 1600;
+  list.setMinimumWidth(std::clamp(rows + chrome, kListWidth, std::max(kListWidth, most)));
 }
 
 std::size_t RowIndex(const QListWidgetItem& row) {
@@ -169,7 +185,9 @@ bool DriveDialog::ScanDevices() {
     completed = fat::ScanDevices(context_.Devices, context_.Drives, context_.Progress.Status(),
                                  context_.ScanOptions, &report);
   }
-  permissionMessage_ = report.PermissionMessage();
+  const auto notice = report.Permission();
+  permissionMessage_ = notice ? std::optional(PermissionNoticeText(*notice).toStdString())
+                              : std::nullopt;
   ShowScanProblems(report);
   emit drivesRescanned();
   return completed;
@@ -180,7 +198,7 @@ void DriveDialog::ShowScanProblems(const disk::ScanReport& report) {
   std::string text;
   for (const auto& problem : report.ImageProblems) {
     if (!text.empty()) text += "\n";
-    text += "cannot read '" + problem.Path + "': " + problem.Error.Message();
+    text += disk::ProblemText(problem);
   }
   const auto box = QtPrompts::MessageBox(disk::Message(disk::MessageIcon::Warning, "Warning", text),
                                          isVisible() ? this : parentWidget());
@@ -209,6 +227,8 @@ void DriveDialog::Refill() {
   findButton_->setEnabled(false);
   FillLogicalList();
   FillPhysicalList();
+  FitToRows(*logicalList_);
+  FitToRows(*physicalList_);
   permissionNotice_->setText(QString::fromStdString(permissionMessage_.value_or("")));
   permissionNotice_->setVisible(permissionMessage_.has_value());
   UpdateButtons();

@@ -81,6 +81,7 @@ std::unique_ptr<QMessageBox> QtPrompts::MessageBox(const disk::Message& message,
 }
 
 disk::ReadErrorAnswer QtPrompts::AskReadError(const disk::ReadError& error) {
+  if (silentAnswer_) return *silentAnswer_;
   const auto box = ReadErrorBox(error.Caption, error.Text, BoxParent());
   return ReadErrorAnswerOf(RunModal(*box));
 }

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "disk/prompts.h"
@@ -23,6 +24,11 @@ class QtPrompts final : public disk::Prompts {
   explicit QtPrompts(QWidget* parentWindow = nullptr);
 
   void SetParentWindow(QWidget* window) { parent_ = window; }
+  // While set, a read error is answered so without a box (work the user did not ask for, such as
+  // thumbnails, must not ask); empty: ask.
+  void SetSilentReadErrorAnswer(std::optional<disk::ReadErrorAnswer> answer) {
+    silentAnswer_ = answer;
+  }
 
   [[nodiscard]] disk::ReadErrorAnswer AskReadError(const disk::ReadError& error) override;
   void ShowMessage(const disk::Message& message) override;
@@ -48,6 +54,7 @@ class QtPrompts final : public disk::Prompts {
   [[nodiscard]] QWidget* BoxParent() const;
 
   QPointer<QWidget> parent_;
+  std::optional<disk::ReadErrorAnswer> silentAnswer_;
 };
 
 }  // namespace vestrand::ui

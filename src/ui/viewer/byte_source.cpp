@@ -9,8 +9,22 @@ namespace {
 
 // Every this many clusters a walk along the chain notes where it was.
 constexpr std::uint32_t kMilestoneClusters = 1024;
+constexpr std::size_t kReadBlock = 64 * 1024;
 
 }  // namespace
+
+std::vector<std::byte> ReadFromStart(ByteSource& source, std::uint64_t limit) {
+  std::vector<std::byte> bytes(static_cast<std::size_t>(std::min(source.Size(), limit)));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const std::size_t block = std::min(kReadBlock, bytes.size() - done);
+    const std::size_t read = source.Read(done, std::span(bytes).subspan(done, block));
+    if (read == 0) break;
+    done += read;
+  }
+  bytes.resize(done);
+  return bytes;
+}
 
 FatFileSource::FatFileSource(fat::TFATdrive& drive, std::uint8_t fatMode, std::uint32_t size,
                              std::uint32_t firstCluster)

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <span>
+#include <vector>
 
 #include "fat/fat_drive.h"
 
@@ -23,6 +24,9 @@ class ByteSource {
   // the data or where the data cannot be read, 0 at or beyond the end.
   [[nodiscard]] virtual std::size_t Read(std::uint64_t offset, std::span<std::byte> buffer) = 0;
 };
+
+// The first limit bytes of source (fewer where it ends or cannot be read), read in blocks.
+[[nodiscard]] std::vector<std::byte> ReadFromStart(ByteSource& source, std::uint64_t limit);
 
 // The data of one FAT file, read as the file stream reads it: along the chain in FAT copy fatMode,
 // or as consecutive clusters when fatMode 0. Refers to the drive without owning it.

@@ -2,6 +2,7 @@
 // the programs open them.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -299,10 +300,42 @@ TEST(DriveDialogScan, SaysWhichDisksItMayNotReadAndWhatToDo) {
   ASSERT_TRUE(dialog.ScanDevices());
   dialog.Refill();
   EXPECT_FALSE(dialog.PermissionNotice()->isHidden());
-  EXPECT_THAT(dialog.PermissionNotice()->text().toStdString(),
-              ::testing::AllOf(::testing::HasSubstr((sysfs.DeviceDir() / "sdc").string()),
-                               EndsWith("or open an image of the disk.")));
+  // The system's own words, and a remedy that fits who runs the program: never "run as root"
+  // to root.
+  const std::string start =
+      "Could not read " + (sysfs.DeviceDir() / "sdc").string() + ": Permission denied. ";
+  EXPECT_EQ(dialog.PermissionNotice()->text().toStdString(),
+            start + (::geteuid() == 0
+                         ? "Open an image of the disk instead."
+                         : "Run the program with the rights to read disks (for example as a "
+                           "member of the group \"disk\"), or open an image of the disk."));
   EXPECT_EQ(dialog.LogicalList()->count(), 1) << "the image is listed all the same";
+}
+
+// A long drive name shows whole in the dialog at its first size: the lists grow with the names.
+TEST(DriveDialogScan, ShowsALongDriveNameWhole) {
+  const auto folder = std::filesystem::path(::testing::TempDir()) / "drive-dialog-long-name";
+  std::filesystem::create_directories(folder);
+  const auto image = folder / "holiday-photos-of-the-camera-card-2024.img";
+  std::filesystem::copy_file(kSampleFloppy, image,
+                             std::filesystem::copy_options::overwrite_existing);
+  {
+    ImageGuard guard({image});
+    DialogEngine engine({image});
+    DriveDialog dialog(engine.Context());
+    ASSERT_TRUE(dialog.ScanDevices());
+    dialog.Refill();
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    for (QListWidget* list : {dialog.LogicalList(), dialog.PhysicalList()}) {
+      dialog.Pages()->setCurrentWidget(list);
+      ASSERT_GT(list->count(), 0);
+      const QString text = list->item(0)->text();
+      EXPECT_THAT(text.toStdString(), ::testing::HasSubstr(image.filename().string()));
+      EXPECT_GE(list->viewport()->width(), list->sizeHintForColumn(0)) << text.toStdString();
+    }
+  }
+  std::filesystem::remove_all(folder);
 }
 
 TEST(DriveDialogScan, TellsOfAnImageThatCannotBeRead) {

@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTextDocument>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -143,6 +144,21 @@ TEST_F(ViewerDialogTest, AnEmptyFileShowsNoLinesAndNoText) {
        [](TViewerDialog& dialog) { EXPECT_EQ(dialog.HexView()->LineCount(), 0); });
   View(file, Drive().FATCopy, ViewMode::Text,
        [](TViewerDialog& dialog) { EXPECT_TRUE(dialog.TextView()->toPlainText().isEmpty()); });
+}
+
+// Ctrl+End goes to the end of the text and Ctrl+Home back to its start, as in any text view.
+TEST_F(ViewerDialogTest, CtrlEndAndCtrlHomeGoToTheEndAndTheStartOfTheText) {
+  fat::TFATFile& file = File(Drive().Deleted(), "Archive/Entwurf für später.txt");
+  View(file, kConsecutiveClusters, ViewMode::Text, [](TViewerDialog& dialog) {
+    QPlainTextEdit* text = dialog.TextView();
+    const int end = text->document()->characterCount() - 1;
+    ASSERT_GT(end, 0);
+    EXPECT_EQ(text->textCursor().position(), 0);
+    QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(text->textCursor().position(), end);
+    QTest::keyClick(text, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(text->textCursor().position(), 0);
+  });
 }
 
 TEST_F(ViewerDialogTest, EscapeClosesEitherPageWhichHasTheFocus) {
