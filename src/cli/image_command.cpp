@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/global_options.h"
 #include "cli/session.h"
@@ -150,8 +151,8 @@ int Run(const ImageArguments& arguments, const GlobalOptions& global) {
 
 void AddImageCommand(CLI::App& app, const GlobalOptions& global, int& exitCode) {
   auto arguments = std::make_shared<ImageArguments>();
-  CLI::App* command = app.add_subcommand(
-      "image",
+  CLI::App* command = AddCommand(
+      app, "image",
       "Copy a disk into an image file, reading past sectors that cannot be read (zeros in the "
       "image) and keeping a map of them; run it again to go on where it stopped");
   command->add_option("SOURCE", arguments->Source, "Disk, partition or image file to copy")
