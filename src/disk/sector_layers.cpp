@@ -79,8 +79,9 @@ ReadError ReadLayer::DescribeFailure(const LayerEntry& entry, std::uint64_t sect
                                      std::uint16_t count, std::uint64_t pieceSector,
                                      std::uint32_t pieceSectors, int errorCode) const {
   // A short read without an error means the request runs past the end of the device.
-  const std::string reason = errorCode != 0 ? SystemError{errorCode}.Message()
-                                            : "the disk ends before this sector";
+  SystemError system;
+  system.Code = errorCode;
+  const std::string reason = errorCode != 0 ? system.Message() : "the disk ends before this sector";
   const int code = errorCode != 0 ? errorCode : ENXIO;
   ReadError error;
   error.Caption = errorCaption_;
