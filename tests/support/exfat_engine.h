@@ -13,6 +13,7 @@
 #include "disk/debug_trace.h"
 #include "disk/device_list.h"
 #include "disk/engine_context.h"
+#include "disk/progress.h"
 #include "exfat/exfat_drive.h"
 #include "exfat/exfat_items.h"
 #include "support/fake_clock.h"
@@ -20,6 +21,16 @@
 #include "support/test_sources.h"
 
 namespace vestrand::test {
+
+// Shows nothing.
+class SilentProgressView final : public disk::ProgressView {
+ public:
+  void ShowTexts(const std::string&, const std::string&, const std::string&, const std::string&,
+                 const std::string&) override {}
+  void ShowBar(bool, int) override {}
+  void ShowTimeLeft(const std::string&) override {}
+  void SetVisible(bool) override {}
+};
 
 class ExFatEngine {
  public:
@@ -36,6 +47,7 @@ class ExFatEngine {
 
   [[nodiscard]] disk::TDevice& Device() { return devices_.Items(0); }
   [[nodiscard]] MemoryDisk& Disk() { return memory_.Disk(memoryName_); }
+  [[nodiscard]] disk::TStatusDialog& Progress() { return progress_; }
 
   ScriptedPrompts Prompts;
   disk::DebugLog Log;
@@ -53,6 +65,8 @@ class ExFatEngine {
   disk::SectorCache cache_;
   SteppingClock clock_{200};
   disk::TDeviceList devices_{layers_, cache_, clock_};
+  SilentProgressView view_;
+  disk::TStatusDialog progress_{view_, clock_};
   std::unique_ptr<exfat::TExFATdrive> drive_;
 };
 

@@ -33,11 +33,11 @@ struct ExFatLayout {
 
 // What an entry set says. Modified is a time stamp: date in the high word, time in the low one.
 struct ExFatFileSpec {
-  std::u16string Name;
+  std::u16string Name = {};
   bool Folder = false;
   std::uint32_t FirstCluster = 0;
   std::uint64_t DataLength = 0;
-  std::optional<std::uint64_t> ValidDataLength;  // unset: DataLength
+  std::optional<std::uint64_t> ValidDataLength = std::nullopt;  // unset: DataLength
   bool NoFatChain = true;
   bool Deleted = false;
   std::uint32_t Modified = 0x2E654E00;  // 2003-03-05 09:48:00
