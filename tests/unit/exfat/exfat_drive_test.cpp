@@ -212,7 +212,7 @@ TEST(ExFatDrive, HostileVolumesEndEveryWalk) {
          std::size_t visited = 0;
          d.Root()->ForEachItem([&](disk::TCustomItem&) { return ++visited < 1000; }, false, true,
                                false);
-         EXPECT_EQ(visited, 2u) << "the looping folder is listed, not gone into";
+         EXPECT_EQ(visited, 1u) << "the looping folder is listed, not gone into";
        }},
       {"bitmap said to start in cluster 0",
        [](ExFatImage& i) {

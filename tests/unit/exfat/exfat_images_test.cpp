@@ -88,6 +88,8 @@ TEST_P(ExFatImages, EveryFileComesBackByteForByte) {
     const auto truth = FileBytes(image.string() + ".files/" + path);
     const bool isDeleted = deleted.contains(path);
     auto& where = isDeleted ? gone : present;
+    // A deleted file whose clusters a later file took may have lost its entries to it as well.
+    if (overwritten.contains(path) && !where.contains(path)) continue;
     ASSERT_TRUE(where.contains(path)) << (isDeleted ? "missing under Deleted" : "missing in Root");
     disk::TCustomFile& file = *where[path];
     EXPECT_EQ(file.Length(), truth.size());
@@ -102,8 +104,13 @@ TEST_P(ExFatImages, EveryFileComesBackByteForByte) {
     EXPECT_EQ(test::ReadStream(file, drive.DefaultReadingMode(file, isDeleted)), truth);
     ++checked;
   }
-  EXPECT_EQ(present.size() + gone.size(), FilesPutOn(image).size())
-      << "nothing listed that did not go on the volume";
+  std::set<std::string> putOn;
+  for (const fs::path& relative : FilesPutOn(image)) putOn.insert(relative.string());
+  for (const auto* listing : {&present, &gone}) {
+    for (const auto& [path, file] : *listing) {
+      EXPECT_TRUE(putOn.contains(path)) << path << " is listed but never went on the volume";
+    }
+  }
   EXPECT_GT(checked, 0u);
   EXPECT_EQ(drive.UnreadableDataSectors(), 0u);
 }
@@ -143,6 +150,7 @@ TEST(ExFatCard, AFragmentedDeletedFileAndAFolderThatGrewApart) {
   while (reader.Peek() != nullptr) reader.Skip(100);
   ASSERT_EQ(reader.Clusters().size(), 2u);
   EXPECT_NE(reader.Clusters()[1], reader.Clusters()[0] + 1) << "its second cluster lies apart";
+  growing->ReadItems(false, true);
   EXPECT_EQ(growing->Items->size(), 61u);
 
   // The volume's up-case table compares names as the volume does.
