@@ -144,12 +144,13 @@ void FuzzEngine::ReadStream(disk::TCustomFile& file, std::uint8_t mode) {
   const auto stream = file.OpenStream(mode);
   if (stream == nullptr) return;
   Expect(stream->Size() <= file.Length(), "a stream is no longer than its file");
-  const auto end = static_cast<std::int64_t>(std::min<std::uint64_t>(stream->Size(), kBytesPerFile));
+  const auto end =
+      static_cast<std::int64_t>(std::min<std::uint64_t>(stream->Size(), kBytesPerFile));
   for (bool first = true;; first = false) {
     if (bytesRead_ >= kBytesPerInput || stream->Position() >= end) break;
-    const std::size_t want = std::min({first ? kOddPiece : buffer_.size(),
-                                       kBytesPerInput - bytesRead_,
-                                       static_cast<std::size_t>(end - stream->Position())});
+    const std::size_t want =
+        std::min({first ? kOddPiece : buffer_.size(), kBytesPerInput - bytesRead_,
+                  static_cast<std::size_t>(end - stream->Position())});
     const std::int64_t before = stream->Position();
     const std::size_t got = stream->Read(std::span(buffer_).first(want));
     Expect(got <= want, "a read delivers no more than asked");

@@ -20,9 +20,9 @@ void Walk(fuzz::FuzzEngine& engine, disk::TCustomDirectory& top, bool includeDel
         (void)item.GetPath(&top);
         (void)item.DisplayName();
         if (auto* file = dynamic_cast<disk::TCustomFile*>(&item)) {
-          for (const std::uint8_t mode : {exfat::reading_mode::kConsecutive,
-                                          exfat::reading_mode::kAsRecorded,
-                                          exfat::reading_mode::kSkipInUse}) {
+          for (const std::uint8_t mode :
+               {exfat::reading_mode::kConsecutive, exfat::reading_mode::kAsRecorded,
+                exfat::reading_mode::kSkipInUse}) {
             engine.ReadStream(*file, mode);
           }
         }

@@ -38,8 +38,8 @@ bool HasSignatures(std::span<const std::byte> sector) {
 
 bool IsTableStart(disk::TDevice& device, std::uint64_t base, const Geometry& layout) {
   std::vector<std::byte> sector(layout.BytesPerSector);
-  return disk::ReadVolumeSectorsOf(device, base, layout.BytesPerSector, layout.FatOffset, 1,
-                                   sector, false) &&
+  return disk::ReadVolumeSectorsOf(device, base, layout.BytesPerSector, layout.FatOffset, 1, sector,
+                                   false) &&
          Load32(sector, 0) == kMediaEntry;
 }
 

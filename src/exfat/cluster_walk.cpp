@@ -4,9 +4,12 @@ namespace vestrand::exfat {
 
 ClusterOrder OrderFor(std::uint8_t readingMode, bool noFatChain) {
   switch (readingMode) {
-    case reading_mode::kConsecutive: return ClusterOrder::Consecutive;
-    case reading_mode::kSkipInUse: return ClusterOrder::SkipInUse;
-    default: return noFatChain ? ClusterOrder::Consecutive : ClusterOrder::Chain;
+    case reading_mode::kConsecutive:
+      return ClusterOrder::Consecutive;
+    case reading_mode::kSkipInUse:
+      return ClusterOrder::SkipInUse;
+    default:
+      return noFatChain ? ClusterOrder::Consecutive : ClusterOrder::Chain;
   }
 }
 
@@ -54,7 +57,8 @@ void ClusterWalk::MoveTo(std::uint64_t index) {
     cluster_ = drive_.IsDataCluster(target) ? static_cast<std::uint32_t>(target) : 0;
     return;
   }
-  while (index_ < index && cluster_ != 0) Advance();
+  while (index_ < index && cluster_ != 0)
+    Advance();
   if (cluster_ == 0) index_ = index;
 }
 

@@ -32,9 +32,8 @@ bool IsFolderEntryType(std::uint8_t type) {
 
 }  // namespace
 
-DirectoryReader::DirectoryReader(TExFATdrive& drive, std::uint32_t firstCluster,
-                                 ClusterOrder order, std::optional<std::uint64_t> length,
-                                 bool stopAtForeignCluster)
+DirectoryReader::DirectoryReader(TExFATdrive& drive, std::uint32_t firstCluster, ClusterOrder order,
+                                 std::optional<std::uint64_t> length, bool stopAtForeignCluster)
     : drive_(drive),
       walk_(drive, firstCluster, order),
       entriesLeft_(std::min(length.value_or(kLargestDirectory), kLargestDirectory) / entry::kSize),

@@ -12,7 +12,9 @@ using disk::Load16;
 using disk::Load32;
 using disk::Load8;
 
-std::uint8_t TypeOf(const DirectoryEntry& e) { return Load8(e, entry::kType); }
+std::uint8_t TypeOf(const DirectoryEntry& e) {
+  return Load8(e, entry::kType);
+}
 
 std::uint64_t Load64(std::span<const std::byte> bytes, std::size_t offset) {
   return Load32(bytes, offset) | std::uint64_t{Load32(bytes, offset + 4)} << 32;
@@ -33,8 +35,12 @@ std::uint8_t LiveType(const DirectoryEntry& e) {
 
 }  // namespace
 
-bool EntrySet::IsFolder() const { return (Attributes & file_entry::kDirectory) != 0; }
-bool EntrySet::NoFatChain() const { return (Flags & stream_entry::kNoFatChain) != 0; }
+bool EntrySet::IsFolder() const {
+  return (Attributes & file_entry::kDirectory) != 0;
+}
+bool EntrySet::NoFatChain() const {
+  return (Flags & stream_entry::kNoFatChain) != 0;
+}
 
 bool OpensSet(const DirectoryEntry& e, bool includeDeleted) {
   return TypeOf(e) == entry::kFile ||
@@ -61,8 +67,8 @@ std::optional<EntrySet> ParseEntrySet(std::span<const DirectoryEntry> entries, b
   EntrySet set;
   set.Deleted = (TypeOf(file) & entry::kInUse) == 0;
   const std::uint8_t secondaries = Load8(file, file_entry::kSecondaryCount);
-  if (secondaries < file_entry::kFewestSecondaries ||
-      secondaries > file_entry::kMostSecondaries || secondaries >= entries.size()) {
+  if (secondaries < file_entry::kFewestSecondaries || secondaries > file_entry::kMostSecondaries ||
+      secondaries >= entries.size()) {
     return std::nullopt;
   }
   set.EntryCount = std::size_t{secondaries} + 1;

@@ -22,7 +22,9 @@ std::uint64_t Load64(std::span<const std::byte> bytes, std::size_t offset) {
   return disk::Load32(bytes, offset) | std::uint64_t{disk::Load32(bytes, offset + 4)} << 32;
 }
 
-bool IsBitSet(std::uint8_t byte, std::uint64_t bit) { return ((unsigned{byte} >> bit) & 1u) != 0; }
+bool IsBitSet(std::uint8_t byte, std::uint64_t bit) {
+  return ((unsigned{byte} >> bit) & 1u) != 0;
+}
 
 }  // namespace
 
@@ -31,11 +33,15 @@ TExFATdrive::TExFATdrive(disk::EngineContext& context)
 
 TExFATdrive::~TExFATdrive() = default;
 
-TExFATDirectory* TExFATdrive::Root() const { return static_cast<TExFATDirectory*>(RootDir.get()); }
+TExFATDirectory* TExFATdrive::Root() const {
+  return static_cast<TExFATDirectory*>(RootDir.get());
+}
 TExFATDirectory* TExFATdrive::Deleted() const {
   return static_cast<TExFATDirectory*>(DeletedDir.get());
 }
-TExFATDirectory* TExFATdrive::Lost() const { return static_cast<TExFATDirectory*>(LostDir.get()); }
+TExFATDirectory* TExFATdrive::Lost() const {
+  return static_cast<TExFATDirectory*>(LostDir.get());
+}
 TExFATDirectory* TExFATdrive::Searched() const {
   return static_cast<TExFATDirectory*>(SearchedDir.get());
 }
@@ -44,8 +50,8 @@ bool TExFATdrive::ReadVolumeSectors(std::int64_t sector, std::uint16_t count,
                                     std::span<std::byte> buffer, bool prompt) {
   if (Device == nullptr || sector < 0 || BaseSector < 0 || !IsOpen()) return false;
   return disk::ReadVolumeSectorsOf(*Device, static_cast<std::uint64_t>(BaseSector),
-                                   Layout.BytesPerSector, static_cast<std::uint64_t>(sector),
-                                   count, buffer, prompt);
+                                   Layout.BytesPerSector, static_cast<std::uint64_t>(sector), count,
+                                   buffer, prompt);
 }
 
 std::uint8_t TExFATdrive::DefaultReadingMode(const disk::TCustomFile& file, bool) const {
@@ -140,8 +146,8 @@ bool TExFATdrive::ReadClusterSectors(std::uint32_t cluster, std::uint64_t sector
                                      std::uint64_t count, std::span<std::byte> buffer) {
   if (!IsDataCluster(cluster) || Device == nullptr) return false;
   return disk::ReadVolumeSectorsOf(*Device, static_cast<std::uint64_t>(BaseSector),
-                                   Layout.BytesPerSector, ClusterToSector(cluster) + sectorInCluster,
-                                   count, buffer, true);
+                                   Layout.BytesPerSector,
+                                   ClusterToSector(cluster) + sectorInCluster, count, buffer, true);
 }
 
 std::optional<std::uint32_t> TExFATdrive::ReadFatEntry(std::uint32_t cluster) {
@@ -162,7 +168,7 @@ std::optional<std::uint32_t> TExFATdrive::ReadFatEntry(std::uint32_t cluster) {
 }
 
 std::optional<std::vector<std::byte>> TExFATdrive::ReadChain(std::uint32_t firstCluster,
-                                                            std::uint64_t length) {
+                                                             std::uint64_t length) {
   const std::uint64_t clusterBytes = Layout.BytesPerCluster;
   const std::uint64_t clusters = (length + clusterBytes - 1) / clusterBytes;
   if (!IsDataCluster(firstCluster) || clusters > ClusterCount) return std::nullopt;
@@ -209,8 +215,8 @@ void TExFATdrive::ReadVolumeEntries() {
         }
         break;
       case entry::kVolumeLabel: {
-        const std::size_t characters =
-            std::min<std::size_t>(disk::Load8(bytes, entry::kLabelCharacters), entry::kLongestLabel);
+        const std::size_t characters = std::min<std::size_t>(
+            disk::Load8(bytes, entry::kLabelCharacters), entry::kLongestLabel);
         std::vector<std::uint16_t> units;
         for (std::size_t i = 0; i < characters; ++i) {
           units.push_back(disk::Load16(bytes, entry::kLabel + 2 * i));

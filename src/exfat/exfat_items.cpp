@@ -45,8 +45,8 @@ bool StillReadsAsFolder(TExFATdrive& drive, const EntrySet& set) {
       .has_value();
 }
 
-std::uint8_t ConditionOf(const TExFATdrive& drive, std::uint32_t firstCluster,
-                         std::uint64_t length, bool noFatChain) {
+std::uint8_t ConditionOf(const TExFATdrive& drive, std::uint32_t firstCluster, std::uint64_t length,
+                         bool noFatChain) {
   const std::uint64_t clusterBytes = drive.Layout.BytesPerCluster;
   if (!drive.HasBitmap() || length == 0 || clusterBytes == 0) return disk::item_condition::kPoor;
   const std::uint64_t clusters = noFatChain ? (length + clusterBytes - 1) / clusterBytes : 1;
@@ -92,10 +92,12 @@ std::unique_ptr<disk::TFileStream> TExFATFile::OpenStream(std::uint8_t mode) {
 
 DirectoryReader FolderReader(TExFATdrive& drive, const FolderPlace& place) {
   switch (place.Extent) {
-    case FolderExtent::None: return {drive, 0, ClusterOrder::Consecutive, 0};
+    case FolderExtent::None:
+      return {drive, 0, ClusterOrder::Consecutive, 0};
     case FolderExtent::LostRun:
       return {drive, place.FirstCluster, ClusterOrder::Consecutive, std::nullopt, true};
-    case FolderExtent::Recorded: break;
+    case FolderExtent::Recorded:
+      break;
   }
   // The root folder has no length: its FAT chain says where it goes. A deleted folder is read
   // along its recorded clusters too: its entries are where it left them.
@@ -143,8 +145,8 @@ bool TExFATDirectory::HasSubfoldersOnDisk(bool includeDeleted) {
 
 bool TExFATDirectory::SameFolderOnDisk(const disk::TCustomDirectory& folder) const {
   const auto* other = dynamic_cast<const TExFATDirectory*>(&folder);
-  return other != nullptr && other->Extent != FolderExtent::None &&
-         Extent != FolderExtent::None && other->FirstCluster == FirstCluster;
+  return other != nullptr && other->Extent != FolderExtent::None && Extent != FolderExtent::None &&
+         other->FirstCluster == FirstCluster;
 }
 
 }  // namespace vestrand::exfat

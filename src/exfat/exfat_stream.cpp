@@ -17,9 +17,15 @@ TExFATStream::TExFATStream(TExFATdrive& drive, std::uint32_t firstCluster, std::
 
 std::int64_t TExFATStream::Seek(std::int64_t offset, disk::StreamOrigin origin) {
   switch (origin) {
-    case disk::StreamOrigin::Begin: position_ = offset; break;
-    case disk::StreamOrigin::Current: position_ += offset; break;
-    case disk::StreamOrigin::End: position_ = static_cast<std::int64_t>(size_) + offset; break;
+    case disk::StreamOrigin::Begin:
+      position_ = offset;
+      break;
+    case disk::StreamOrigin::Current:
+      position_ += offset;
+      break;
+    case disk::StreamOrigin::End:
+      position_ = static_cast<std::int64_t>(size_) + offset;
+      break;
   }
   return position_;
 }
@@ -27,9 +33,11 @@ std::int64_t TExFATStream::Seek(std::int64_t offset, disk::StreamOrigin origin) 
 std::size_t TExFATStream::Read(std::span<std::byte> buffer) {
   if (position_ < 0 || static_cast<std::uint64_t>(position_) >= size_) return 0;
   const auto at = static_cast<std::uint64_t>(position_);
-  const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size_ - at));
+  const std::size_t want =
+      static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size_ - at));
   const std::size_t valid =
-      at < validSize_ ? static_cast<std::size_t>(std::min<std::uint64_t>(want, validSize_ - at)) : 0;
+      at < validSize_ ? static_cast<std::size_t>(std::min<std::uint64_t>(want, validSize_ - at))
+                      : 0;
   ReadValid(at, buffer.first(valid));
   std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(valid),
             buffer.begin() + static_cast<std::ptrdiff_t>(want), std::byte{0});

@@ -48,7 +48,8 @@ class LostDataScan {
 
   void Run() {
     SetCaching(false);
-    for (const auto& run : drive_.SystemDataRuns()) MarkAllocation(run.FirstCluster, run.Length, false);
+    for (const auto& run : drive_.SystemDataRuns())
+      MarkAllocation(run.FirstCluster, run.Length, false);
     Walk({drive_.Layout.RootCluster, std::nullopt, false, FolderExtent::Recorded}, false);
     SetCaching(true);
     if (!progress_.Cancelled) ScanClusters();
@@ -79,10 +80,9 @@ class LostDataScan {
       const FolderPlace place = folders.back();
       folders.pop_back();
       if (progress_.NeedsUpdate()) {
-        progress_.SetTexts(kCaption,
-                           "Scanning cluster " + std::to_string(place.FirstCluster) +
-                               " (sub-directory)",
-                           "", "", "");
+        progress_.SetTexts(
+            kCaption, "Scanning cluster " + std::to_string(place.FirstCluster) + " (sub-directory)",
+            "", "", "");
         progress_.ProcessPendingMessages();
       }
       DirectoryReader reader = FolderReader(drive_, place);
@@ -97,7 +97,8 @@ class LostDataScan {
         }
         return !progress_.Cancelled;
       });
-      for (const std::uint32_t cluster : reader.Clusters()) Mark(cluster);
+      for (const std::uint32_t cluster : reader.Clusters())
+        Mark(cluster);
     }
   }
 
@@ -112,8 +113,7 @@ class LostDataScan {
     const std::uint64_t clusterBytes = drive_.Layout.BytesPerCluster;
     const std::uint64_t clusters =
         std::min<std::uint64_t>((length + clusterBytes - 1) / clusterBytes, drive_.ClusterCount);
-    ClusterWalk walk(drive_, cluster,
-                     noFatChain ? ClusterOrder::Consecutive : ClusterOrder::Chain);
+    ClusterWalk walk(drive_, cluster, noFatChain ? ClusterOrder::Consecutive : ClusterOrder::Chain);
     for (std::uint64_t n = 1; n < clusters; ++n) {
       walk.Advance();
       if (walk.Cluster() == 0) return;
@@ -205,8 +205,8 @@ class LostDataScan {
   }
 
   void ShowCounts(std::uint32_t cluster) {
-    const auto folders = static_cast<std::size_t>(
-        std::count_if(lost_.begin(), lost_.end(), [](const auto& item) {
+    const auto folders =
+        static_cast<std::size_t>(std::count_if(lost_.begin(), lost_.end(), [](const auto& item) {
           return dynamic_cast<const disk::TCustomDirectory*>(item.get()) != nullptr;
         }));
     progress_.SetTexts(kCaption, "Scanning cluster " + std::to_string(cluster),

@@ -12,7 +12,8 @@ constexpr std::uint16_t kIdentityRun = 0xFFFF;
 }  // namespace
 
 UpcaseTable::UpcaseTable() : map_(kUnits) {
-  for (std::size_t unit = 0; unit < kUnits; ++unit) map_[unit] = static_cast<char16_t>(unit);
+  for (std::size_t unit = 0; unit < kUnits; ++unit)
+    map_[unit] = static_cast<char16_t>(unit);
   for (char16_t unit = u'a'; unit <= u'z'; ++unit) {
     map_[unit] = static_cast<char16_t>(unit - u'a' + u'A');
   }
@@ -31,7 +32,8 @@ std::optional<UpcaseTable> UpcaseTable::Decode(std::span<const std::byte> stored
   if (stored.size() % 2 != 0 || stored.empty()) return std::nullopt;
   if (checksum && Checksum(stored) != *checksum) return std::nullopt;
   UpcaseTable table;
-  for (std::size_t unit = 0; unit < kUnits; ++unit) table.map_[unit] = static_cast<char16_t>(unit);
+  for (std::size_t unit = 0; unit < kUnits; ++unit)
+    table.map_[unit] = static_cast<char16_t>(unit);
   std::size_t next = 0;  // the unit whose upper case comes next
   for (std::size_t at = 0; at + 1 < stored.size() && next < kUnits; at += 2) {
     const std::uint16_t value = disk::Load16(stored, at);
@@ -48,7 +50,8 @@ std::optional<UpcaseTable> UpcaseTable::Decode(std::span<const std::byte> stored
 
 std::u16string UpcaseTable::Upcase(std::u16string_view name) const {
   std::u16string result(name);
-  for (char16_t& unit : result) unit = Map(unit);
+  for (char16_t& unit : result)
+    unit = Map(unit);
   return result;
 }
 

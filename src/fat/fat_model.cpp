@@ -21,9 +21,12 @@ class FatFileStream final : public disk::TFileStream {
   }
   std::int64_t Seek(std::int64_t offset, disk::StreamOrigin origin) override {
     switch (origin) {
-      case disk::StreamOrigin::Begin: return stream_.Seek(offset, SeekOrigin::Begin);
-      case disk::StreamOrigin::Current: return stream_.Seek(offset, SeekOrigin::Current);
-      case disk::StreamOrigin::End: return stream_.Seek(offset, SeekOrigin::End);
+      case disk::StreamOrigin::Begin:
+        return stream_.Seek(offset, SeekOrigin::Begin);
+      case disk::StreamOrigin::Current:
+        return stream_.Seek(offset, SeekOrigin::Current);
+      case disk::StreamOrigin::End:
+        return stream_.Seek(offset, SeekOrigin::End);
     }
     return stream_.Position();
   }
@@ -48,10 +51,14 @@ bool TFATDirectory::SameFolderOnDisk(const disk::TCustomDirectory& folder) const
 
 std::string TFATdrive::FileSystemName() const {
   switch (FATType) {
-    case FatType::Fat12: return "FAT12";
-    case FatType::Fat16: return "FAT16";
-    case FatType::Fat32: return "FAT32";
-    case FatType::Unknown: break;
+    case FatType::Fat12:
+      return "FAT12";
+    case FatType::Fat16:
+      return "FAT16";
+    case FatType::Fat32:
+      return "FAT32";
+    case FatType::Unknown:
+      break;
   }
   return {};
 }

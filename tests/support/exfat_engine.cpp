@@ -5,11 +5,12 @@
 namespace vestrand::test {
 
 ExFatEngine::ExFatEngine()
-    : layers_(Prompts, [this](const std::string& path, disk::OpenPurpose purpose,
-                              disk::SystemError& error) -> std::unique_ptr<disk::SectorSource> {
-        if (path.starts_with("memory:")) return memory_.Opener()(path, purpose, error);
-        return disk::OpenReadOnlySource(path, purpose, error);
-      }) {}
+    : layers_(Prompts,
+              [this](const std::string& path, disk::OpenPurpose purpose,
+                     disk::SystemError& error) -> std::unique_ptr<disk::SectorSource> {
+                if (path.starts_with("memory:")) return memory_.Opener()(path, purpose, error);
+                return disk::OpenReadOnlySource(path, purpose, error);
+              }) {}
 
 exfat::TExFATdrive& ExFatEngine::OpenDrive(std::uint32_t sectorSize, std::uint64_t first) {
   disk::ScanOptions options;

@@ -13,7 +13,8 @@ void Require(bool condition, const char* what) {
 
 std::uint32_t Shift(std::uint32_t value) {
   std::uint32_t shift = 0;
-  while ((1u << shift) < value) ++shift;
+  while ((1u << shift) < value)
+    ++shift;
   Require((1u << shift) == value, "not a power of two");
   return shift;
 }
@@ -25,17 +26,20 @@ std::uint32_t Rotate32(std::uint32_t sum, std::byte b) {
 // The up-case table: units 0 to 60h as they are, a-z as A-Z, the rest as they are.
 std::vector<std::byte> SmallUpcaseTable() {
   std::vector<std::uint16_t> units = {0xFFFF, 0x61};
-  for (std::uint16_t c = 'A'; c <= 'Z'; ++c) units.push_back(c);
+  for (std::uint16_t c = 'A'; c <= 'Z'; ++c)
+    units.push_back(c);
   units.push_back(0xFFFF);
   units.push_back(static_cast<std::uint16_t>(0x10000 - 0x7B));
   std::vector<std::byte> bytes(units.size() * 2);
-  for (std::size_t i = 0; i < units.size(); ++i) StoreLittleEndian<std::uint16_t>(bytes, 2 * i, units[i]);
+  for (std::size_t i = 0; i < units.size(); ++i)
+    StoreLittleEndian<std::uint16_t>(bytes, 2 * i, units[i]);
   return bytes;
 }
 
 std::uint32_t TableChecksum(std::span<const std::byte> bytes) {
   std::uint32_t sum = 0;
-  for (const std::byte b : bytes) sum = Rotate32(sum, b);
+  for (const std::byte b : bytes)
+    sum = Rotate32(sum, b);
   return sum;
 }
 
@@ -46,8 +50,8 @@ ExFatImage::ExFatImage(ExFatLayout layout) : layout_(std::move(layout)) {
   Shift(layout_.SectorsPerCluster);
   Require(layout_.ClusterCount >= 8, "too few clusters");
   const std::uint64_t fatBytes = (std::uint64_t{layout_.ClusterCount} + 2) * 4;
-  fatLength_ = static_cast<std::uint32_t>((fatBytes + layout_.BytesPerSector - 1) /
-                                          layout_.BytesPerSector);
+  fatLength_ =
+      static_cast<std::uint32_t>((fatBytes + layout_.BytesPerSector - 1) / layout_.BytesPerSector);
   heapOffset_ = FatOffset() + fatLength_ * layout_.NumberOfFats;
   const std::uint64_t sectors =
       heapOffset_ + std::uint64_t{layout_.ClusterCount} * layout_.SectorsPerCluster;
@@ -96,7 +100,8 @@ void ExFatImage::WriteBootRegion(bool backup) {
   const std::span<std::byte> region =
       std::span(image_).subspan(BootField(0, backup), 12ull * layout_.BytesPerSector);
   const std::uint8_t start[] = {0xEB, 0x76, 0x90, 'E', 'X', 'F', 'A', 'T', ' ', ' ', ' '};
-  for (std::size_t i = 0; i < sizeof start; ++i) region[i] = std::byte{start[i]};
+  for (std::size_t i = 0; i < sizeof start; ++i)
+    region[i] = std::byte{start[i]};
   const std::uint64_t volumeSectors = image_.size() / layout_.BytesPerSector;
   StoreLittleEndian<std::uint64_t>(region, 72, volumeSectors);
   StoreLittleEndian<std::uint32_t>(region, 80, FatOffset());
@@ -112,8 +117,7 @@ void ExFatImage::WriteBootRegion(bool backup) {
   region[111] = std::byte{0x80};
   StoreLittleEndian<std::uint16_t>(region, 510, 0xAA55);
   for (std::size_t sector = 1; sector <= 8; ++sector) {
-    StoreLittleEndian<std::uint32_t>(region, (sector + 1) * layout_.BytesPerSector - 4,
-                                     0xAA550000);
+    StoreLittleEndian<std::uint32_t>(region, (sector + 1) * layout_.BytesPerSector - 4, 0xAA550000);
   }
   RewriteBootChecksum(backup);
 }
@@ -154,10 +158,10 @@ void ExFatImage::MarkUsed(std::uint32_t cluster, bool used) {
 }
 
 std::uint32_t ExFatImage::Allocate(std::uint32_t count) {
-  Require(std::uint64_t{next_} + count <= std::uint64_t{layout_.ClusterCount} + 2,
-          "volume full");
+  Require(std::uint64_t{next_} + count <= std::uint64_t{layout_.ClusterCount} + 2, "volume full");
   const std::uint32_t first = next_;
-  for (std::uint32_t i = 0; i < count; ++i) MarkUsed(first + i);
+  for (std::uint32_t i = 0; i < count; ++i)
+    MarkUsed(first + i);
   next_ += count;
   return first;
 }
@@ -211,7 +215,8 @@ std::vector<ExFatEntry> ExFatImage::EntrySet(const ExFatFileSpec& spec) {
   }
   StoreLittleEndian<std::uint16_t>(file, 2, sum);
   if (spec.Deleted) {
-    for (ExFatEntry& e : set) e[0] &= std::byte{0x7F};
+    for (ExFatEntry& e : set)
+      e[0] &= std::byte{0x7F};
   }
   return set;
 }
@@ -236,7 +241,8 @@ std::size_t ExFatImage::Append(std::uint32_t folder, const std::vector<ExFatEntr
   for (std::size_t slot = 0; slot < slots.size(); ++slot) {
     if (image_[slots[slot]] != std::byte{0}) continue;
     Require(slot + entries.size() <= slots.size(), "folder full");
-    for (std::size_t i = 0; i < entries.size(); ++i) WriteEntry(folder, slot + i, entries[i]);
+    for (std::size_t i = 0; i < entries.size(); ++i)
+      WriteEntry(folder, slot + i, entries[i]);
     return slot;
   }
   throw std::runtime_error("folder full");
@@ -255,18 +261,19 @@ std::uint32_t ExFatImage::AddFile(std::uint32_t folder, std::u16string name,
   const std::uint32_t first = Allocate(clusters);
   WriteClusters(first, data);
   if (deleted) {
-    for (std::uint32_t i = 0; i < clusters; ++i) MarkUsed(first + i, false);
+    for (std::uint32_t i = 0; i < clusters; ++i)
+      MarkUsed(first + i, false);
   }
-  Append(folder, EntrySet({std::move(name), false, first, data.size(), std::nullopt, true,
-                           deleted}));
+  Append(folder,
+         EntrySet({std::move(name), false, first, data.size(), std::nullopt, true, deleted}));
   return first;
 }
 
 std::uint32_t ExFatImage::AddFolder(std::uint32_t folder, std::u16string name, bool deleted) {
   const std::uint32_t first = Allocate(1);
   if (deleted) MarkUsed(first, false);
-  Append(folder, EntrySet({std::move(name), true, first, BytesPerCluster(), std::nullopt, true,
-                           deleted}));
+  Append(folder,
+         EntrySet({std::move(name), true, first, BytesPerCluster(), std::nullopt, true, deleted}));
   return first;
 }
 

@@ -31,8 +31,12 @@ void Reseal(std::vector<DirectoryEntry>& set, bool deleted) {
 TEST(ExFatEntrySets, ASetGivesItsWholeNameSizesAndLayout) {
   const std::u16string name = u"Ein sehr langer Dateiname über zwei Einträge.txt";
   for (const bool deleted : {false, true}) {
-    const auto set = SetOf({.Name = name, .FirstCluster = 77, .DataLength = 9000,
-                            .ValidDataLength = 4000, .NoFatChain = false, .Deleted = deleted});
+    const auto set = SetOf({.Name = name,
+                            .FirstCluster = 77,
+                            .DataLength = 9000,
+                            .ValidDataLength = 4000,
+                            .NoFatChain = false,
+                            .Deleted = deleted});
     ASSERT_EQ(set.size(), 2u + 4u);
     EXPECT_FALSE(ParseEntrySet(set, false, kClusters).has_value() && deleted)
         << "a deleted set is not read without deleted entries";
@@ -68,8 +72,7 @@ TEST(ExFatEntrySets, UnsoundSetsAreRefused) {
       {"an unknown critical secondary", [](auto& s) { s[2][0] = std::byte{0xC2}; }, true},
       {"a primary inside the set", [](auto& s) { s[2][0] = std::byte{0xA0}; }, true},
       {"a deleted entry in a live set", [](auto& s) { s[2][0] = std::byte{0x41}; }, true},
-      {"data in cluster 1",
-       [](auto& s) { StoreLittleEndian<std::uint32_t>(s[1], 20, 1); }, true},
+      {"data in cluster 1", [](auto& s) { StoreLittleEndian<std::uint32_t>(s[1], 20, 1); }, true},
       {"data past the last cluster",
        [](auto& s) { StoreLittleEndian<std::uint32_t>(s[1], 20, kClusters + 2); }, true},
       {"data with no allocation possible", [](auto& s) { s[1][1] = std::byte{0x02}; }, true},
@@ -97,8 +100,8 @@ TEST(ExFatEntrySets, BenignSecondariesAfterTheNameArePassedOver) {
 }
 
 TEST(ExFatEntrySets, AValidLengthPastTheSizeIsCutToIt) {
-  const auto set = SetOf({.Name = u"a", .FirstCluster = 10, .DataLength = 100,
-                          .ValidDataLength = 5000});
+  const auto set =
+      SetOf({.Name = u"a", .FirstCluster = 10, .DataLength = 100, .ValidDataLength = 5000});
   const auto parsed = ParseEntrySet(set, false, kClusters);
   ASSERT_TRUE(parsed);
   EXPECT_EQ(parsed->ValidDataLength, 100u);
@@ -108,7 +111,8 @@ TEST(ExFatUpcaseTable, DecodesRunsAndChecksItsChecksum) {
   // 0..60h as they are, then a b c as A B C, then the rest as they are.
   std::vector<std::byte> stored(2 * 6);
   const std::uint16_t units[] = {0xFFFF, 0x61, 'A', 'B', 'C', 0x00E4};
-  for (std::size_t i = 0; i < 6; ++i) StoreLittleEndian<std::uint16_t>(stored, 2 * i, units[i]);
+  for (std::size_t i = 0; i < 6; ++i)
+    StoreLittleEndian<std::uint16_t>(stored, 2 * i, units[i]);
   const auto table = UpcaseTable::Decode(stored, UpcaseTable::Checksum(stored));
   ASSERT_TRUE(table);
   EXPECT_TRUE(table->FromVolume());

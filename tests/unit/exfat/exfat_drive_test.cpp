@@ -27,7 +27,8 @@ constexpr std::uint32_t kCluster = 4096;  // 512-byte sectors, 8 a cluster
 std::vector<std::string> NamesIn(disk::TCustomDirectory& folder, bool includeDeleted) {
   if (!folder.Items) folder.ReadItems(includeDeleted, true);
   std::vector<std::string> names;
-  for (const auto& item : *folder.Items) names.push_back(item->DisplayName());
+  for (const auto& item : *folder.Items)
+    names.push_back(item->DisplayName());
   return names;
 }
 
@@ -59,8 +60,7 @@ TEST(ExFatDrive, RootAndDeletedListPresentAndDeletedItems) {
   ExFatEngine engine;
   TExFATdrive& drive = engine.OpenImage(image.Image());
 
-  EXPECT_EQ(NamesIn(*drive.Root(), false),
-            (std::vector<std::string>{"Dokumente", "live.bin"}));
+  EXPECT_EQ(NamesIn(*drive.Root(), false), (std::vector<std::string>{"Dokumente", "live.bin"}));
   EXPECT_EQ(NamesIn(*drive.Deleted(), true),
             (std::vector<std::string>{"Dokumente", "gelöscht.bin", "Alt"}))
       << "under Deleted: every folder, only deleted files, whole names";
@@ -86,19 +86,22 @@ TEST(ExFatDrive, ReadingModesFollowTheChainTheRunOrTheFreeClusters) {
   const std::uint32_t b = image.Allocate(3);
   image.Chain({a, b, b + 1, b + 2});
   image.WriteAcross({a, b, b + 1, b + 2}, data);
-  image.Append(image.RootCluster(),
-               ExFatImage::EntrySet({.Name = u"chained.bin", .FirstCluster = a,
-                                     .DataLength = data.size(), .NoFatChain = false}));
+  image.Append(image.RootCluster(), ExFatImage::EntrySet({.Name = u"chained.bin",
+                                                          .FirstCluster = a,
+                                                          .DataLength = data.size(),
+                                                          .NoFatChain = false}));
   // The deleted copy: same clusters, now free, with its chain gone from the FAT.
   const std::uint32_t c = image.Allocate(1);
   image.AddFile(image.RootCluster(), u"live in the gap.bin", RandomBytes(kCluster, 5));
   const std::uint32_t d = image.Allocate(3);
-  for (const std::uint32_t cluster : {c, d, d + 1, d + 2}) image.MarkUsed(cluster, false);
+  for (const std::uint32_t cluster : {c, d, d + 1, d + 2})
+    image.MarkUsed(cluster, false);
   image.WriteAcross({c, d, d + 1, d + 2}, data);
-  image.Append(image.RootCluster(),
-               ExFatImage::EntrySet({.Name = u"deleted fragments.bin", .FirstCluster = c,
-                                     .DataLength = data.size(), .NoFatChain = false,
-                                     .Deleted = true}));
+  image.Append(image.RootCluster(), ExFatImage::EntrySet({.Name = u"deleted fragments.bin",
+                                                          .FirstCluster = c,
+                                                          .DataLength = data.size(),
+                                                          .NoFatChain = false,
+                                                          .Deleted = true}));
   ExFatEngine engine;
   TExFATdrive& drive = engine.OpenImage(image.Image());
 
@@ -121,10 +124,10 @@ TEST(ExFatDrive, BytesPastTheValidLengthReadAsZeros) {
   ExFatImage image({});
   const std::uint32_t first = image.Allocate(3);
   image.WriteClusters(first, RandomBytes(3 * kCluster, 6));  // stale bytes after the valid part
-  image.Append(image.RootCluster(),
-               ExFatImage::EntrySet({.Name = u"preallocated.mp4", .FirstCluster = first,
-                                     .DataLength = 3 * kCluster - 5,
-                                     .ValidDataLength = kCluster + 3}));
+  image.Append(image.RootCluster(), ExFatImage::EntrySet({.Name = u"preallocated.mp4",
+                                                          .FirstCluster = first,
+                                                          .DataLength = 3 * kCluster - 5,
+                                                          .ValidDataLength = kCluster + 3}));
   ExFatEngine engine;
   TExFATdrive& drive = engine.OpenImage(image.Image());
   auto* file = test::ExFileAt(*drive.Root(), "preallocated.mp4");
@@ -204,7 +207,8 @@ TEST(ExFatDrive, HostileVolumesEndEveryWalk) {
        [](TExFATdrive& d) { EXPECT_EQ(NamesIn(*d.Root(), true).size(), 1u); }},
       {"a folder whose entry points at the root",
        [](ExFatImage& i) {
-         i.Append(i.RootCluster(), ExFatImage::EntrySet({.Name = u"loop", .Folder = true,
+         i.Append(i.RootCluster(), ExFatImage::EntrySet({.Name = u"loop",
+                                                         .Folder = true,
                                                          .FirstCluster = i.RootCluster(),
                                                          .DataLength = 4096}));
        },
@@ -285,7 +289,8 @@ TEST(ExFatDrive, UnreadableSectorsComeBackAsZerosAndAreCounted) {
   ASSERT_NE(file, nullptr);
   const std::uint64_t bad = image.ClusterOffset(first + 1) / 512 + 3;
   engine.Disk().BadSectors.insert(bad);
-  for (int i = 0; i < 8; ++i) engine.Prompts.Answer(disk::ReadErrorAnswer::Abort);
+  for (int i = 0; i < 8; ++i)
+    engine.Prompts.Answer(disk::ReadErrorAnswer::Abort);
   auto expected = data;
   std::fill_n(expected.begin() + static_cast<std::ptrdiff_t>(kCluster + 3 * 512), 512,
               std::byte{0});
@@ -303,7 +308,8 @@ TEST(ExFatDrive, LostDataFindsUnreachedFoldersAndSignatures) {
   // A picture no entry refers to, and one a live entry does.
   auto jpeg = RandomBytes(6000, 11);
   const std::uint8_t header[] = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00};
-  for (std::size_t i = 0; i < sizeof header; ++i) jpeg[i] = std::byte{header[i]};
+  for (std::size_t i = 0; i < sizeof header; ++i)
+    jpeg[i] = std::byte{header[i]};
   const std::uint32_t picture = image.Allocate(2);
   image.WriteClusters(picture, jpeg);
   image.AddFile(image.RootCluster(), u"known.jpg", jpeg);
@@ -313,8 +319,8 @@ TEST(ExFatDrive, LostDataFindsUnreachedFoldersAndSignatures) {
   EXPECT_EQ(NamesIn(*drive.Lost(), false),
             (std::vector<std::string>{"cluster " + std::to_string(orphan),
                                       "cluster " + std::to_string(picture) + ".JPG"}));
-  auto* tief = test::ExFileAt(*drive.Lost(), "cluster " + std::to_string(orphan) +
-                                                  "/Unterordner/tief.txt");
+  auto* tief =
+      test::ExFileAt(*drive.Lost(), "cluster " + std::to_string(orphan) + "/Unterordner/tief.txt");
   ASSERT_NE(tief, nullptr);
   EXPECT_EQ(test::ReadStream(*tief, drive.DefaultReadingMode(*tief, false)),
             test::BytesOf("tiefer"));

@@ -38,10 +38,10 @@ fs::path ImageOrSkip(const std::string& name) {
   return test::kExFatImages / name;
 }
 
-#define EXFAT_IMAGE_OR_SKIP(var, name)                                                 \
-  const fs::path var = ImageOrSkip(name);                                              \
-  if (var.empty()) {                                                                   \
-    GTEST_SKIP() << test::FileText(test::kExFatImages / "unavailable");                \
+#define EXFAT_IMAGE_OR_SKIP(var, name)                                  \
+  const fs::path var = ImageOrSkip(name);                               \
+  if (var.empty()) {                                                    \
+    GTEST_SKIP() << test::FileText(test::kExFatImages / "unavailable"); \
   }
 
 std::vector<fs::path> FilesPutOn(const fs::path& image) {
@@ -78,8 +78,10 @@ TEST_P(ExFatImages, EveryFileComesBackByteForByte) {
   const auto deleted = Lines(image.string() + ".deleted");
   const auto overwritten = Lines(image.string() + ".overwritten");
   std::map<std::string, disk::TCustomFile*> present, gone;
-  for (auto& [path, file] : test::FilesBelow(*drive.Root(), false)) present[path] = file;
-  for (auto& [path, file] : test::FilesBelow(*drive.Deleted(), true)) gone[path] = file;
+  for (auto& [path, file] : test::FilesBelow(*drive.Root(), false))
+    present[path] = file;
+  for (auto& [path, file] : test::FilesBelow(*drive.Deleted(), true))
+    gone[path] = file;
 
   std::size_t checked = 0;
   for (const fs::path& relative : FilesPutOn(image)) {
@@ -105,7 +107,8 @@ TEST_P(ExFatImages, EveryFileComesBackByteForByte) {
     ++checked;
   }
   std::set<std::string> putOn;
-  for (const fs::path& relative : FilesPutOn(image)) putOn.insert(relative.string());
+  for (const fs::path& relative : FilesPutOn(image))
+    putOn.insert(relative.string());
   for (const auto* listing : {&present, &gone}) {
     for (const auto& [path, file] : *listing) {
       EXPECT_TRUE(putOn.contains(path)) << path << " is listed but never went on the volume";
@@ -147,7 +150,8 @@ TEST(ExFatCard, AFragmentedDeletedFileAndAFolderThatGrewApart) {
   ASSERT_NE(growing, nullptr);
   EXPECT_FALSE(growing->NoFatChain);
   DirectoryReader reader = FolderReader(drive, growing->Place());
-  while (reader.Peek() != nullptr) reader.Skip(100);
+  while (reader.Peek() != nullptr)
+    reader.Skip(100);
   ASSERT_EQ(reader.Clusters().size(), 2u);
   EXPECT_NE(reader.Clusters()[1], reader.Clusters()[0] + 1) << "its second cluster lies apart";
   growing->ReadItems(false, true);
