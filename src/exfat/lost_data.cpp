@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "disk/device.h"
@@ -75,6 +76,7 @@ class LostDataScan {
   // Marks every cluster the folder at place reaches, its sub-folders' and its files'.
   void Walk(const FolderPlace& start, bool removeFound) {
     std::vector<FolderPlace> folders{start};
+    walked_.insert(start.FirstCluster);
     if (removeFound) RemoveFoundItems(start.FirstCluster);
     while (!folders.empty() && !progress_.Cancelled) {
       const FolderPlace place = folders.back();
@@ -91,7 +93,10 @@ class LostDataScan {
         if (!set.IsFolder()) {
           MarkAllocation(set.FirstCluster, set.DataLength, set.NoFatChain(), set.Deleted);
         } else if (drive_.IsDataCluster(set.FirstCluster) && !Marked(set.FirstCluster) &&
+                   !walked_.contains(set.FirstCluster) &&
                    (!set.Deleted || StillReadsAsFolder(drive_, set))) {
+          // Folders outside the range are never marked; the walked set ends loops among them.
+          walked_.insert(set.FirstCluster);
           Mark(set.FirstCluster);
           folders.push_back({set.FirstCluster, set.DataLength, set.NoFatChain()});
         }
@@ -220,6 +225,7 @@ class LostDataScan {
   disk::TStatusDialog& progress_;
   disk::ItemList& lost_;
   std::vector<bool> visited_;
+  std::unordered_set<std::uint32_t> walked_;  // first clusters of the folders walked
   std::vector<std::byte> buffer_;
   std::uint32_t lastFileCluster_ = 0;
   std::string lastFileType_;

@@ -328,3 +328,24 @@ TEST(ExFatDrive, LostDataFindsUnreachedFoldersAndSignatures) {
 
 }  // namespace
 }  // namespace vestrand::exfat
+
+namespace vestrand::exfat {
+namespace {
+
+// Folders outside the scanned range are walked but never marked; two that hold each other must
+// still end the walk.
+TEST(ExFatDrive, LostDataOverPartOfTheVolumeEndsOnFoldersThatHoldEachOther) {
+  ExFatImage image({});
+  const std::uint32_t a = image.AddFolder(image.RootCluster(), u"A");
+  const std::uint32_t b = image.AddFolder(a, u"B");
+  image.Append(b, ExFatImage::EntrySet({.Name = u"back to A", .Folder = true, .FirstCluster = a,
+                                        .DataLength = kCluster}));
+  ExFatEngine engine;
+  TExFATdrive& drive = engine.OpenImage(image.Image());
+  drive.FindLostData(b + 10, b + 20, engine.Progress());
+  ASSERT_TRUE(drive.Lost()->Items);
+  EXPECT_TRUE(drive.Lost()->Items->empty());
+}
+
+}  // namespace
+}  // namespace vestrand::exfat
