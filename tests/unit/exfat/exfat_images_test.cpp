@@ -44,13 +44,75 @@ fs::path ImageOrSkip(const std::string& name) {
     GTEST_SKIP() << test::FileText(test::kExFatImages / "unavailable"); \
   }
 
-std::vector<fs::path> FilesPutOn(const fs::path& image) {
+std::vector<fs::path> FilesUnder(const fs::path& root) {
   std::vector<fs::path> files;
-  const fs::path root = image.string() + ".files";
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     if (entry.is_regular_file()) files.push_back(fs::relative(entry.path(), root));
   }
   return files;
+}
+
+// What went on one volume: its files below root, and the paths deleted and overwritten (from
+// the image's lists, those below prefix).
+struct Truth {
+  fs::path Root;
+  std::set<std::string> Deleted;
+  std::set<std::string> Overwritten;
+};
+
+Truth TruthOf(const fs::path& image, const std::string& prefix = "") {
+  Truth truth{image.string() + ".files/" + prefix, {}, {}};
+  const auto below = [&](const std::set<std::string>& lines) {
+    std::set<std::string> paths;
+    for (const std::string& line : lines) {
+      if (line.starts_with(prefix)) paths.insert(line.substr(prefix.size()));
+    }
+    return paths;
+  };
+  truth.Deleted = below(Lines(image.string() + ".deleted"));
+  truth.Overwritten = below(Lines(image.string() + ".overwritten"));
+  return truth;
+}
+
+// Every file that went on the volume is listed where it belongs, with its length and
+// condition, and reads back byte for byte in the default reading mode; nothing else is listed.
+void ExpectEveryFileBack(TExFATdrive& drive, const Truth& truth) {
+  std::map<std::string, disk::TCustomFile*> present, gone;
+  for (auto& [path, file] : test::FilesBelow(*drive.Root(), false)) present[path] = file;
+  for (auto& [path, file] : test::FilesBelow(*drive.Deleted(), true)) gone[path] = file;
+
+  std::size_t checked = 0;
+  std::set<std::string> putOn;
+  for (const fs::path& relative : FilesUnder(truth.Root)) {
+    const std::string path = relative.string();
+    putOn.insert(path);
+    SCOPED_TRACE(path);
+    const auto bytes = FileBytes(truth.Root / relative);
+    const bool isDeleted = truth.Deleted.contains(path);
+    auto& where = isDeleted ? gone : present;
+    // A deleted file whose clusters a later file took may have lost its entries to it as well.
+    if (truth.Overwritten.contains(path) && !where.contains(path)) continue;
+    ASSERT_TRUE(where.contains(path)) << (isDeleted ? "missing under Deleted" : "missing in Root");
+    disk::TCustomFile& file = *where[path];
+    EXPECT_EQ(file.Length(), bytes.size());
+    EXPECT_EQ(file.IsDeleted(), isDeleted);
+    if (truth.Overwritten.contains(path)) {
+      EXPECT_EQ(file.Condition, disk::item_condition::kPoor);
+      continue;
+    }
+    if (isDeleted && !bytes.empty()) {
+      EXPECT_EQ(file.Condition, disk::item_condition::kGood);
+    }
+    EXPECT_EQ(test::ReadStream(file, drive.DefaultReadingMode(file, isDeleted)), bytes);
+    ++checked;
+  }
+  for (const auto* listing : {&present, &gone}) {
+    for (const auto& [path, file] : *listing) {
+      EXPECT_TRUE(putOn.contains(path)) << path << " is listed but never went on the volume";
+    }
+  }
+  EXPECT_GT(checked, 0u);
+  EXPECT_EQ(drive.UnreadableDataSectors(), 0u);
 }
 
 struct ImageCase {
@@ -74,48 +136,7 @@ TEST_P(ExFatImages, EveryFileComesBackByteForByte) {
   EXPECT_EQ(drive.Name, c.Label);
   EXPECT_TRUE(drive.HasBitmap());
   EXPECT_TRUE(drive.Upcase().FromVolume()) << "mkfs.exfat's up-case table and its checksum";
-
-  const auto deleted = Lines(image.string() + ".deleted");
-  const auto overwritten = Lines(image.string() + ".overwritten");
-  std::map<std::string, disk::TCustomFile*> present, gone;
-  for (auto& [path, file] : test::FilesBelow(*drive.Root(), false))
-    present[path] = file;
-  for (auto& [path, file] : test::FilesBelow(*drive.Deleted(), true))
-    gone[path] = file;
-
-  std::size_t checked = 0;
-  for (const fs::path& relative : FilesPutOn(image)) {
-    const std::string path = relative.string();
-    SCOPED_TRACE(path);
-    const auto truth = FileBytes(image.string() + ".files/" + path);
-    const bool isDeleted = deleted.contains(path);
-    auto& where = isDeleted ? gone : present;
-    // A deleted file whose clusters a later file took may have lost its entries to it as well.
-    if (overwritten.contains(path) && !where.contains(path)) continue;
-    ASSERT_TRUE(where.contains(path)) << (isDeleted ? "missing under Deleted" : "missing in Root");
-    disk::TCustomFile& file = *where[path];
-    EXPECT_EQ(file.Length(), truth.size());
-    EXPECT_EQ(file.IsDeleted(), isDeleted);
-    if (overwritten.contains(path)) {
-      EXPECT_EQ(file.Condition, disk::item_condition::kPoor);
-      continue;
-    }
-    if (isDeleted && !truth.empty()) {
-      EXPECT_EQ(file.Condition, disk::item_condition::kGood);
-    }
-    EXPECT_EQ(test::ReadStream(file, drive.DefaultReadingMode(file, isDeleted)), truth);
-    ++checked;
-  }
-  std::set<std::string> putOn;
-  for (const fs::path& relative : FilesPutOn(image))
-    putOn.insert(relative.string());
-  for (const auto* listing : {&present, &gone}) {
-    for (const auto& [path, file] : *listing) {
-      EXPECT_TRUE(putOn.contains(path)) << path << " is listed but never went on the volume";
-    }
-  }
-  EXPECT_GT(checked, 0u);
-  EXPECT_EQ(drive.UnreadableDataSectors(), 0u);
+  ExpectEveryFileBack(drive, TruthOf(image));
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, ExFatImages,
@@ -127,6 +148,28 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, ExFatImages,
                            std::erase_if(name, [](char ch) { return ch == '-' || ch == '.'; });
                            return name;
                          });
+
+// Three partitions, the middle one without its boot sector: each opens at its first sector, the
+// middle one from its backup region, and gives back its own files.
+TEST(ExFatPartitions, EachVolumeOfTheDiskComesBackTheDamagedOneFromItsBackup) {
+  EXFAT_IMAGE_OR_SKIP(image, "exfat-mbr.img");
+  test::ImageGuard guard({image});
+  const auto starts = Lines(image.string() + ".layout");
+  ASSERT_EQ(starts.size(), 3u);
+  int number = 0;
+  for (const std::string& start : {std::string("2048"), std::string("63488"),
+                                   std::string("124928")}) {
+    ++number;
+    SCOPED_TRACE(start);
+    ASSERT_TRUE(starts.contains(start));
+    test::ExFatEngine engine;
+    TExFATdrive& drive = engine.OpenImageFile(image, 512, std::stoull(start));
+    ASSERT_TRUE(engine.Opened);
+    EXPECT_EQ(drive.UsesBackupBootRegion, number == 2);
+    EXPECT_EQ(drive.Name, "PART" + std::to_string(number));
+    ExpectEveryFileBack(drive, TruthOf(image, std::to_string(number) + "/"));
+  }
+}
 
 // The card's messy parts are what the script says they are, and come back right.
 TEST(ExFatCard, AFragmentedDeletedFileAndAFolderThatGrewApart) {
