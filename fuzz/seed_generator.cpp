@@ -7,7 +7,8 @@
 //
 // exFAT volumes come from the tests' exFAT image builder: a small tree with deleted files and
 // folders, a fragmented file, a valid data length short of the size, a looping root chain, a
-// damaged main boot region, 4096-byte sectors.
+// damaged main boot region (4096-byte sectors would pass 64 KiB: the unit tests and the fixture
+// images cover them).
 //
 // Usage: fuzz_seed_generator OUTDIR. Each seed goes into OUTDIR/<target>/ for every target that
 // takes its kind of input; every seed stays well under 64 KiB.
@@ -418,42 +419,44 @@ void WriteClusterSeeds(const SeedWriter& seeds) {
   seeds.Write(Kind::Cluster, "mpeg-audio", MpegAudio());
 }
 
-vestrand::test::ExFatImage ExFatTree(std::uint32_t sectorBytes) {
+vestrand::test::ExFatImage ExFatTree() {
   using vestrand::test::ExFatImage;
-  ExFatImage image({.BytesPerSector = sectorBytes, .SectorsPerCluster = 1, .ClusterCount = 48});
+  constexpr std::uint32_t kClusterBytes = 512;
+  ExFatImage image({.BytesPerSector = 512, .SectorsPerCluster = 1, .ClusterCount = 40});
+  // A cluster of 512 bytes holds 16 entries: the root keeps its three volume entries and four
+  // sets, the rest goes into a folder.
   const std::uint32_t root = image.RootCluster();
   const std::uint32_t docs = image.AddFolder(root, u"Dokumente");
   image.AddFile(docs, u"Brief an Müller.txt", Text("Sehr geehrter Herr Müller."));
-  image.AddFile(root, u"中文文件.txt", FileData(700));
-  image.AddFile(root, u"gelöscht.jpg", FileData(900, "\xFF\xD8\xFF\xE0\x00\x10JFIF"sv), true);
+  image.AddFile(docs, u"中文文件.txt", FileData(700));
+  image.AddFile(docs, u"gelöscht.jpg", FileData(900, "\xFF\xD8\xFF\xE0\x00\x10JFIF"sv), true);
   const std::uint32_t old = image.AddFolder(root, u"Alt", true);
   image.AddFile(old, u"im alten Ordner.txt", FileData(300), true);
   // A file in two pieces with a live one between them, then deleted.
   const std::uint32_t a = image.Allocate(1);
-  image.AddFile(root, u"live.bin", FileData(sectorBytes));
+  image.AddFile(docs, u"live.bin", FileData(kClusterBytes));
   const std::uint32_t b = image.Allocate(1);
   image.Chain({a, b});
-  image.WriteAcross({a, b}, FileData(sectorBytes + 20, "%PDF-1.2\n"sv));
+  image.WriteAcross({a, b}, FileData(kClusterBytes + 20, "%PDF-1.2\n"sv));
   image.MarkUsed(a, false);
   image.MarkUsed(b, false);
   image.Append(root, ExFatImage::EntrySet({.Name = u"pieces.pdf", .FirstCluster = a,
-                                          .DataLength = sectorBytes + 20, .NoFatChain = false,
+                                          .DataLength = kClusterBytes + 20, .NoFatChain = false,
                                           .Deleted = true}));
   const std::uint32_t video = image.Allocate(2);
-  image.WriteClusters(video, FileData(2 * sectorBytes));
+  image.WriteClusters(video, FileData(2 * kClusterBytes));
   image.Append(root, ExFatImage::EntrySet({.Name = u"clip.mp4", .FirstCluster = video,
-                                          .DataLength = 2 * sectorBytes - 3,
+                                          .DataLength = 2 * kClusterBytes - 3,
                                           .ValidDataLength = 100}));
   return image;
 }
 
 void WriteExFatSeeds(const SeedWriter& seeds) {
-  seeds.Write(Kind::ExFat, "exfat-tree", ExFatTree(512).Image());
-  seeds.Write(Kind::ExFat, "exfat-4096-byte-sectors", ExFatTree(4096).Image());
-  auto looping = ExFatTree(512);
+  seeds.Write(Kind::ExFat, "exfat-tree", ExFatTree().Image());
+  auto looping = ExFatTree();
   looping.SetFat(looping.RootCluster(), looping.RootCluster());
   seeds.Write(Kind::ExFat, "exfat-looping-root", looping.Image());
-  auto backup = ExFatTree(512);
+  auto backup = ExFatTree();
   backup.Image()[100] = std::byte{0x42};  // the main region's checksum fails
   seeds.Write(Kind::ExFat, "exfat-main-boot-damaged", backup.Image());
 }
