@@ -338,8 +338,9 @@ TEST(ExFatDrive, LostDataOverPartOfTheVolumeEndsOnFoldersThatHoldEachOther) {
   ExFatImage image({});
   const std::uint32_t a = image.AddFolder(image.RootCluster(), u"A");
   const std::uint32_t b = image.AddFolder(a, u"B");
-  image.Append(b, ExFatImage::EntrySet({.Name = u"back to A", .Folder = true, .FirstCluster = a,
-                                        .DataLength = kCluster}));
+  image.Append(
+      b, ExFatImage::EntrySet(
+             {.Name = u"back to A", .Folder = true, .FirstCluster = a, .DataLength = kCluster}));
   ExFatEngine engine;
   TExFATdrive& drive = engine.OpenImage(image.Image());
   drive.FindLostData(b + 10, b + 20, engine.Progress());

@@ -78,8 +78,10 @@ Truth TruthOf(const fs::path& image, const std::string& prefix = "") {
 // condition, and reads back byte for byte in the default reading mode; nothing else is listed.
 void ExpectEveryFileBack(TExFATdrive& drive, const Truth& truth) {
   std::map<std::string, disk::TCustomFile*> present, gone;
-  for (auto& [path, file] : test::FilesBelow(*drive.Root(), false)) present[path] = file;
-  for (auto& [path, file] : test::FilesBelow(*drive.Deleted(), true)) gone[path] = file;
+  for (auto& [path, file] : test::FilesBelow(*drive.Root(), false))
+    present[path] = file;
+  for (auto& [path, file] : test::FilesBelow(*drive.Deleted(), true))
+    gone[path] = file;
 
   std::size_t checked = 0;
   std::set<std::string> putOn;
@@ -157,8 +159,8 @@ TEST(ExFatPartitions, EachVolumeOfTheDiskComesBackTheDamagedOneFromItsBackup) {
   const auto starts = Lines(image.string() + ".layout");
   ASSERT_EQ(starts.size(), 3u);
   int number = 0;
-  for (const std::string& start : {std::string("2048"), std::string("63488"),
-                                   std::string("124928")}) {
+  for (const std::string& start :
+       {std::string("2048"), std::string("63488"), std::string("124928")}) {
     ++number;
     SCOPED_TRACE(start);
     ASSERT_TRUE(starts.contains(start));
