@@ -87,6 +87,7 @@ class FuzzEngine {
   void AddDrives(disk::TDevice& device, bool partitioned);
 
   [[nodiscard]] fat::TDriveList& Drives() { return drives_; }
+  [[nodiscard]] disk::EngineContext& Context() { return context_; }
   [[nodiscard]] disk::TStatusDialog& Progress() { return progress_; }
 
   // Walks a top folder's whole tree (below Deleted with deleted entries), asks every item for its
@@ -98,6 +99,9 @@ class FuzzEngine {
   // Reads the file as consecutive clusters and along its chain in the drive's FAT copy (the
   // first when the drive uses none), each up to kBytesPerFile, then once more from its middle.
   void ReadFile(fat::TFATFile& file);
+  // Reads a file through the model's stream in the given reading mode, up to kBytesPerFile and
+  // once more from its middle, checking the stream's promises.
+  void ReadStream(disk::TCustomFile& file, std::uint8_t mode);
 
  private:
   void ReadWith(fat::TFATFile& file, std::uint8_t fatMode);

@@ -206,9 +206,23 @@ class TFATdrive final : public disk::TCustomDrive {
   // the clusters of range, and puts them into Lost (emptied first). Keeps what was found when the
   // user cancels.
   void FindLostData(ClusterRange range, disk::TStatusDialog& progress);
+  void FindLostData(std::uint32_t first, std::uint32_t last,
+                    disk::TStatusDialog& progress) override {
+    FindLostData(ClusterRange{first, last}, progress);
+  }
+
+  [[nodiscard]] std::string FileSystemName() const override;
+  [[nodiscard]] std::uint32_t DataClusters() const override { return ClusterCount; }
+  // Consecutive clusters below Deleted, where the chains are gone; the drive's FAT copy elsewhere.
+  [[nodiscard]] std::uint8_t DefaultReadingMode(const disk::TCustomFile&,
+                                                bool underDeleted) const override {
+    return underDeleted ? kConsecutiveClusters : FATCopy;
+  }
 
   // File data sectors that could not be read and were delivered as zeros.
-  [[nodiscard]] std::uint64_t UnreadableDataSectors() const { return unreadableDataSectors_; }
+  [[nodiscard]] std::uint64_t UnreadableDataSectors() const override {
+    return unreadableDataSectors_;
+  }
 
   [[nodiscard]] TFATDirectory* Root() const;
   [[nodiscard]] TFATDirectory* Deleted() const;

@@ -21,22 +21,25 @@ class TFATDirectory final : public disk::TCustomDirectory {
   [[nodiscard]] TFATdrive& FatDrive() const { return static_cast<TFATdrive&>(*Drive); }
 
   void CopyTo(disk::TCustomDirectory& destination) const override;
+  [[nodiscard]] std::uint32_t FirstClusterNumber() const override { return FirstCluster; }
+  [[nodiscard]] disk::DosDateTime Modified() const override { return {Date, Time}; }
+  [[nodiscard]] bool SameFolderOnDisk(const disk::TCustomDirectory& folder) const override;
 
   // Reads the folder's records into a new Items list. With includeDeleted, deleted folders that
   // still start with "." and ".." and deleted files are taken too; with onlyDeleted as well,
   // present files are left out (present folders never are).
-  void ReadItems(bool includeDeleted, bool onlyDeleted);
+  void ReadItems(bool includeDeleted, bool onlyDeleted) override;
 
   // Calls visit for every item, going into sub-folders when recursive; a folder that was not read
   // yet is read for the walk and emptied again afterwards. Sub-folders that are the folder itself
   // or one of its ancestors on disk are not gone into. False when visit stopped the walk.
   using ItemVisitor = std::function<bool(disk::TCustomItem&)>;
   bool ForEachItem(const ItemVisitor& visit, bool includeDeleted, bool recursive,
-                   bool onlyDeleted);
+                   bool onlyDeleted) override;
 
   // True when the folder's records hold a sub-folder (deleted ones counted when includeDeleted,
   // without looking at their first cluster). Stops at the first one.
-  [[nodiscard]] bool HasSubfoldersOnDisk(bool includeDeleted);
+  [[nodiscard]] bool HasSubfoldersOnDisk(bool includeDeleted) override;
 
   // The folder's records start here.
   [[nodiscard]] DirectoryCursor Cursor() const;
@@ -60,6 +63,9 @@ class TFATFile final : public disk::TCustomFile {
   [[nodiscard]] TFATdrive& FatDrive() const { return static_cast<TFATdrive&>(*Drive); }
 
   void CopyTo(disk::TCustomFile& destination) const override;
+  [[nodiscard]] std::uint32_t FirstClusterNumber() const override { return FirstCluster; }
+  [[nodiscard]] disk::DosDateTime Modified() const override { return {Date, Time}; }
+  [[nodiscard]] std::unique_ptr<disk::TFileStream> OpenStream(std::uint8_t mode) override;
 };
 
 // A deleted item's condition: good while its first cluster is still free in FAT copy 1.
