@@ -71,6 +71,7 @@ class AbortingPrompts final : public disk::Prompts {
   [[nodiscard]] disk::ReplaceAnswer AskReplace(const disk::Message& /*question*/) override {
     return disk::ReplaceAnswer::No;
   }
+  [[nodiscard]] bool Confirm(const disk::Message& /*question*/) override { return false; }
 };
 
 // Nobody watches a benchmark's progress.

@@ -51,6 +51,8 @@ disk::ReplaceAnswer SilentPrompts::AskReplace(const disk::Message&) {
   return disk::ReplaceAnswer::No;
 }
 
+bool SilentPrompts::Confirm(const disk::Message&) { return false; }
+
 void HiddenProgressView::ShowTexts(const std::string&, const std::string&, const std::string&,
                                    const std::string&, const std::string&) {}
 void HiddenProgressView::ShowBar(bool, int) {}

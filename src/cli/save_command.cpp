@@ -28,6 +28,7 @@ struct SaveArguments {
   std::optional<std::string> Fat;
   std::optional<ReplacePolicy> Overwrite;
   bool KeepTimes = true;
+  bool Partial = false;
   std::string Target;
   std::string Image;
   std::vector<std::string> Paths;
@@ -97,6 +98,7 @@ int Run(const SaveArguments& arguments, const GlobalOptions& global) {
   const ReplacePolicy overwrite = arguments.Overwrite.value_or(
       TerminalPrompts::CanAsk() ? ReplacePolicy::Ask : ReplacePolicy::None);
   Session session(global, overwrite);
+  session.Prompts().SaveWhatFits(arguments.Partial);
   int failure = kExitOk;
   fat::TFATdrive* drive =
       session.OpenDrive(arguments.Image, arguments.Drive, failure,
@@ -140,6 +142,9 @@ void AddSaveCommand(CLI::App& app, const GlobalOptions& global, int& exitCode) {
                    "Folders that exist are always saved into")
       ->option_text("WHICH")
       ->transform(CLI::CheckedTransformer(policies, CLI::ignore_case).description(""));
+  command->add_flag("--partial", arguments->Partial,
+                    "When the files chosen do not all fit on the target, save as many as fit "
+                    "(without it, nothing is saved then)");
   command->add_flag("--keep-times,!--no-keep-times", arguments->KeepTimes,
                     "Give saved files the modification time they have on the disk (the default)");
   command->add_option("-o,--output", arguments->Target, "The target folder (created if missing)")

@@ -56,6 +56,7 @@ class Session {
   [[nodiscard]] fat::TDriveList& Drives() { return drives_; }
   [[nodiscard]] disk::TStatusDialog& Progress() { return progress_; }
   [[nodiscard]] disk::EngineSettings& Settings() { return settings_; }
+  [[nodiscard]] TerminalPrompts& Prompts() { return prompts_; }
 
  private:
   void LoadSettings(const GlobalOptions& options);

@@ -90,6 +90,18 @@ disk::ReadErrorAnswer TerminalPrompts::AskReadError(const disk::ReadError& error
 
 void TerminalPrompts::ShowMessage(const disk::Message& message) { Say(ForTerminal(message.Text)); }
 
+bool TerminalPrompts::Confirm(const disk::Message& question) {
+  if (question.Id == disk::TextId::TargetTooSmall) {
+    Say(ForTerminal(question.Text) +
+        (saveWhatFits_ ? "; saving as many files as fit (--partial)"
+                       : "; nothing was saved (--partial saves as many files as fit)"));
+    return saveWhatFits_;
+  }
+  if (!CanAsk()) return false;
+  if (progress_ != nullptr) progress_->Interrupt();
+  return Choose("vestrand-cli: " + ForTerminal(question.Text) + "? [y]es, [n]o: ", "ny") == 'y';
+}
+
 disk::ReplaceAnswer TerminalPrompts::AskReplace(const disk::Message& question) {
   // An existing folder is always saved into; only its files are asked about, one by one.
   if (question.Id == disk::TextId::FolderExists) {

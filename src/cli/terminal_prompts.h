@@ -30,6 +30,11 @@ class TerminalPrompts final : public disk::Prompts {
   [[nodiscard]] disk::ReadErrorAnswer AskReadError(const disk::ReadError& error) override;
   void ShowMessage(const disk::Message& message) override;
   [[nodiscard]] disk::ReplaceAnswer AskReplace(const disk::Message& question) override;
+  [[nodiscard]] bool Confirm(const disk::Message& question) override;
+
+  // A save whose files do not all fit on the target saves as many as fit (--partial) instead of
+  // stopping before it writes anything.
+  void SaveWhatFits(bool enabled) { saveWhatFits_ = enabled; }
 
  private:
   // Writes one line to standard error, after clearing the progress line.
@@ -40,6 +45,7 @@ class TerminalPrompts final : public disk::Prompts {
   ReadErrorPolicy readErrors_;
   ReplacePolicy replace_;
   TerminalProgress* progress_ = nullptr;
+  bool saveWhatFits_ = false;
   std::string runDevice_;           // the run of failed sectors told about last
   std::uint64_t runEnd_ = 0;        // its first sector after the run
 };

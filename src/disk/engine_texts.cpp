@@ -29,6 +29,15 @@ constexpr std::array kTexts{
           "cannot read the file at cluster {1} ({2} bytes) of {0}"},
     Words{TextId::CannotWriteTarget, "不能写入目标文件: {0}!", "cannot write '{0}'"},
     Words{TextId::CannotCreateFolder, "不能穿件目录: {0}!", "cannot create the folder '{0}'"},
+    Words{TextId::TargetTooSmall,
+          "The files chosen hold {0} bytes, but {2} has only {1} bytes free.\r\r"
+          "Save as many of them as fit?",
+          "the files chosen hold {0} bytes, but {2} has only {1} bytes free"},
+    Words{TextId::BeyondTheDisk,
+          "The files chosen claim {0} bytes, more than the {1} bytes the disk holds: some of them "
+          "cannot be what they claim. The save stops there.",
+          "the files chosen claim {0} bytes, more than the {1} bytes the volume holds; the save "
+          "stops there"},
     Words{TextId::TimeLeftSeconds, "Time left: {0} 秒", "{0} s left"},
     Words{TextId::TimeLeftMinutes, "剩余时间: {0} 分", "{0} min left"},
     Words{TextId::LostDataCaption, "Find lost data - Please wait...", "Finding lost data"},

@@ -24,6 +24,8 @@ enum class TextId : std::uint8_t {
   CannotReadSource,    // {0}: the device, {1}: first cluster, {2}: size
   CannotWriteTarget,   // {0}: the destination file
   CannotCreateFolder,  // {0}: the destination folder
+  TargetTooSmall,      // {0}: bytes to save, {1}: bytes free, {2}: the target; asks whether to go on
+  BeyondTheDisk,       // {0}: bytes to save, {1}: bytes the volume holds
   // The progress window's estimate
   TimeLeftSeconds,  // {0}: seconds
   TimeLeftMinutes,  // {0}: minutes

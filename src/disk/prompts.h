@@ -58,6 +58,9 @@ class Prompts {
 
   // Replace what exists already? Yes, No, or All (yes, and do not ask again).
   [[nodiscard]] virtual ReplaceAnswer AskReplace(const Message& question) = 0;
+
+  // A question answered Yes (true) or No.
+  [[nodiscard]] virtual bool Confirm(const Message& question) = 0;
 };
 
 }  // namespace vestrand::disk

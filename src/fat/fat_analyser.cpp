@@ -99,22 +99,35 @@ bool IsPlausibleDate(std::uint16_t date) {
   return date == 0 || ((date & 0x1F) != 0 && month >= 1 && month <= 12);
 }
 
-// A short entry (not part of a long name) that a FAT file system could have written.
-bool IsPlausibleShortEntry(const DirectoryRecord& entry, std::uint64_t dataSectors,
-                           std::uint32_t clusterCount) {
+bool HasPlausibleName(const DirectoryRecord& entry) {
   for (std::size_t i = 0; i < record::kNameLength; ++i) {
     if (IsForbiddenNameByte(std::to_integer<std::uint8_t>(entry.Bytes[i]), i == 0)) return false;
   }
-  const std::uint8_t attributes = entry.Attributes();
-  const std::uint32_t cluster = entry.FirstCluster();
-  const bool clusterFits = (attributes & record::kVolumeLabel) != 0
-                               ? cluster == 0
-                               : cluster >= 2 && cluster <= std::uint64_t{clusterCount} + 1;
+  return true;
+}
+
+// The attribute bits FAT leaves clear, and the times and dates that exist (or are 0).
+bool HasPlausibleStamps(const DirectoryRecord& entry) {
   const auto view = entry.View();
-  return clusterFits && (attributes & kReservedAttributeBits) == 0 &&
-         entry.FileSize() / 512 <= dataSectors && IsPlausibleTime(disk::Load16(view, 0x16)) &&
-         IsPlausibleTime(disk::Load16(view, 0x0E)) && IsPlausibleDate(disk::Load16(view, 0x18)) &&
-         IsPlausibleDate(disk::Load16(view, 0x10)) && IsPlausibleDate(disk::Load16(view, 0x12));
+  return (entry.Attributes() & kReservedAttributeBits) == 0 &&
+         IsPlausibleTime(disk::Load16(view, 0x16)) && IsPlausibleTime(disk::Load16(view, 0x0E)) &&
+         IsPlausibleDate(disk::Load16(view, 0x18)) && IsPlausibleDate(disk::Load16(view, 0x10)) &&
+         IsPlausibleDate(disk::Load16(view, 0x12));
+}
+
+bool IsDataClusterOf(std::uint32_t cluster, std::uint32_t clusterCount) {
+  return cluster >= 2 && cluster <= std::uint64_t{clusterCount} + 1;
+}
+
+// A short entry (not part of a long name) that a FAT file system could have written.
+bool IsPlausibleShortEntry(const DirectoryRecord& entry, std::uint64_t dataSectors,
+                           std::uint32_t clusterCount) {
+  const std::uint32_t cluster = entry.FirstCluster();
+  const bool clusterFits = (entry.Attributes() & record::kVolumeLabel) != 0
+                               ? cluster == 0
+                               : IsDataClusterOf(cluster, clusterCount);
+  return HasPlausibleName(entry) && clusterFits && entry.FileSize() / 512 <= dataSectors &&
+         HasPlausibleStamps(entry);
 }
 
 }  // namespace
@@ -137,6 +150,31 @@ bool TFATAnalyser::CheckDirectoryEntries(std::span<const std::byte> buffer,
     if (!IsPlausibleShortEntry(entry, dataSectors, clusterCount)) return false;
   }
   return true;
+}
+
+bool TFATAnalyser::IsPlausibleItemRecord(const DirectoryRecord& entry, std::uint32_t clusterCount,
+                                         std::uint64_t dataBytes) {
+  if (!HasPlausibleName(entry) || !HasPlausibleStamps(entry)) return false;
+  const std::uint32_t cluster = entry.FirstCluster();
+  if (entry.IsFolder()) return IsDataClusterOf(cluster, clusterCount) && entry.FileSize() == 0;
+  return (cluster == 0 || IsDataClusterOf(cluster, clusterCount)) && entry.FileSize() <= dataBytes;
+}
+
+bool TFATAnalyser::ContinuesFolder(std::span<const std::byte> records, std::uint32_t clusterCount,
+                                   std::uint64_t dataBytes) {
+  bool any = false;
+  for (std::size_t at = 0; at + record::kSize <= records.size(); at += record::kSize) {
+    DirectoryRecord entry;
+    std::copy_n(records.begin() + static_cast<std::ptrdiff_t>(at), record::kSize,
+                entry.Bytes.begin());
+    if (entry.IsEndOfFolder()) break;
+    any = true;
+    const bool passes = (entry.IsLongName() && entry.LongNameCluster() == 0) ||
+                        entry.IsVolumeLabelEntry() ||
+                        IsPlausibleItemRecord(entry, clusterCount, dataBytes);
+    if (!passes) return false;
+  }
+  return any;
 }
 
 bool TFATAnalyser::IsDirectorySector(TFATdrive& drive, std::uint32_t cluster,

@@ -252,6 +252,15 @@ void TFATdrive::CreateFolders() {
   SearchedDir = make("Searched", false);
 }
 
+std::vector<std::uint32_t> TFATdrive::FolderPiecesOf(std::uint32_t firstCluster) const {
+  const auto found = folderPieces_.find(firstCluster);
+  return found == folderPieces_.end() ? std::vector<std::uint32_t>{} : found->second;
+}
+
+void TFATdrive::AddFolderPiece(std::uint32_t firstCluster, std::uint32_t piece) {
+  folderPieces_[firstCluster].push_back(piece);
+}
+
 const disk::CodePageDecoder& TFATdrive::Decoder() {
   const std::uint32_t codePage = Settings().OemCodePage;
   if (!decoder_ || decoder_->CodePage() != codePage) decoder_.emplace(codePage);
@@ -317,16 +326,52 @@ std::optional<std::uint32_t> TFATdrive::ReadFatEntry(std::uint32_t cluster,
 // Sequential readers
 
 std::optional<std::uint32_t> TFATdrive::NextClusterOfFolder(DirectoryCursor& cursor) {
-  std::uint32_t next = cursor.Cluster + 1;
-  if (FATCopy != kConsecutiveClusters) {
-    const auto entry = ReadFatEntry(cursor.Cluster, FATCopy - 1u);
-    if (!entry || IsEndOfChain(*entry)) return std::nullopt;
-    next = *entry;
+  std::optional<std::uint32_t> next;
+  if (FATCopy == kConsecutiveClusters) {
+    next = NextConsecutiveFolderCluster(cursor);
+  } else if (const auto entry = ReadFatEntry(cursor.Cluster, FATCopy - 1u)) {
+    const FatEntryClass kind = Classify(*entry);
+    // A link to a reserved, bad or missing cluster, or back to one already read, ends the
+    // folder; a free entry means its chain is gone, as a deleted or lost folder's is.
+    if (kind == FatEntryClass::Next && IsDataCluster(*entry) &&
+        cursor.Visited.insert(*entry).second) {
+      next = *entry;
+    } else if (kind == FatEntryClass::Free) {
+      next = NextConsecutiveFolderCluster(cursor);
+    }
   }
-  // A link to a free, reserved, bad or missing cluster, or back to one already read, ends the
-  // folder.
-  if (!IsDataCluster(next) || !cursor.Visited.insert(next).second) return std::nullopt;
+  return next ? next : NextContinuation(cursor);
+}
+
+std::optional<std::uint32_t> TFATdrive::NextConsecutiveFolderCluster(DirectoryCursor& cursor) {
+  // Without a chain the folder's records are read on into the next cluster only when they go on
+  // there: reading into file data and taking it for records would list junk, and its "folders"
+  // would be read the same way. A cluster that another chain owns is not the folder's either.
+  const std::uint32_t next = cursor.Cluster + 1;
+  if (!IsDataCluster(next) || cursor.Visited.contains(next)) return std::nullopt;
+  if (FATCopy != kConsecutiveClusters &&
+      Classify(GetFAT(next, FATCopy - 1u)) != FatEntryClass::Free) {
+    return std::nullopt;
+  }
+  if (!ContinuesFolderAt(next)) return std::nullopt;
+  cursor.Visited.insert(next);
   return next;
+}
+
+std::optional<std::uint32_t> TFATdrive::NextContinuation(DirectoryCursor& cursor) {
+  while (cursor.NextContinuation < cursor.Continuations.size()) {
+    const std::uint32_t next = cursor.Continuations[cursor.NextContinuation++];
+    if (IsDataCluster(next) && cursor.Visited.insert(next).second) return next;
+  }
+  return std::nullopt;
+}
+
+bool TFATdrive::ContinuesFolderAt(std::uint32_t cluster) {
+  if (SectorsPerCluster > std::numeric_limits<std::uint16_t>::max()) return false;
+  std::vector<std::byte> records(BytesPerCluster);
+  return ReadVolumeSectors(ClusterToSector(cluster), static_cast<std::uint16_t>(SectorsPerCluster),
+                           records, true) &&
+         TFATAnalyser::ContinuesFolder(records, ClusterCount, DataBytes());
 }
 
 std::optional<std::int64_t> TFATdrive::NextUnitSector(DirectoryCursor& cursor,

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -34,12 +35,16 @@ class TFATDirectory;
 // Where a folder walk stands: a folder is read by its first cluster (Cluster ≠ 0) or, for the
 // fixed root region of FAT12/16, from a relative Sector (Cluster = 0). Index counts the records
 // (or, for ReadDataSec, the sectors) taken from the current cluster or sector. Every cluster
-// entered is remembered, so a chain that loops back ends the walk.
+// entered is remembered, so a chain that loops back ends the walk. Continuations are clusters
+// where the folder's records go on once its own run of clusters ends (pieces of a folder whose
+// chain is gone, found apart from it), taken in order.
 struct DirectoryCursor {
   std::uint32_t Cluster = 0;
   std::int64_t Sector = 0;
   std::uint32_t Index = 0;
   std::unordered_set<std::uint32_t> Visited;
+  std::vector<std::uint32_t> Continuations;
+  std::size_t NextContinuation = 0;
 };
 
 // A name read from a folder: a long name, or a short name decoded from the OEM code page. A
@@ -144,6 +149,8 @@ class TFATdrive final : public disk::TCustomDrive {
   [[nodiscard]] bool IsDataCluster(std::uint32_t cluster) const {
     return cluster >= 2 && cluster <= std::uint64_t{ClusterCount} + 1;
   }
+  // Bytes of the data area: no file of the volume can be larger.
+  [[nodiscard]] std::uint64_t DataBytes() const { return DataSectors * BytesPerSector; }
   // Relative first sector of a cluster (no range test).
   [[nodiscard]] std::int64_t ClusterToSector(std::uint32_t cluster) const;
 
@@ -219,6 +226,11 @@ class TFATdrive final : public disk::TCustomDrive {
     return underDeleted ? kConsecutiveClusters : FATCopy;
   }
 
+  // Pieces of folders whose chain is gone, found by the lost data scan apart from their folder:
+  // the clusters where the records of the folder at firstCluster go on, in order.
+  [[nodiscard]] std::vector<std::uint32_t> FolderPiecesOf(std::uint32_t firstCluster) const;
+  void AddFolderPiece(std::uint32_t firstCluster, std::uint32_t piece);
+
   // File data sectors that could not be read and were delivered as zeros.
   [[nodiscard]] std::uint64_t UnreadableDataSectors() const override {
     return unreadableDataSectors_;
@@ -258,9 +270,15 @@ class TFATdrive final : public disk::TCustomDrive {
   // when the current one is used up; empty at the end of the walk.
   [[nodiscard]] std::optional<std::int64_t> NextUnitSector(DirectoryCursor& cursor,
                                                            const CursorUnit& unit);
-  // The cluster after cluster in the drive's chain mode; empty at the end of the chain, at a link
-  // out of range, at a cluster already visited, or when the table cannot be read.
+  // The cluster after the cursor's in the drive's chain mode; empty at the end of the chain, at a
+  // link out of range, at a cluster already visited, or when the table cannot be read. Where the
+  // chain is gone (no table in use, or a free entry), the next cluster continues the folder only
+  // when its records do (TFATAnalyser::ContinuesFolder); then the cursor's continuations follow.
   [[nodiscard]] std::optional<std::uint32_t> NextClusterOfFolder(DirectoryCursor& cursor);
+  [[nodiscard]] std::optional<std::uint32_t> NextConsecutiveFolderCluster(DirectoryCursor& cursor);
+  [[nodiscard]] std::optional<std::uint32_t> NextContinuation(DirectoryCursor& cursor);
+  // True when the records of cluster could continue a folder read without its chain.
+  [[nodiscard]] bool ContinuesFolderAt(std::uint32_t cluster);
   [[nodiscard]] bool ReadSectorsAligned(std::uint64_t deviceSector, std::uint64_t count,
                                         std::span<std::byte> buffer, bool prompt);
   // Copies file data from consecutive sectors of the current cluster run straight into buffer.
@@ -275,6 +293,7 @@ class TFATdrive final : public disk::TCustomDrive {
   SectorBuffer recordBuffer_;  // folder records and scan sectors
   SectorBuffer dataBuffer_;    // file data
   std::optional<disk::CodePageDecoder> decoder_;
+  std::map<std::uint32_t, std::vector<std::uint32_t>> folderPieces_;
   std::uint64_t unreadableDataSectors_ = 0;
 };
 

@@ -27,7 +27,10 @@ class TFATDirectory final : public disk::TCustomDirectory {
 
   // Reads the folder's records into a new Items list. With includeDeleted, deleted folders that
   // still start with "." and ".." and deleted files are taken too; with onlyDeleted as well,
-  // present files are left out (present folders never are).
+  // present files are left out (present folders never are). Folders found by the lost data scan
+  // (and everything below them) are read with their deleted entries, present and deleted files
+  // alike: a quick format often follows a deletion. Only records whose values could be real
+  // become items; the others are counted in the debug trace.
   void ReadItems(bool includeDeleted, bool onlyDeleted) override;
 
   // Calls visit for every item, going into sub-folders when recursive; a folder that was not read
@@ -48,8 +51,12 @@ class TFATDirectory final : public disk::TCustomDirectory {
   // must not go into it again.
   [[nodiscard]] bool IsOnPathToRoot(const TFATDirectory& folder) const;
 
+  // True when the folder is Lost or lies below it.
+  [[nodiscard]] bool IsInLostTree() const;
+
  private:
-  void AddItem(const EntryName& name, const DirectoryRecord& record, bool includeDeleted,
+  // Adds the item a record describes, if it is one; false when its values cannot be real.
+  bool AddItem(const EntryName& name, const DirectoryRecord& record, bool includeDeleted,
                bool onlyDeleted);
 };
 

@@ -6,7 +6,8 @@
 // starts a folder, looks like a root folder or holds directory entries becomes a lost folder and
 // is walked at once, marking what it reaches; a cluster whose first bytes carry a known signature
 // becomes a lost file. The read cache is off while walking folders (scattered reads) and on while
-// scanning (each cluster read once, in order).
+// scanning (each cluster read once, in order). Afterwards Lost is arranged into a named tree
+// (lost_tree.h) from what the walks saw.
 #include <algorithm>
 #include <memory>
 #include <set>
@@ -17,6 +18,7 @@
 #include "fat/fat_drive.h"
 #include "fat/fat_items.h"
 #include "fat/file_type.h"
+#include "fat/lost_tree.h"
 
 namespace vestrand::fat {
 namespace {
@@ -37,11 +39,6 @@ std::uint64_t LastClusterOnDevice(const TFATdrive& drive) {
   return (volumeSectors - drive.FirstDataSector - 1) / drive.SectorsPerCluster + 2;
 }
 
-std::uint32_t FirstClusterOf(const disk::TCustomItem& item) {
-  if (const auto* folder = dynamic_cast<const TFATDirectory*>(&item)) return folder->FirstCluster;
-  return static_cast<const TFATFile&>(item).FirstCluster;
-}
-
 class LostDataScan {
  public:
   LostDataScan(TFATdrive& drive, ClusterRange range, disk::TStatusDialog& progress)
@@ -49,14 +46,18 @@ class LostDataScan {
         range_(range),
         progress_(progress),
         lost_(*drive.Lost()->Items),
-        visited_(std::uint64_t{range.Last} + 1, false) {}
+        visited_(std::uint64_t{range.Last} + 1, false) {
+    findings_.ListedClusters.assign(visited_.size(), false);
+  }
 
   void Run() {
     SetCaching(false);
-    Walk(drive_.RootCluster, drive_.RootSector, false);
+    Walk(drive_.RootCluster, drive_.RootSector);
     SetCaching(true);
     if (!progress_.Cancelled && drive_.FATType != FatType::Fat32) ScanRootRegion();
     if (!progress_.Cancelled) ScanClusters();
+    SetCaching(false);
+    ArrangeLostTree(drive_, findings_);
   }
 
   ~LostDataScan() { SetCaching(false); }
@@ -69,6 +70,8 @@ class LostDataScan {
     DirectoryCursor Cursor;
     std::uint32_t Cluster;
     bool StepWhenDone;
+    std::uint32_t First;             // the folder's first cluster
+    std::uint32_t HighestData = 0;   // the highest first cluster its records name
   };
 
   [[nodiscard]] bool InRange(std::uint32_t cluster) const {
@@ -85,10 +88,11 @@ class LostDataScan {
     return drive_.Context().Text(id, values);
   }
 
-  // MarkDirectoryTree: marks every cluster the folder reaches, its sub-folders' and its files'.
-  void Walk(std::uint32_t cluster, std::int64_t sector, bool removeFound) {
+  // MarkDirectoryTree: marks every cluster the folder reaches, its sub-folders' and its files',
+  // and notes which folders it lists (for placing the lost ones under their parents afterwards).
+  void Walk(std::uint32_t cluster, std::int64_t sector) {
     std::vector<Frame> folders;
-    Enter(folders, cluster, sector, removeFound, false);
+    Enter(folders, cluster, sector, false);
     while (!folders.empty() && !progress_.Cancelled) {
       EntryName name;
       DirectoryRecord record;
@@ -96,9 +100,7 @@ class LostDataScan {
       const bool read = drive_.GetNextEntry(folder.Cursor, true, name, record);
       const std::uint32_t at = folder.Cursor.Cluster;
       if (!read || (at != 0 && !InRange(at))) {
-        const bool step = folder.StepWhenDone;
-        folders.pop_back();
-        if (step) progress_.StepIt();
+        Leave(folders, read || !record.IsEndOfFolder());
         continue;
       }
       if (at == 0) walkedRootSectors_.insert(folder.Cursor.Sector);
@@ -108,21 +110,37 @@ class LostDataScan {
         progress_.StepIt();
       }
       const std::uint32_t first = record.FirstCluster();
+      const bool dot = record.IsFolder() && !name.DeletionMark && (name.Text == "." || name.Text == "..");
+      if (dot || record.IsLongName() ||
+          !TFATAnalyser::IsPlausibleItemRecord(record, drive_.ClusterCount, drive_.DataBytes())) {
+        continue;
+      }
+      folder.HighestData = std::max(folder.HighestData, first);
       if (record.IsFolder()) {
-        const bool dot = !name.DeletionMark && (name.Text == "." || name.Text == "..");
-        if (!dot && InRange(first) && !Marked(first) &&
-            TFATAnalyser::IsDirectoryStart(drive_, first, 0)) {
-          Enter(folders, first, 0, true, true);
+        if (walkedTop_ != 0) findings_.FolderReferences.emplace_back(walkedTop_, first);
+        if (InRange(first) && !Marked(first) && TFATAnalyser::IsDirectoryStart(drive_, first, 0)) {
+          Enter(folders, first, 0, true);
         }
       } else if (record.IsFile()) {
-        RemoveFoundItems(first, 0);
         MarkFileChain(first, record.FileSize());
       }
     }
   }
 
+  // Done with the folder on top of the stack: its run of clusters is noted for matching pieces
+  // of folders to it; full tells that no free record ended it.
+  void Leave(std::vector<Frame>& folders, bool full) {
+    const Frame& folder = folders.back();
+    if (walkedTop_ != 0 && folder.First != 0) {
+      findings_.FolderRuns.push_back({folder.First, folder.Cluster, folder.HighestData, full});
+    }
+    const bool step = folder.StepWhenDone;
+    folders.pop_back();
+    if (step) progress_.StepIt();
+  }
+
   void Enter(std::vector<Frame>& folders, std::uint32_t cluster, std::int64_t sector,
-             bool removeFound, bool stepWhenDone) {
+             bool stepWhenDone) {
     if (progress_.Cancelled) return;
     if (progress_.NeedsUpdate()) {
       progress_.SetTexts(Text(disk::TextId::LostDataCaption),
@@ -132,11 +150,10 @@ class LostDataScan {
       progress_.ProcessPendingMessages();
     }
     Mark(cluster);
-    if (removeFound) RemoveFoundItems(cluster, sector);
     DirectoryCursor cursor;
     cursor.Cluster = cluster;
     cursor.Sector = sector;
-    folders.push_back({std::move(cursor), cluster, stepWhenDone});
+    folders.push_back({std::move(cursor), cluster, stepWhenDone, cluster});
   }
 
   // Marks a file's clusters: along its chain in the FAT copy in use, or, when clusters are taken
@@ -145,6 +162,7 @@ class LostDataScan {
   // ends there (cycle detection that needs no memory per cluster).
   void MarkFileChain(std::uint32_t cluster, std::uint32_t size) {
     const auto markOne = [this](std::uint32_t c) {
+      if (c < findings_.ListedClusters.size()) findings_.ListedClusters[c] = true;
       if (InRange(c) && !Marked(c)) {
         Mark(c);
         progress_.StepIt();
@@ -179,17 +197,6 @@ class LostDataScan {
     }
   }
 
-  // A lost file found by its signature goes when a folder found later lists the same cluster.
-  void RemoveFoundItems(std::uint32_t cluster, std::int64_t sector) {
-    std::erase_if(lost_, [&](const std::unique_ptr<disk::TCustomItem>& item) {
-      const std::uint32_t first = FirstClusterOf(*item);
-      const auto* folder = dynamic_cast<const TFATDirectory*>(item.get());
-      return (first != 0 && first == cluster) ||
-             (folder != nullptr && first == 0 && folder->FirstSector == sector);
-    });
-    lost_.shrink_to_fit();
-  }
-
   void AddFolder(std::string name, std::uint32_t cluster, std::int64_t sector) {
     auto folder = std::make_unique<TFATDirectory>();
     folder->Name = std::move(name);
@@ -198,9 +205,10 @@ class LostDataScan {
     folder->Kind = disk::item_kind::kLost;
     folder->Drive = &drive_;
     folder->Parent = drive_.Lost();
+    walkedTop_ = cluster;
     lost_.push_back(std::move(folder));
     SetCaching(false);
-    Walk(cluster, sector, false);
+    Walk(cluster, sector);
     SetCaching(true);
   }
 
@@ -217,8 +225,9 @@ class LostDataScan {
   }
 
   void ScanRootRegion() {
-    const auto last = static_cast<std::int64_t>(drive_.FirstDataSector);
-    for (std::int64_t sector = drive_.RootSector; sector <= last; ++sector) {
+    // The fixed root region ends where the data region (cluster 2) begins.
+    const auto end = static_cast<std::int64_t>(drive_.FirstDataSector);
+    for (std::int64_t sector = drive_.RootSector; sector < end; ++sector) {
       if (!walkedRootSectors_.contains(sector) &&
           !TFATAnalyser::IsDirectoryStart(drive_, 0, sector) &&
           TFATAnalyser::IsDirectorySector(drive_, 0, sector)) {
@@ -295,6 +304,8 @@ class LostDataScan {
   disk::ItemList& lost_;
   std::vector<bool> visited_;
   std::set<std::int64_t> walkedRootSectors_;
+  LostScanFindings findings_;
+  std::uint32_t walkedTop_ = 0;  // the first cluster of the lost folder whose tree is walked
   std::uint32_t lastFileCluster_ = 0;
   std::string lastFileType_;
 };
@@ -304,6 +315,7 @@ class LostDataScan {
 void TFATdrive::FindLostData(ClusterRange range, disk::TStatusDialog& progress) {
   if (LostDir == nullptr || FATType == FatType::Unknown) return;
   LostDir->Clear();
+  folderPieces_.clear();
   LostDir->Expanded = false;
   // Clusters outside the volume hold nothing of it, and those past the end of the device cannot
   // be read; the scan's memory and time follow the clusters that are really there.

@@ -66,6 +66,7 @@ SaveReport& SaveReport::operator+=(const SaveReport& part) {
   OutOfSpace = OutOfSpace || part.OutOfSpace;
   Cancelled = Cancelled || part.Cancelled;
   Aborted = Aborted || part.Aborted;
+  BeyondTheDisk = BeyondTheDisk || part.BeyondTheDisk;
   return *this;
 }
 
@@ -109,12 +110,12 @@ std::uint64_t SaveOperation::TotalSize(const std::vector<disk::TCustomItem*>& it
   std::uint64_t total = 0;
   for (disk::TCustomItem* item : items) {
     if (auto* file = dynamic_cast<TFATFile*>(item)) {
-      total += file->Size;
+      total += drive_.ReadableSize(file->Size);
     } else if (auto* folder = dynamic_cast<TFATDirectory*>(item)) {
       folder->ForEachItem(
           [&](disk::TCustomItem& child) {
             if (const auto* childFile = dynamic_cast<TFATFile*>(&child)) {
-              total += childFile->Size;
+              total += drive_.ReadableSize(childFile->Size);
             } else {
               progress_.ProcessPendingMessages();
             }
@@ -136,8 +137,14 @@ SaveReport SaveOperation::SaveSelected(const std::vector<disk::TCustomItem*>& it
                   true, true);
   progress_.Show();
   progress_.ProcessPendingMessages();
-  progress_.Max = std::max<std::uint64_t>(TotalSize(items), 1);
+  const std::uint64_t total = TotalSize(items);
+  progress_.Max = std::max<std::uint64_t>(total, 1);
   progress_.Interval = 0;
+  if (!progress_.Cancelled && !RoomForAll(total)) {
+    progress_.Hide();
+    report_.OutOfSpace = true;
+    return report_;
+  }
   for (disk::TCustomItem* item : items) {
     if (progress_.Cancelled || report_.Aborted) break;
     bool goOn = true;
@@ -152,6 +159,21 @@ SaveReport SaveOperation::SaveSelected(const std::vector<disk::TCustomItem*>& it
   report_.Cancelled = progress_.Cancelled;
   report_.UnreadableSectors = UnreadableSoFar() - unreadableBefore;
   return report_;
+}
+
+bool SaveOperation::RoomForAll(std::uint64_t total) {
+  // A save adds up what it will write first: filling the target half-way with one half of the
+  // files, or with junk read from a damaged disk, helps nobody. Each file is checked again later.
+  if (!network_) network_ = volume_.IsNetwork(options_.Target);
+  if (*network_) return true;
+  const std::uint64_t free = volume_.FreeBytes(options_.Target);
+  if (total <= free) return true;
+  const disk::TextId id = disk::TextId::TargetTooSmall;
+  const bool goOn = prompts_.Confirm(
+      {disk::MessageIcon::Warning, "Warning",
+       Text(id, {std::to_string(total), std::to_string(free), options_.Target.string()}), id});
+  progress_.RestartTimer();
+  return goOn;
 }
 
 bool SaveOperation::HasRoomFor(const fs::path& target, std::uint64_t size) {
@@ -177,7 +199,16 @@ bool SaveOperation::SaveFile(TFATFile& file, const fs::path& target) {
     }
     if (answer == disk::ReplaceAnswer::All) replaceAllFiles_ = true;
   }
-  if (!HasRoomFor(target, drive_.ReadableSize(file.Size))) {
+  // No volume holds more than its data area: files that claim more together overlap or are made
+  // up, and saving on would only write the same clusters again and again.
+  const std::uint32_t size = drive_.ReadableSize(file.Size);
+  if (savedBytes_ + size > drive_.DataBytes()) {
+    Tell(disk::MessageIcon::Warning, "Warning", disk::TextId::BeyondTheDisk,
+         {std::to_string(savedBytes_ + size), std::to_string(drive_.DataBytes())});
+    report_.BeyondTheDisk = true;
+    return false;
+  }
+  if (!HasRoomFor(target, size)) {
     Tell(disk::MessageIcon::Error, "Error", disk::TextId::NotEnoughSpace,
          {file.DisplayName(), disk::RootOfPath(target).string()});
     report_.OutOfSpace = true;
@@ -228,6 +259,7 @@ void SaveOperation::SaveTo(TFATFile& file, const fs::path& target) {
   const auto missing = output.Ok() ? CopyData(file, output) : std::nullopt;
   const bool written = output.Ok() && output.Close();
   if (missing && written) {
+    savedBytes_ += drive_.ReadableSize(file.Size) - *missing;
     if (*missing > 0) {
       ++report_.FilesShort;
       report_.BytesMissing += *missing;

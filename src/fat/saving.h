@@ -38,14 +38,15 @@ struct SaveReport {
   std::uint64_t FilesShort = 0;         // saved, but their data ends before their size
   std::uint64_t BytesMissing = 0;       // what those files lack
   std::uint64_t UnreadableSectors = 0;  // saved as zeros
-  bool OutOfSpace = false;
+  bool OutOfSpace = false;        // a file did not fit, or all of them would not and nothing was saved
   bool Cancelled = false;
   bool Aborted = false;  // the user answered Abort at a read error; the file then read is gone
+  bool BeyondTheDisk = false;  // stopped: the files claimed more than the volume holds
 
   // True when everything chosen was saved as it is on the disk.
   [[nodiscard]] bool Complete() const {
     return ItemsKept == 0 && FilesFailed == 0 && FilesShort == 0 && UnreadableSectors == 0 &&
-           !OutOfSpace && !Cancelled && !Aborted;
+           !OutOfSpace && !Cancelled && !Aborted && !BeyondTheDisk;
   }
   SaveReport& operator+=(const SaveReport& part);
 };
@@ -80,6 +81,9 @@ class SaveOperation {
 
  private:
   [[nodiscard]] std::uint64_t TotalSize(const std::vector<disk::TCustomItem*>& items);
+  // Before anything is written: true when the target has room for total bytes, or the user chose
+  // to save as much as fits.
+  [[nodiscard]] bool RoomForAll(std::uint64_t total);
   // Copies the file's data into output; the bytes its size claims beyond where its data ends. None
   // when the copy is incomplete for another reason (a failed read or write, a cancel, an abort).
   [[nodiscard]] std::optional<std::uint32_t> CopyData(TFATFile& file, class TargetFile& output);
@@ -105,6 +109,7 @@ class SaveOperation {
   std::optional<std::uint64_t> freeBytes_;  // free bytes when last asked
   std::uint64_t written_ = 0;              // bytes written since then
   std::uint64_t abortsBefore_ = 0;         // the device's aborted reads when the save began
+  std::uint64_t savedBytes_ = 0;           // bytes of all files saved so far
 };
 
 }  // namespace vestrand::fat

@@ -47,19 +47,33 @@ class ScriptedPrompts final : public disk::Prompts {
     return answer;
   }
 
+  void Agree(bool answer) { confirmAnswers_.push_back(answer); }
+
+  bool Confirm(const disk::Message& question) override {
+    questions_.push_back(question);
+    if (confirmAnswers_.empty()) {
+      ADD_FAILURE() << "unexpected question: " << question.Text;
+      return false;
+    }
+    const bool answer = confirmAnswers_.front();
+    confirmAnswers_.pop_front();
+    return answer;
+  }
+
   using Message = disk::Message;
 
   [[nodiscard]] const std::vector<Question>& Asked() const { return asked_; }
   [[nodiscard]] const std::vector<disk::ReadError>& ReadErrors() const { return errors_; }
   [[nodiscard]] const std::vector<Message>& Shown() const { return shown_; }
   [[nodiscard]] bool AllAnswersUsed() const {
-    return readErrorAnswers_.empty() && replaceAnswers_.empty();
+    return readErrorAnswers_.empty() && replaceAnswers_.empty() && confirmAnswers_.empty();
   }
   [[nodiscard]] const std::vector<disk::Message>& Questions() const { return questions_; }
 
  private:
   std::deque<disk::ReadErrorAnswer> readErrorAnswers_;
   std::deque<disk::ReplaceAnswer> replaceAnswers_;
+  std::deque<bool> confirmAnswers_;
   std::vector<Question> asked_;
   std::vector<disk::ReadError> errors_;
   std::vector<disk::Message> shown_;

@@ -33,6 +33,7 @@ class QtPrompts final : public disk::Prompts {
   [[nodiscard]] disk::ReadErrorAnswer AskReadError(const disk::ReadError& error) override;
   void ShowMessage(const disk::Message& message) override;
   [[nodiscard]] disk::ReplaceAnswer AskReplace(const disk::Message& question) override;
+  [[nodiscard]] bool Confirm(const disk::Message& question) override;
 
   // The boxes as they are shown (not yet shown), and what their buttons mean. A button that is
   // not one of the box's own (the box closed otherwise) counts as Abort / No.
@@ -43,6 +44,9 @@ class QtPrompts final : public disk::Prompts {
   [[nodiscard]] static std::unique_ptr<QMessageBox> ReplaceBox(const disk::Message& question,
                                                                QWidget* parent);
   [[nodiscard]] static disk::ReplaceAnswer ReplaceAnswerOf(int button);
+  // Yes and No, No the default; true for Yes.
+  [[nodiscard]] static std::unique_ptr<QMessageBox> ConfirmBox(const disk::Message& question,
+                                                               QWidget* parent);
   [[nodiscard]] static std::unique_ptr<QMessageBox> MessageBox(const disk::Message& message,
                                                                QWidget* parent);
 

@@ -244,9 +244,11 @@ TEST_F(SavingTest, AFileThatDoesNotFitEndsTheSaveUnlessTheTargetIsOnTheNetwork) 
     return TargetVolume{[](const fs::path&) { return std::uint64_t{1} << 20; },
                         [network](const fs::path&) { return network; }};
   };
+  engine_.Prompts.Agree(true);  // save as many as fit
   SaveReport report = Save(drive, items, false, 1, tight(false));
   EXPECT_TRUE(report.OutOfSpace);
   EXPECT_THAT(Tree(target_), ::testing::SizeIs(1)) << "the empty file before it only";
+  EXPECT_TRUE(engine_.Prompts.AllAnswersUsed());
   ASSERT_EQ(engine_.Prompts.Shown().size(), 1u);
   EXPECT_EQ(engine_.Prompts.Shown()[0].Id, disk::TextId::NotEnoughSpace);
   EXPECT_THAT(engine_.Prompts.Shown()[0].Text, ::testing::StartsWith("不能保存文件 BIG.BIN. 没有足够空间在 "));
@@ -255,6 +257,47 @@ TEST_F(SavingTest, AFileThatDoesNotFitEndsTheSaveUnlessTheTargetIsOnTheNetwork) 
   report = Save(drive, items, false, 1, tight(true));
   EXPECT_TRUE(report.Complete());
   EXPECT_THAT(Tree(target_), ::testing::SizeIs(3));
+}
+
+TEST_F(SavingTest, ASaveThatCannotAllFitAsksBeforeItWritesAnything) {
+  SampleVolume volume;
+  TFATdrive& drive = Open(volume.Image.Image());
+  const TargetVolume tight{[](const fs::path&) { return std::uint64_t{1} << 20; },
+                           [](const fs::path&) { return false; }};
+  engine_.Prompts.Agree(false);
+  const SaveReport report = Save(drive, {test::ItemAt(*drive.Root(), "SMALL.BIN"),
+                                         test::ItemAt(*drive.Root(), "BIG.BIN")},
+                                 false, 1, tight);
+  EXPECT_TRUE(report.OutOfSpace);
+  EXPECT_EQ(report.FilesSaved, 0u);
+  EXPECT_TRUE(Tree(target_).empty()) << "SMALL.BIN would fit, but nothing is written";
+  ASSERT_EQ(engine_.Prompts.Questions().size(), 1u);
+  const disk::Message& question = engine_.Prompts.Questions()[0];
+  EXPECT_EQ(question.Id, disk::TextId::TargetTooSmall);
+  EXPECT_THAT(question.Text, ::testing::HasSubstr(std::to_string(volume.Big.size() +
+                                                                 volume.Small.size())));
+  EXPECT_THAT(question.Text, ::testing::HasSubstr(std::to_string(1 << 20)));
+}
+
+TEST_F(SavingTest, ASaveNeverWritesMoreThanTheVolumeHolds) {
+  // Five entries that all claim the 3 MiB of one file: together more than the volume's 10 MB.
+  SampleVolume volume;
+  for (const char* name : {"COPY1", "COPY2", "COPY3", "COPY4", "COPY5"}) {
+    volume.Image.AppendRecords(0, {ShortRecord(File(name, "BIN", 1000, volume.Big.size()))});
+  }
+  TFATdrive& drive = Open(volume.Image.Image());
+  std::vector<disk::TCustomItem*> copies;
+  for (const char* name : {"COPY1.BIN", "COPY2.BIN", "COPY3.BIN", "COPY4.BIN", "COPY5.BIN"}) {
+    copies.push_back(test::ItemAt(*drive.Root(), name));
+  }
+  const SaveReport report = Save(drive, copies, false, 1);
+  EXPECT_TRUE(report.BeyondTheDisk);
+  EXPECT_EQ(report.FilesSaved, 3u);
+  std::uintmax_t written = 0;
+  for (const auto& entry : fs::directory_iterator(target_)) written += entry.file_size();
+  EXPECT_LE(written, drive.DataBytes());
+  ASSERT_EQ(engine_.Prompts.Shown().size(), 1u);
+  EXPECT_EQ(engine_.Prompts.Shown()[0].Id, disk::TextId::BeyondTheDisk);
 }
 
 TEST_F(SavingTest, CancelStopsTheSaveAndRemovesThePartialFile) {
