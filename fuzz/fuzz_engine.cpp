@@ -99,15 +99,18 @@ void FuzzEngine::AddDrives(disk::TDevice& device, bool partitioned) {
 void FuzzEngine::WalkTree(fat::TFATDirectory& top, WalkFiles files) {
   const bool includeDeleted = &top == top.FatDrive().Deleted();
   std::size_t items = 0;
+  const std::size_t mostItems = image_.size() / kBytesPerRecord + kItemsBeyondRecords;
   top.ForEachItem(
       [&](disk::TCustomItem& item) {
-        const std::string path = item.GetPath(&top);
-        const std::string name = item.DisplayName();
-        Expect(path.size() < (std::size_t{1} << 30) && name.size() < (std::size_t{1} << 20),
-               "paths and names stay bounded");
+        // A path costs the folder's depth to make: looked at now and then, not for every item.
+        constexpr std::size_t kPathCheckEvery = 4096;
+        if (items % kPathCheckEvery == 0) {
+          Expect(item.GetPath(&top).size() < (std::size_t{1} << 30), "paths stay bounded");
+        }
+        Expect(item.DisplayName().size() < (std::size_t{1} << 20), "names stay bounded");
         auto* file = dynamic_cast<fat::TFATFile*>(&item);
         if (files == WalkFiles::ReadData && file != nullptr) ReadFile(*file);
-        return ++items < kItemsPerWalk;
+        return ++items < mostItems;
       },
       includeDeleted, true, true);
 }

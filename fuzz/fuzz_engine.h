@@ -4,9 +4,10 @@
 // and a read cache of its own that is switched on.
 //
 // Everything a target does beyond calling the engine is bounded here: each file is read up to
-// kBytesPerFile, all files of one input together up to kBytesPerInput, and a walk stops after
-// kItemsPerWalk items. So however the image is made, the time and memory one input takes are the
-// engine's, and a target that runs long or grows has found something in the engine.
+// kBytesPerFile, all files of one input together up to kBytesPerInput, and a walk stops after as
+// many items as the image has records (each folder is walked once, so a walk that goes on longer
+// has found something). So however the image is made, the time and memory one input takes are
+// the engine's, and a target that runs long or grows has found something in the engine.
 #pragma once
 
 #include <cstddef>
@@ -33,7 +34,9 @@ namespace vestrand::fuzz {
 
 inline constexpr std::size_t kBytesPerFile = 1 << 20;
 inline constexpr std::size_t kBytesPerInput = 8 << 20;
-inline constexpr std::size_t kItemsPerWalk = 100000;
+// A walk lists at most one item per record the image holds, and a few more for its own folders.
+inline constexpr std::size_t kBytesPerRecord = 32;
+inline constexpr std::size_t kItemsBeyondRecords = 1000;
 
 // Answers every read error with Ignore (so walks go on over what cannot be read, as far as a user
 // who ignores every error would get), replaces nothing and shows nothing.

@@ -215,6 +215,10 @@
         <source>&amp;All</source>
         <translation>&amp;All</translation>
     </message>
+    <message>
+        <source>&amp;Rename</source>
+        <translation>&amp;Rename</translation>
+    </message>
 </context>
 <context>
     <name>RangeDialog</name>

@@ -215,6 +215,10 @@
         <source>&amp;All</source>
         <translation>すべて(&amp;A)</translation>
     </message>
+    <message>
+        <source>&amp;Rename</source>
+        <translation>名前を変更(&amp;R)</translation>
+    </message>
 </context>
 <context>
     <name>RangeDialog</name>

@@ -215,6 +215,10 @@
         <source>&amp;All</source>
         <translation>全部(&amp;A)</translation>
     </message>
+    <message>
+        <source>&amp;Rename</source>
+        <translation>重新命名(&amp;R)</translation>
+    </message>
 </context>
 <context>
     <name>RangeDialog</name>

@@ -53,9 +53,13 @@ int Run(const DrivesArguments& arguments, const GlobalOptions& global) {
                     {"cluster_count", drive.ClusterCount},
                     {"fat_copies", drive.FatCopies},
                     {"lost", (drive.Flags & disk::drive_flag::kLost) != 0},
-                    {"rebuilt", (drive.Flags & disk::drive_flag::kRebuiltBoot) != 0}});
+                    {"rebuilt", (drive.Flags & disk::drive_flag::kRebuiltBoot) != 0},
+                    {"cut_at_disk_end", (drive.Flags & disk::drive_flag::kCutAtDiskEnd) != 0}});
     table.AddRow({std::to_string(i + 1), drive.Name, std::to_string(FatBits(drive.FATType)),
-                  std::to_string(drive.BaseSector), std::to_string(drive.SectorCount),
+                  std::to_string(drive.BaseSector),
+                  std::to_string(drive.SectorCount) +
+                      ((drive.Flags & disk::drive_flag::kCutAtDiskEnd) != 0 ? " (cut at the disk's end)"
+                                                                          : ""),
                   std::to_string(drive.ClusterCount), drive.Device->Path});
   }
   if (arguments.Json) {

@@ -84,6 +84,14 @@ ItemLocation LocateItem(fat::TFATdrive& drive, std::string_view path, int& failu
   return location;
 }
 
+std::string ShownPathOf(const fat::TFATDirectory& top, const disk::TCustomItem& item) {
+  constexpr std::size_t kShownPathLength = 200;
+  if (const auto* folder = dynamic_cast<const disk::TCustomDirectory*>(&item)) {
+    return disk::PathForDisplay(folder, top, kShownPathLength);
+  }
+  return disk::PathForDisplay(item.Parent, top, kShownPathLength) + "/" + item.DisplayName();
+}
+
 std::string PathOf(const fat::TFATDirectory& top, const disk::TCustomItem& item) {
   if (&item == &top) return top.Name;
   const std::string below = item.GetPath(&top);

@@ -33,4 +33,8 @@ void EnsureRead(fat::TFATDirectory& folder, bool includeDeleted);
 // The item's path from its top folder, as FindItem takes it.
 [[nodiscard]] std::string PathOf(const fat::TFATDirectory& top, const disk::TCustomItem& item);
 
+// The same for people: of an item nested deeper than a line holds, the top folder and the last
+// folders with "..." between (it costs no more for a deep item than for a shallow one).
+[[nodiscard]] std::string ShownPathOf(const fat::TFATDirectory& top, const disk::TCustomItem& item);
+
 }  // namespace vestrand::cli

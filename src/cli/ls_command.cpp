@@ -86,7 +86,7 @@ std::vector<std::string> RowOf(const fat::TFATDirectory& top, const disk::TCusto
                                bool fullPath) {
   const bool isDir = dynamic_cast<const disk::TCustomDirectory*>(&item) != nullptr;
   const Stamp stamp = StampOf(item);
-  return {fullPath ? PathOf(top, item) : item.DisplayName() + (isDir ? "/" : ""),
+  return {fullPath ? ShownPathOf(top, item) : item.DisplayName() + (isDir ? "/" : ""),
           isDir ? "" : disk::UIntToText(static_cast<const disk::TCustomFile&>(item).Size),
           disk::FormatDosDateTime(stamp.Time, stamp.Date), std::to_string(FirstClusterOf(item)),
           ConditionName(item).value_or("")};
@@ -111,17 +111,25 @@ int Run(const ListArguments& arguments, const GlobalOptions& global) {
 
   auto list = nlohmann::json::array();
   Table table({{"Name"}, {"Size", true}, {"Modified"}, {"Cluster", true}, {"Condition"}});
+  std::uint64_t metAgain = 0;
   folder->ForEachItem(
       [&](disk::TCustomItem& item) {
-        list.push_back(JsonOf(*location.Top, item));
-        table.AddRow(RowOf(*location.Top, item, arguments.Recursive));
+        if (arguments.Json) {
+          list.push_back(JsonOf(*location.Top, item));
+        } else {
+          table.AddRow(RowOf(*location.Top, item, arguments.Recursive));
+        }
         return true;
       },
-      location.IncludeDeleted(), arguments.Recursive, true);
+      location.IncludeDeleted(), arguments.Recursive, true, &metAgain);
   if (arguments.Json) {
     PrintJson(list);
   } else {
     table.Print();
+  }
+  if (metAgain > 0) {
+    PrintError(std::to_string(metAgain) +
+               " folders are reached by more than one route; their contents are listed once");
   }
   return kExitOk;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iostream>
 
+#include <fmt/format.h>
+
 #include "disk/helpers.h"
 
 namespace vestrand::cli {
@@ -29,6 +31,25 @@ std::string Cell(const std::string& text, std::size_t width, bool rightAligned) 
 }
 
 }  // namespace
+
+std::string Printable(std::string_view text) {
+  std::string shown;
+  for (const char32_t c : disk::DecodeUtf8(text)) {
+    if (c < 0x20 || c == 0x7F) {
+      shown += fmt::format("\\x{:02X}", static_cast<unsigned>(c));
+    } else if (c >= 0x80 && c <= 0x9F) {
+      shown += fmt::format("\\u{:04X}", static_cast<unsigned>(c));
+    } else {
+      disk::AppendUtf8(shown, c);
+    }
+  }
+  return shown;
+}
+
+void Table::AddRow(std::vector<std::string> cells) {
+  for (auto& cell : cells) cell = Printable(cell);
+  rows_.push_back(std::move(cells));
+}
 
 void PrintJson(const nlohmann::json& value) {
   std::cout << value.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";

@@ -29,6 +29,7 @@ struct SaveArguments {
   std::optional<ReplacePolicy> Overwrite;
   bool KeepTimes = true;
   bool Partial = false;
+  bool AllowSameDevice = false;
   std::string Target;
   std::string Image;
   std::vector<std::string> Paths;
@@ -72,19 +73,31 @@ void Summarise(const fat::SaveReport& report, const fs::path& target) {
     std::cerr << "; " << report.UnreadableSectors
               << " sectors could not be read and were saved as zeros";
   }
+  if (report.NamesChanged > 0) {
+    std::cerr << "; " << report.NamesChanged
+              << " saved under another name (too long for the target, or given twice)";
+  }
+  if (report.FoldersMetAgain > 0) {
+    std::cerr << "; " << report.FoldersMetAgain
+              << " folders reached again by another route were saved once";
+  }
+  if (report.FoldersMovedUp > 0) {
+    std::cerr << "; " << report.FoldersMovedUp
+              << " folders nested too deep for the target were saved at its top";
+  }
+  if (report.OnExaminedDisk) std::cerr << "; nothing saved: the target is on the examined disk";
   if (report.OutOfSpace) std::cerr << "; stopped: not enough free space";
   if (report.Aborted) std::cerr << "; stopped at a read error (the file being saved was removed)";
   if (report.Cancelled) std::cerr << "; cancelled";
   std::cerr << ".\n";
 }
 
-// The target folder as an absolute path, created when missing; empty after saying why it cannot be
-// used.
+// The target folder as an absolute path; empty after saying why it cannot be used. A folder that
+// does not exist yet is made by the save, once it has checked that it may write there.
 std::optional<fs::path> PrepareTarget(const std::string& given) {
   std::error_code error;
   const fs::path target = fs::absolute(given, error);
-  if (!error) fs::create_directories(target, error);
-  if (!error && !fs::is_directory(target, error) && !error) {
+  if (!error && fs::exists(target, error) && !fs::is_directory(target, error) && !error) {
     error = std::make_error_code(std::errc::not_a_directory);
   }
   if (error) {
@@ -99,6 +112,7 @@ int Run(const SaveArguments& arguments, const GlobalOptions& global) {
       TerminalPrompts::CanAsk() ? ReplacePolicy::Ask : ReplacePolicy::None);
   Session session(global, overwrite);
   session.Prompts().SaveWhatFits(arguments.Partial);
+  session.Prompts().AllowSameDevice(arguments.AllowSameDevice);
   int failure = kExitOk;
   fat::TFATdrive* drive =
       session.OpenDrive(arguments.Image, arguments.Drive, failure,
@@ -133,15 +147,21 @@ void AddSaveCommand(CLI::App& app, const GlobalOptions& global, int& exitCode) {
       "byte; folders with everything below them");
   AddDriveOption(*command, arguments->Drive);
   AddFatOption(*command, arguments->Fat);
-  const std::map<std::string, ReplacePolicy> policies{
-      {"ask", ReplacePolicy::Ask}, {"all", ReplacePolicy::All}, {"none", ReplacePolicy::None}};
+  const std::map<std::string, ReplacePolicy> policies{{"ask", ReplacePolicy::Ask},
+                                                      {"all", ReplacePolicy::All},
+                                                      {"none", ReplacePolicy::None},
+                                                      {"rename", ReplacePolicy::Rename}};
   command
       ->add_option("--overwrite", arguments->Overwrite,
                    "Files that exist in the target already: ask (the default when typing at a "
-                   "terminal), all (replace them), none (keep them; the default otherwise). "
+                   "terminal), all (replace them), none (keep them; the default otherwise), "
+                   "rename (keep them and save the new ones beside them as 'name (2).ext'). "
                    "Folders that exist are always saved into")
       ->option_text("WHICH")
       ->transform(CLI::CheckedTransformer(policies, CLI::ignore_case).description(""));
+  command->add_flag("--allow-same-device", arguments->AllowSameDevice,
+                    "Save even into a folder on the disk being examined (which overwrites what is "
+                    "to be recovered; without it, nothing is saved then)");
   command->add_flag("--partial", arguments->Partial,
                     "When the files chosen do not all fit on the target, save as many as fit "
                     "(without it, nothing is saved then)");

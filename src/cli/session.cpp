@@ -1,5 +1,7 @@
 #include "cli/session.h"
 
+#include "cli/output.h"
+
 #include <iostream>
 
 #include "fat/device_scan.h"
@@ -8,7 +10,9 @@
 
 namespace vestrand::cli {
 
-void PrintError(const std::string& message) { std::cerr << "vestrand-cli: " << message << "\n"; }
+void PrintError(const std::string& message) {
+  std::cerr << "vestrand-cli: " << Printable(message) << "\n";
+}
 
 Session::Session(const GlobalOptions& options, ReplacePolicy replace)
     : prompts_(options.ReadErrorsOrDefault(), replace),

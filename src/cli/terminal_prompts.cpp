@@ -6,6 +6,7 @@
 #include <cctype>
 #include <iostream>
 
+#include "cli/output.h"
 #include "cli/terminal_progress.h"
 
 namespace vestrand::cli {
@@ -23,7 +24,7 @@ std::string ForTerminal(std::string text) {
 // when input ends.
 char Choose(const std::string& question, const std::string& options) {
   for (;;) {
-    std::cerr << question << std::flush;
+    std::cerr << Printable(question) << std::flush;
     std::string answer;
     if (!std::getline(std::cin, answer)) return options.front();
     const auto letter = static_cast<char>(
@@ -51,7 +52,7 @@ TerminalPrompts::TerminalPrompts(ReadErrorPolicy readErrors, ReplacePolicy repla
 
 void TerminalPrompts::Say(const std::string& line) {
   if (progress_ != nullptr) progress_->Interrupt();
-  std::cerr << "vestrand-cli: " << line << "\n";
+  std::cerr << "vestrand-cli: " << Printable(line) << "\n";
 }
 
 bool TerminalPrompts::ContinuesLastRun(const disk::ReadError& error) const {
@@ -97,6 +98,12 @@ bool TerminalPrompts::Confirm(const disk::Message& question) {
                        : "; nothing was saved (--partial saves as many files as fit)"));
     return saveWhatFits_;
   }
+  if (question.Id == disk::TextId::TargetOnExaminedDisk) {
+    Say(ForTerminal(question.Text) +
+        (allowSameDevice_ ? "; saving there all the same (--allow-same-device)"
+                          : "; nothing was saved (--allow-same-device saves there all the same)"));
+    return allowSameDevice_;
+  }
   if (!CanAsk()) return false;
   if (progress_ != nullptr) progress_->Interrupt();
   return Choose("vestrand-cli: " + ForTerminal(question.Text) + "? [y]es, [n]o: ", "ny") == 'y';
@@ -109,16 +116,19 @@ disk::ReplaceAnswer TerminalPrompts::AskReplace(const disk::Message& question) {
   }
   switch (replace_) {
     case ReplacePolicy::All: return disk::ReplaceAnswer::All;
+    case ReplacePolicy::Rename: return disk::ReplaceAnswer::Rename;
     case ReplacePolicy::None:
       Say(ForTerminal(question.Text) + "; kept (--overwrite none)");
       return disk::ReplaceAnswer::No;
     case ReplacePolicy::Ask: break;
   }
   if (progress_ != nullptr) progress_->Interrupt();
-  switch (Choose("vestrand-cli: " + ForTerminal(question.Text) + "; replace it? [y]es, [n]o, [a]ll: ",
-                 "nya")) {
+  switch (Choose("vestrand-cli: " + ForTerminal(question.Text) +
+                     "; replace it? [y]es, [n]o, [a]ll, [r]ename the new one: ",
+                 "nyar")) {
     case 'y': return disk::ReplaceAnswer::Yes;
     case 'a': return disk::ReplaceAnswer::All;
+    case 'r': return disk::ReplaceAnswer::Rename;
     default: return disk::ReplaceAnswer::No;
   }
 }

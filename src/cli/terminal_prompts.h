@@ -13,8 +13,9 @@ class TerminalProgress;
 // What to do when a sector cannot be read. Retry tries the same piece again a few times and then
 // reads what still fails as zeros, as Ignore does.
 enum class ReadErrorPolicy { Ask, Retry, Ignore, Abort };
-// What to do with a file that exists already in the target folder.
-enum class ReplacePolicy { Ask, All, None };
+// What to do with a file that exists already in the target folder: ask, replace it, keep it, or
+// keep it and save the new one beside it under another name.
+enum class ReplacePolicy { Ask, All, None, Rename };
 
 class TerminalPrompts final : public disk::Prompts {
  public:
@@ -35,6 +36,9 @@ class TerminalPrompts final : public disk::Prompts {
   // A save whose files do not all fit on the target saves as many as fit (--partial) instead of
   // stopping before it writes anything.
   void SaveWhatFits(bool enabled) { saveWhatFits_ = enabled; }
+  // A save into a folder on the disk being examined goes ahead (--allow-same-device) instead of
+  // stopping before it writes anything.
+  void AllowSameDevice(bool enabled) { allowSameDevice_ = enabled; }
 
  private:
   // Writes one line to standard error, after clearing the progress line.
@@ -46,6 +50,7 @@ class TerminalPrompts final : public disk::Prompts {
   ReplacePolicy replace_;
   TerminalProgress* progress_ = nullptr;
   bool saveWhatFits_ = false;
+  bool allowSameDevice_ = false;
   std::string runDevice_;           // the run of failed sectors told about last
   std::uint64_t runEnd_ = 0;        // its first sector after the run
 };

@@ -47,8 +47,12 @@ bool TDevice::ReadThroughCache(SectorRequest request, bool prompt) {
   if (cache_.CopyFromCache(*this, BytesPerSector, request)) return true;
 
   // A partial hit may have moved the request to the device's end; nothing there to fill from.
+  // Nor is a stretch whose fill failed filled again: that would read its bad sectors once for
+  // every request that follows in it.
   const auto first = static_cast<std::uint64_t>(request.Sector);
-  if (first >= SizeInSectors) return ReadDirect(request, prompt);
+  if (first >= SizeInSectors || (first >= failedFillFirst_ && first < failedFillEnd_)) {
+    return ReadDirect(request, prompt);
+  }
   const auto length =
       static_cast<std::uint16_t>(std::min<std::uint64_t>(CacheBlock, SizeInSectors - first));
 
@@ -56,7 +60,11 @@ bool TDevice::ReadThroughCache(SectorRequest request, bool prompt) {
   const auto fill = cache_.FillBuffer().first(std::size_t{length} * BytesPerSector);
   // A fill that fails is not asked about: it reaches beyond the request. The request itself is
   // then read directly, and only its own sectors can bring up the prompt.
-  if (!ReadThroughLayer(first, length, fill, false)) return ReadDirect(request, prompt);
+  if (!ReadThroughLayer(first, length, fill, false)) {
+    failedFillFirst_ = first;
+    failedFillEnd_ = first + length;
+    return ReadDirect(request, prompt);
+  }
   cache_.CommitFill(slot, *this, first, first + length - 1);
 
   if (cache_.CopyFromCache(*this, BytesPerSector, request)) return true;

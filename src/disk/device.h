@@ -81,6 +81,9 @@ class TDevice {
   SectorCache& cache_;
   std::uint64_t zeroFilledSectors_ = 0;
   std::uint64_t abortedReads_ = 0;
+  // The stretch the last failed cache fill covered: read directly, not filled again.
+  std::uint64_t failedFillFirst_ = 0;
+  std::uint64_t failedFillEnd_ = 0;
 };
 
 }  // namespace vestrand::disk

@@ -33,6 +33,11 @@ constexpr std::array kTexts{
           "The files chosen hold {0} bytes, but {2} has only {1} bytes free.\r\r"
           "Save as many of them as fit?",
           "the files chosen hold {0} bytes, but {2} has only {1} bytes free"},
+    Words{TextId::TargetOnExaminedDisk,
+          "The folder {0} lies on the disk being examined ({1}): saving there overwrites the "
+          "very data that is to be recovered.\r\rSave there all the same?",
+          "'{0}' lies on the disk being examined ({1}); saving there overwrites what is to be "
+          "recovered"},
     Words{TextId::BeyondTheDisk,
           "The files chosen claim {0} bytes, more than the {1} bytes the disk holds: some of them "
           "cannot be what they claim. The save stops there.",

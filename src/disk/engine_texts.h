@@ -25,6 +25,7 @@ enum class TextId : std::uint8_t {
   CannotWriteTarget,   // {0}: the destination file
   CannotCreateFolder,  // {0}: the destination folder
   TargetTooSmall,      // {0}: bytes to save, {1}: bytes free, {2}: the target; asks whether to go on
+  TargetOnExaminedDisk,  // {0}: the target folder, {1}: why; asks whether to save there all the same
   BeyondTheDisk,       // {0}: bytes to save, {1}: bytes the volume holds
   // The progress window's estimate
   TimeLeftSeconds,  // {0}: seconds

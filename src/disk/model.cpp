@@ -1,6 +1,7 @@
 #include "disk/model.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace vestrand::disk {
 
@@ -31,6 +32,24 @@ std::string PathDownTo(const TCustomDirectory* folder, const TCustomDirectory* t
 
 }  // namespace
 
+std::string PathForDisplay(const TCustomDirectory* folder, const TCustomDirectory& top,
+                           std::size_t keepLast) {
+  std::vector<const TCustomDirectory*> tail;
+  std::size_t length = 0;
+  const TCustomDirectory* at = folder;
+  for (; at != nullptr && at != &top && length <= keepLast; at = at->Parent) {
+    tail.push_back(at);
+    length += at->DisplayName().size() + 1;
+  }
+  std::string path = top.DisplayName();
+  if (at != &top) path += "/...";
+  for (auto it = tail.rbegin(); it != tail.rend(); ++it) {
+    if (!path.empty()) path += '/';
+    path += (*it)->DisplayName();
+  }
+  return path;
+}
+
 std::string TCustomDirectory::GetPath(const TCustomDirectory* top) const {
   return PathDownTo(this, top);
 }
@@ -60,28 +79,34 @@ void TCustomDirectory::Clear() {
   if (Items) Items->clear();
 }
 
-bool TCustomDirectory::ForEachItem(const ItemVisitor& visit, bool includeDeleted, bool recursive,
-                                   bool onlyDeleted) {
-  // An explicit stack instead of recursion: a crafted disk can nest folders as deep as it has
-  // clusters.
+bool TCustomDirectory::WalkItems(const DepthVisitor& visit, bool includeDeleted, bool recursive,
+                                 bool onlyDeleted, std::uint64_t* metAgain) {
   struct Level {
     TCustomDirectory* Folder;
     bool ReadForWalk;
     std::size_t Next;
   };
+  struct PlaceHash {
+    std::size_t operator()(const FolderPlace& place) const {
+      return std::hash<std::uint64_t>{}(place.Cluster * 0x9E3779B97F4A7C15ULL ^
+                                        static_cast<std::uint64_t>(place.Sector));
+    }
+  };
+  std::unordered_set<FolderPlace, PlaceHash> walked;
   const auto enter = [&](std::vector<Level>& levels, TCustomDirectory& folder) {
+    if (const auto place = folder.PlaceOnDisk(); place && !walked.insert(*place).second) {
+      if (metAgain != nullptr) ++*metAgain;
+      return;
+    }
     const bool readForWalk = !folder.Items.has_value();
     if (readForWalk) folder.ReadItems(includeDeleted, onlyDeleted);
     if (folder.Items) levels.push_back({&folder, readForWalk, 0});
   };
-  // Items point at the folder they are in, so the parents of the folder being walked are the
-  // whole way up, from below the walk's start too.
-  const auto isAncestorOnDisk = [](const TCustomDirectory* at, const TCustomDirectory& folder) {
-    for (; at != nullptr; at = at->Parent) {
-      if (at->SameFolderOnDisk(folder)) return true;
-    }
-    return false;
-  };
+  // The folders above this one are walked already: a sub-folder that leads back to one of them
+  // is not gone into again.
+  for (const TCustomDirectory* above = Parent; above != nullptr; above = above->Parent) {
+    if (const auto place = above->PlaceOnDisk()) walked.insert(*place);
+  }
   std::vector<Level> levels;
   enter(levels, *this);
   bool result = true;
@@ -93,13 +118,17 @@ bool TCustomDirectory::ForEachItem(const ItemVisitor& visit, bool includeDeleted
       continue;
     }
     TCustomItem& item = *(*level.Folder->Items)[level.Next++];
-    result = visit(item);
+    result = visit(item, levels.size() - 1);
     auto* folder = dynamic_cast<TCustomDirectory*>(&item);
-    if (result && recursive && folder != nullptr && !isAncestorOnDisk(level.Folder, *folder)) {
-      enter(levels, *folder);
-    }
+    if (result && recursive && folder != nullptr) enter(levels, *folder);
   }
   return result;
+}
+
+bool TCustomDirectory::ForEachItem(const ItemVisitor& visit, bool includeDeleted, bool recursive,
+                                   bool onlyDeleted, std::uint64_t* metAgain) {
+  return WalkItems([&visit](TCustomItem& item, std::size_t) { return visit(item); },
+                   includeDeleted, recursive, onlyDeleted, metAgain);
 }
 
 bool TCustomDirectory::HasSubfolderItems() const {

@@ -48,6 +48,13 @@ struct DosDateTime {
 };
 
 // What folders and files have in common.
+// Where a folder's entries lie: a first cluster, or (a fixed root region) a first sector.
+struct FolderPlace {
+  std::uint64_t Cluster = 0;
+  std::int64_t Sector = 0;
+  bool operator==(const FolderPlace&) const = default;
+};
+
 class TCustomItem {
  public:
   virtual ~TCustomItem() = default;
@@ -89,6 +96,13 @@ class TCustomItem {
 };
 
 using ItemList = std::vector<std::unique_ptr<TCustomItem>>;
+
+// The path of folder from its top folder on, as GetPath(nullptr) gives it, but of a folder nested
+// deeper than needed only the top folder's name and the last folders, at least keepLast
+// characters of them, with "..." between: the cost follows keepLast, not the depth. top is the
+// top folder the folder lies below (or is).
+[[nodiscard]] std::string PathForDisplay(const TCustomDirectory* folder,
+                                         const TCustomDirectory& top, std::size_t keepLast);
 
 class TCustomFile : public TCustomItem {
  public:
@@ -144,20 +158,23 @@ class TCustomDirectory : public TCustomItem {
     return false;
   }
 
-  // True when folder reads the same entries on the disk as this one; a walk must not go into a
-  // folder that is one of its own ancestors on the disk.
-  [[nodiscard]] virtual bool SameFolderOnDisk(const TCustomDirectory& folder) const {
-    (void)folder;
-    return false;
-  }
+  // Where the folder's entries lie on the disk: two folder items with the same place read the
+  // same entries. Empty for folders that are not on a disk (Lost, Searched).
+  [[nodiscard]] virtual std::optional<FolderPlace> PlaceOnDisk() const { return std::nullopt; }
 
   // Calls visit for every item in order, going into sub-folders when recursive (depth first, a
-  // folder's items right after it); a folder that was not read yet is read for the walk and
-  // emptied again afterwards. Sub-folders that are the same on the disk as one of their
-  // ancestors are not gone into. False when visit stopped the walk.
+  // folder's items right after it, depth 0 for the folder's own items); a folder that was not
+  // read yet is read for the walk and emptied again afterwards. Every folder on the disk is gone
+  // into once: a folder met again by another route (its place was walked already, as a crafted or
+  // damaged disk can link one folder from many) is visited as an item but not gone into, and
+  // counted in metAgain. No recursion: a crafted disk can nest folders as deep as it has clusters.
+  // False when visit stopped the walk.
   using ItemVisitor = std::function<bool(TCustomItem&)>;
-  virtual bool ForEachItem(const ItemVisitor& visit, bool includeDeleted, bool recursive,
-                           bool onlyDeleted);
+  using DepthVisitor = std::function<bool(TCustomItem& item, std::size_t depth)>;
+  bool WalkItems(const DepthVisitor& visit, bool includeDeleted, bool recursive, bool onlyDeleted,
+                 std::uint64_t* metAgain = nullptr);
+  bool ForEachItem(const ItemVisitor& visit, bool includeDeleted, bool recursive,
+                   bool onlyDeleted, std::uint64_t* metAgain = nullptr);
 
   [[nodiscard]] std::string GetPath(const TCustomDirectory* top) const override;
 };
@@ -227,6 +244,7 @@ namespace drive_flag {
 inline constexpr std::uint8_t kLost = 1;          // not taken from a partition table
 inline constexpr std::uint8_t kRebuiltBoot = 2;   // boot sector rebuilt from the disk layout
 inline constexpr std::uint8_t kEmptyFat = 4;      // the allocation table looked empty
+inline constexpr std::uint8_t kCutAtDiskEnd = 8;  // its partition entry ran past the disk's end
 }  // namespace drive_flag
 
 }  // namespace vestrand::disk

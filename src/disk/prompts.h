@@ -15,7 +15,8 @@
 namespace vestrand::disk {
 
 enum class ReadErrorAnswer { Abort, Retry, Ignore };
-enum class ReplaceAnswer { Yes, No, All };
+// Rename: keep what exists and save under a new name beside it ("name (2).ext").
+enum class ReplaceAnswer { Yes, No, All, Rename };
 enum class MessageIcon { Information, Warning, Error };
 
 // A message or question: its caption, and its text in the program's wording; an engine text
@@ -56,7 +57,7 @@ class Prompts {
   // A message with an OK button.
   virtual void ShowMessage(const Message& message) = 0;
 
-  // Replace what exists already? Yes, No, or All (yes, and do not ask again).
+  // Replace what exists already? Yes, No, All (yes, and do not ask again) or Rename.
   [[nodiscard]] virtual ReplaceAnswer AskReplace(const Message& question) = 0;
 
   // A question answered Yes (true) or No.

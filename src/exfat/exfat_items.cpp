@@ -143,10 +143,9 @@ bool TExFATDirectory::HasSubfoldersOnDisk(bool includeDeleted) {
   return found;
 }
 
-bool TExFATDirectory::SameFolderOnDisk(const disk::TCustomDirectory& folder) const {
-  const auto* other = dynamic_cast<const TExFATDirectory*>(&folder);
-  return other != nullptr && other->Extent != FolderExtent::None && Extent != FolderExtent::None &&
-         other->FirstCluster == FirstCluster;
+std::optional<disk::FolderPlace> TExFATDirectory::PlaceOnDisk() const {
+  if (Extent == FolderExtent::None) return std::nullopt;
+  return disk::FolderPlace{FirstCluster, 0};
 }
 
 }  // namespace vestrand::exfat

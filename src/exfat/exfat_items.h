@@ -48,7 +48,7 @@ class TExFATDirectory final : public disk::TCustomDirectory {
   [[nodiscard]] disk::DosDateTime Modified() const override { return ModifiedAt; }
   void ReadItems(bool includeDeleted, bool onlyDeleted) override;
   [[nodiscard]] bool HasSubfoldersOnDisk(bool includeDeleted) override;
-  [[nodiscard]] bool SameFolderOnDisk(const disk::TCustomDirectory& folder) const override;
+  [[nodiscard]] std::optional<disk::FolderPlace> PlaceOnDisk() const override;
 
   [[nodiscard]] FolderPlace Place() const { return {FirstCluster, DataLength, NoFatChain, Extent}; }
 

@@ -54,6 +54,16 @@ TFATdrive& TDriveList::AddDrive(disk::TDevice& device, std::int64_t bootSector,
                                 std::int64_t baseSector, std::uint64_t sectorCount,
                                 std::uint8_t flags, bool silent) {
   auto& drive = *drives_.emplace_back(std::make_unique<TFATdrive>(context_));
+  // A partition entry may claim more sectors than the disk has (a damaged or crafted table, or
+  // an image cut short): the drive ends where the disk does, and says so.
+  const std::uint64_t onDisk =
+      baseSector >= 0 && static_cast<std::uint64_t>(baseSector) < device.SizeInSectors
+          ? device.SizeInSectors - static_cast<std::uint64_t>(baseSector)
+          : 0;
+  if (sectorCount > onDisk) {
+    sectorCount = onDisk;
+    flags |= disk::drive_flag::kCutAtDiskEnd;
+  }
   drive.Flags = flags;
   drive.Device = &device;
   drive.BootSector = bootSector;

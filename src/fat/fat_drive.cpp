@@ -270,6 +270,17 @@ const disk::CodePageDecoder& TFATdrive::Decoder() {
 // ---------------------------------------------------------------------------------------------
 // Allocation table
 
+std::uint64_t TFATdrive::LastClusterOnDevice() const {
+  if (Device == nullptr || BytesPerSector == 0 || SectorsPerCluster == 0) return 1;
+  const auto base = static_cast<std::uint64_t>(std::max<std::int64_t>(BaseSector, 0));
+  if (Device->SizeInSectors <= base) return 1;
+  const std::uint64_t volumeSectors =
+      (Device->SizeInSectors - base) * Device->BytesPerSector / BytesPerSector;
+  if (volumeSectors <= FirstDataSector) return 1;
+  const std::uint64_t onDevice = (volumeSectors - FirstDataSector - 1) / SectorsPerCluster + 2;
+  return std::min<std::uint64_t>(onDevice, std::uint64_t{ClusterCount} + 1);
+}
+
 std::int64_t TFATdrive::ClusterToSector(std::uint32_t cluster) const {
   return (static_cast<std::int64_t>(cluster) - 2) * SectorsPerCluster +
          static_cast<std::int64_t>(FirstDataSector);

@@ -149,8 +149,11 @@ class TFATdrive final : public disk::TCustomDrive {
   [[nodiscard]] bool IsDataCluster(std::uint32_t cluster) const {
     return cluster >= 2 && cluster <= std::uint64_t{ClusterCount} + 1;
   }
-  // Bytes of the data area: no file of the volume can be larger.
-  [[nodiscard]] std::uint64_t DataBytes() const { return DataSectors * BytesPerSector; }
+  // Bytes of the data area that lie on the device: no file of the volume can be larger.
+  [[nodiscard]] std::uint64_t DataBytes() const {
+    const std::uint64_t clusters = LastClusterOnDevice() > 1 ? LastClusterOnDevice() - 1 : 0;
+    return std::min(DataSectors * BytesPerSector, clusters * BytesPerCluster);
+  }
   // Relative first sector of a cluster (no range test).
   [[nodiscard]] std::int64_t ClusterToSector(std::uint32_t cluster) const;
 
@@ -184,12 +187,17 @@ class TFATdrive final : public disk::TCustomDrive {
   // position's size is the file's, but never more than the volume's clusters hold; a first
   // cluster outside the volume has no data at all.
   bool InitReadPosition(std::uint32_t firstCluster, std::uint32_t size, TReadPosition& position);
-  // No file holds more bytes than its volume's clusters: a larger size from a damaged or crafted
-  // record would only repeat the last cluster for gigabytes.
+  // No file holds more bytes than its volume's clusters on the device: a larger size from a
+  // damaged or crafted record, or from a boot sector that claims more than the disk holds, would
+  // only ask for sectors that are not there.
   [[nodiscard]] std::uint32_t ReadableSize(std::uint32_t size) const {
-    return static_cast<std::uint32_t>(
-        std::min<std::uint64_t>(size, std::uint64_t{ClusterCount} * BytesPerCluster));
+    const std::uint64_t clusters = LastClusterOnDevice() > 1 ? LastClusterOnDevice() - 1 : 0;
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(size, clusters * BytesPerCluster));
   }
+  // The highest cluster of the volume whose first sector lies on the device; 1 when none does. A
+  // boot sector may claim far more clusters than the disk holds (an image cut short, a damaged
+  // or crafted count): those clusters cannot be read.
+  [[nodiscard]] std::uint64_t LastClusterOnDevice() const;
   // Reads up to count bytes from the position into buffer; got says how many. A sector that
   // cannot be read is delivered as zeros, counted, and ends the call early. The data ends where
   // the chain does (position.End): the rest of the size is missing, never made up. False when

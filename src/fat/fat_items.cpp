@@ -126,38 +126,6 @@ void TFATDirectory::ReadItems(bool includeDeleted, bool onlyDeleted) {
   }
 }
 
-bool TFATDirectory::IsOnPathToRoot(const TFATDirectory& folder) const {
-  for (const disk::TCustomDirectory* at = this; at != nullptr; at = at->Parent) {
-    const auto* ancestor = dynamic_cast<const TFATDirectory*>(at);
-    if (ancestor != nullptr && ancestor->FirstCluster == folder.FirstCluster &&
-        ancestor->FirstSector == folder.FirstSector) {
-      return true;
-    }
-  }
-  return false;
-}
-
-bool TFATDirectory::ForEachItem(const ItemVisitor& visit, bool includeDeleted, bool recursive,
-                                bool onlyDeleted) {
-  const bool readForWalk = !Items.has_value();
-  if (readForWalk) {
-    ReadItems(includeDeleted, onlyDeleted);
-    if (!Items) return true;
-  }
-  bool result = true;
-  for (const auto& item : *Items) {
-    result = visit(*item);
-    if (!result) break;
-    auto* folder = dynamic_cast<TFATDirectory*>(item.get());
-    if (recursive && folder != nullptr && !IsOnPathToRoot(*folder)) {
-      result = folder->ForEachItem(visit, includeDeleted, recursive, onlyDeleted);
-      if (!result) break;
-    }
-  }
-  if (readForWalk) Items.reset();
-  return result;
-}
-
 bool TFATDirectory::HasSubfoldersOnDisk(bool includeDeleted) {
   DirectoryCursor cursor = Cursor();
   EntryName name;

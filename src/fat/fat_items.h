@@ -23,7 +23,7 @@ class TFATDirectory final : public disk::TCustomDirectory {
   void CopyTo(disk::TCustomDirectory& destination) const override;
   [[nodiscard]] std::uint32_t FirstClusterNumber() const override { return FirstCluster; }
   [[nodiscard]] disk::DosDateTime Modified() const override { return {Date, Time}; }
-  [[nodiscard]] bool SameFolderOnDisk(const disk::TCustomDirectory& folder) const override;
+  [[nodiscard]] std::optional<disk::FolderPlace> PlaceOnDisk() const override;
 
   // Reads the folder's records into a new Items list. With includeDeleted, deleted folders that
   // still start with "." and ".." and deleted files are taken too; with onlyDeleted as well,
@@ -33,23 +33,12 @@ class TFATDirectory final : public disk::TCustomDirectory {
   // become items; the others are counted in the debug trace.
   void ReadItems(bool includeDeleted, bool onlyDeleted) override;
 
-  // Calls visit for every item, going into sub-folders when recursive; a folder that was not read
-  // yet is read for the walk and emptied again afterwards. Sub-folders that are the folder itself
-  // or one of its ancestors on disk are not gone into. False when visit stopped the walk.
-  using ItemVisitor = std::function<bool(disk::TCustomItem&)>;
-  bool ForEachItem(const ItemVisitor& visit, bool includeDeleted, bool recursive,
-                   bool onlyDeleted) override;
-
   // True when the folder's records hold a sub-folder (deleted ones counted when includeDeleted,
   // without looking at their first cluster). Stops at the first one.
   [[nodiscard]] bool HasSubfoldersOnDisk(bool includeDeleted) override;
 
   // The folder's records start here.
   [[nodiscard]] DirectoryCursor Cursor() const;
-
-  // True when folder is this folder or one of its ancestors on disk (the same records); a walk
-  // must not go into it again.
-  [[nodiscard]] bool IsOnPathToRoot(const TFATDirectory& folder) const;
 
   // True when the folder is Lost or lies below it.
   [[nodiscard]] bool IsInLostTree() const;

@@ -43,10 +43,11 @@ std::unique_ptr<disk::TFileStream> TFATFile::OpenStream(std::uint8_t mode) {
   return std::make_unique<FatFileStream>(FatDrive(), mode, Size, FirstCluster);
 }
 
-bool TFATDirectory::SameFolderOnDisk(const disk::TCustomDirectory& folder) const {
-  const auto* other = dynamic_cast<const TFATDirectory*>(&folder);
-  return other != nullptr && other->FirstCluster == FirstCluster &&
-         other->FirstSector == FirstSector;
+std::optional<disk::FolderPlace> TFATDirectory::PlaceOnDisk() const {
+  // Lost and Searched are in memory only; every other folder starts at a cluster or, the fixed
+  // root region of FAT12/16, at a sector.
+  if (FirstCluster == 0 && FirstSector == 0) return std::nullopt;
+  return disk::FolderPlace{FirstCluster, FirstSector};
 }
 
 std::string TFATdrive::FileSystemName() const {

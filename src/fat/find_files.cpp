@@ -46,19 +46,20 @@ FindReport FindSearch::FindFiles() {
 
 void FindSearch::Walk(TFATDirectory* top, bool underDeleted) {
   if (top == nullptr) return;
+  top_ = top;
   (void)top->ForEachItem([&](disk::TCustomItem& item) { return VisitForFind(item, underDeleted); },
                          underDeleted, true, underDeleted);
 }
 
 bool FindSearch::VisitForFind(disk::TCustomItem& item, bool underDeleted) {
   if (auto* folder = dynamic_cast<TFATDirectory*>(&item)) {
-    ShowScanning(folder->GetPath(nullptr));
+    ShowScanning(*folder);
     // Below Deleted the present folders are only the way to the deleted items inside them.
     const bool counts = !underDeleted || folder->IsDeleted();
     if (counts && MatchesFindPattern(folder->DisplayName(), pattern_)) AddHit(*folder);
     progress_.ProcessPendingMessages();
   } else {
-    ShowScanning(item.GetPath(nullptr));
+    ShowScanning(item);
     if (MatchesFindPattern(item.DisplayName(), pattern_)) {
       AddHit(item);
       progress_.ProcessPendingMessages();
@@ -67,7 +68,11 @@ bool FindSearch::VisitForFind(disk::TCustomItem& item, bool underDeleted) {
   return !progress_.Cancelled;
 }
 
-void FindSearch::ShowScanning(const std::string& path) {
+void FindSearch::ShowScanning(const disk::TCustomItem& item) {
+  // The folder's path, from the top folder: of a deep one only its end, which is all that shows.
+  const auto* folder = dynamic_cast<const disk::TCustomDirectory*>(&item);
+  const std::string path = disk::PathForDisplay(folder != nullptr ? folder : item.Parent, *top_,
+                                                2 * kScanningPathLength);
   progress_.SetTexts("", disk::ShortenPath(path, kScanningPathLength), "", "", "");
 }
 

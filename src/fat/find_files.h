@@ -63,7 +63,7 @@ class FindSearch {
 
  private:
   void Walk(TFATDirectory* top, bool underDeleted);
-  void ShowScanning(const std::string& path);
+  void ShowScanning(const disk::TCustomItem& item);
   void AddHit(const disk::TCustomItem& found);
 
   TFATdrive& drive_;
@@ -71,6 +71,7 @@ class FindSearch {
   disk::TStatusDialog& progress_;
   FindHitSink onHit_;
   std::size_t hits_ = 0;
+  const TFATDirectory* top_ = nullptr;  // the top folder being searched
 };
 
 // Runs one search: see FindSearch::FindFiles.

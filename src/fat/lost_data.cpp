@@ -23,22 +23,6 @@
 namespace vestrand::fat {
 namespace {
 
-// The highest cluster whose first sector lies on the drive's device; 1 when none does. A boot
-// sector may claim far more clusters than the disk holds (an image cut short, a damaged or crafted
-// count): those clusters cannot be read, and scanning them would fail once for each.
-std::uint64_t LastClusterOnDevice(const TFATdrive& drive) {
-  if (drive.Device == nullptr || drive.BytesPerSector == 0 || drive.SectorsPerCluster == 0) {
-    return 1;
-  }
-  const disk::TDevice& device = *drive.Device;
-  const auto base = static_cast<std::uint64_t>(std::max<std::int64_t>(drive.BaseSector, 0));
-  if (device.SizeInSectors <= base) return 1;
-  const std::uint64_t volumeSectors =
-      (device.SizeInSectors - base) * device.BytesPerSector / drive.BytesPerSector;
-  if (volumeSectors <= drive.FirstDataSector) return 1;
-  return (volumeSectors - drive.FirstDataSector - 1) / drive.SectorsPerCluster + 2;
-}
-
 class LostDataScan {
  public:
   LostDataScan(TFATdrive& drive, ClusterRange range, disk::TStatusDialog& progress)
@@ -321,7 +305,7 @@ void TFATdrive::FindLostData(ClusterRange range, disk::TStatusDialog& progress) 
   // be read; the scan's memory and time follow the clusters that are really there.
   range.First = std::max<std::uint32_t>(range.First, 2);
   range.Last = static_cast<std::uint32_t>(std::min<std::uint64_t>(
-      {range.Last, std::uint64_t{ClusterCount} + 1, LastClusterOnDevice(*this)}));
+      {range.Last, std::uint64_t{ClusterCount} + 1, LastClusterOnDevice()}));
 
   progress.Max = range.Last >= range.First ? range.Last - range.First + 1u : 1u;
   progress.Step = 1;

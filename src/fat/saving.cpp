@@ -7,6 +7,7 @@
 #include "disk/helpers.h"
 #include "fat/target_file.h"
 #include "platform/file_systems.h"
+#include "platform/storage_identity.h"
 
 namespace vestrand::fat {
 namespace {
@@ -17,12 +18,9 @@ namespace fs = std::filesystem;
 // 64 KiB and is the same bytes).
 constexpr std::uint32_t kBlockBytes = 1 << 20;
 constexpr std::size_t kShownPathLength = 30;
-
-std::string Replacement(std::size_t count) {
-  std::string text;
-  for (std::size_t i = 0; i < count; ++i) disk::AppendUtf8(text, disk::kReplacementCharacter);
-  return text;
-}
+// A path longer than this is beyond what the target's file system takes (4096 bytes on Linux,
+// with room left for the name of a file inside).
+constexpr std::size_t kLongestFolderPath = 3800;
 
 // The modification time a directory entry holds, as local time.
 std::optional<fs::file_time_type> EntryTime(std::uint16_t date, std::uint16_t time) {
@@ -42,20 +40,6 @@ std::optional<fs::file_time_type> EntryTime(std::uint16_t date, std::uint16_t ti
 
 }  // namespace
 
-std::string SafeFileName(const std::string& name) {
-  if (name.empty() || name == ".") return Replacement(1);
-  if (name == "..") return Replacement(2);
-  std::string safe;
-  for (const char c : name) {
-    if (c == '/' || c == '\0') {
-      safe += Replacement(1);
-    } else {
-      safe += c;
-    }
-  }
-  return safe;
-}
-
 SaveReport& SaveReport::operator+=(const SaveReport& part) {
   FilesSaved += part.FilesSaved;
   ItemsKept += part.ItemsKept;
@@ -67,6 +51,10 @@ SaveReport& SaveReport::operator+=(const SaveReport& part) {
   Cancelled = Cancelled || part.Cancelled;
   Aborted = Aborted || part.Aborted;
   BeyondTheDisk = BeyondTheDisk || part.BeyondTheDisk;
+  OnExaminedDisk = OnExaminedDisk || part.OnExaminedDisk;
+  NamesChanged += part.NamesChanged;
+  FoldersMetAgain += part.FoldersMetAgain;
+  FoldersMovedUp += part.FoldersMovedUp;
   return *this;
 }
 
@@ -74,6 +62,9 @@ TargetVolume TargetVolume::System() {
   return {[](const fs::path& path) { return disk::DiskFreeBytes(disk::RootOfPath(path)); },
           [](const fs::path& path) {
             return platform::IsNetworkFileSystem(disk::RootOfPath(path));
+          },
+          [](const std::string& examined, const fs::path& folder) {
+            return platform::TargetOnSource(examined, folder);
           }};
 }
 
@@ -140,18 +131,27 @@ SaveReport SaveOperation::SaveSelected(const std::vector<disk::TCustomItem*>& it
   const std::uint64_t total = TotalSize(items);
   progress_.Max = std::max<std::uint64_t>(total, 1);
   progress_.Interval = 0;
+  if (!progress_.Cancelled && !TargetApartFromDisk()) {
+    progress_.Hide();
+    report_.OnExaminedDisk = true;
+    return report_;
+  }
   if (!progress_.Cancelled && !RoomForAll(total)) {
     progress_.Hide();
     report_.OutOfSpace = true;
     return report_;
   }
+  // The target folder is made only now, once nothing speaks against saving there.
+  std::error_code error;
+  fs::create_directories(options_.Target, error);
+  FolderNames names;
   for (disk::TCustomItem* item : items) {
     if (progress_.Cancelled || report_.Aborted) break;
     bool goOn = true;
     if (auto* file = dynamic_cast<TFATFile*>(item)) {
-      goOn = SaveFile(*file, options_.Target);
+      goOn = SaveFile(*file, options_.Target, names);
     } else if (auto* folder = dynamic_cast<TFATDirectory*>(item)) {
-      goOn = SaveFolder(*folder, options_.Target, options_.DeletedMode, options_.DeletedMode, true);
+      goOn = SaveFolder(*folder, options_.Target, names);
     }
     if (!goOn) break;
   }
@@ -159,6 +159,19 @@ SaveReport SaveOperation::SaveSelected(const std::vector<disk::TCustomItem*>& it
   report_.Cancelled = progress_.Cancelled;
   report_.UnreadableSectors = UnreadableSoFar() - unreadableBefore;
   return report_;
+}
+
+bool SaveOperation::TargetApartFromDisk() {
+  // Saving onto the disk being examined would overwrite the very clusters that are to be
+  // recovered: only when the user insists.
+  if (!volume_.OnExaminedDisk) return true;
+  const auto why = volume_.OnExaminedDisk(drive_.Device->Path, options_.Target);
+  if (!why) return true;
+  const disk::TextId id = disk::TextId::TargetOnExaminedDisk;
+  const bool goOn = prompts_.Confirm(
+      {disk::MessageIcon::Warning, "Warning", Text(id, {options_.Target.string(), *why}), id});
+  progress_.RestartTimer();
+  return goOn;
 }
 
 bool SaveOperation::RoomForAll(std::uint64_t total) {
@@ -188,17 +201,25 @@ bool SaveOperation::HasRoomFor(const fs::path& target, std::uint64_t size) {
   return *freeBytes_ >= written_ + size;
 }
 
-bool SaveOperation::SaveFile(TFATFile& file, const fs::path& target) {
-  const fs::path destination = target / SafeFileName(file.DisplayName());
+bool SaveOperation::SaveFile(TFATFile& file, const fs::path& into, FolderNames& names) {
+  bool changed = false;
+  std::string name = names.Claim(file.DisplayName(), changed);
   std::error_code error;
-  if (!replaceAllFiles_ && fs::symlink_status(destination, error).type() != fs::file_type::not_found) {
-    const auto answer = AskReplace(disk::TextId::FileExists, destination.string());
+  if (!replaceAllFiles_ &&
+      fs::symlink_status(into / name, error).type() != fs::file_type::not_found) {
+    const auto answer = AskReplace(disk::TextId::FileExists, (into / name).string());
     if (answer == disk::ReplaceAnswer::No) {
       ++report_.ItemsKept;
       return true;
     }
     if (answer == disk::ReplaceAnswer::All) replaceAllFiles_ = true;
+    if (answer == disk::ReplaceAnswer::Rename) {
+      name = names.ClaimFree(name, into);
+      changed = true;
+    }
   }
+  if (changed) ++report_.NamesChanged;
+  const fs::path destination = into / name;
   // No volume holds more than its data area: files that claim more together overlap or are made
   // up, and saving on would only write the same clusters again and again.
   const std::uint32_t size = drive_.ReadableSize(file.Size);
@@ -208,13 +229,13 @@ bool SaveOperation::SaveFile(TFATFile& file, const fs::path& target) {
     report_.BeyondTheDisk = true;
     return false;
   }
-  if (!HasRoomFor(target, size)) {
+  if (!HasRoomFor(into, size)) {
     Tell(disk::MessageIcon::Error, "Error", disk::TextId::NotEnoughSpace,
-         {file.DisplayName(), disk::RootOfPath(target).string()});
+         {file.DisplayName(), disk::RootOfPath(into).string()});
     report_.OutOfSpace = true;
     return false;
   }
-  SaveTo(file, target);
+  SaveTo(file, destination);
   return !report_.Aborted;
 }
 
@@ -248,8 +269,7 @@ std::optional<std::uint32_t> SaveOperation::CopyData(TFATFile& file, TargetFile&
   return position.MissingBytes();
 }
 
-void SaveOperation::SaveTo(TFATFile& file, const fs::path& target) {
-  const fs::path destination = target / SafeFileName(file.DisplayName());
+void SaveOperation::SaveTo(TFATFile& file, const fs::path& destination) {
   progress_.SetTexts(Text(disk::TextId::SaveCaption),
                      Text(disk::TextId::SaveFileLine,
                           {disk::ShortenPath(destination.string(), kShownPathLength)}),
@@ -294,43 +314,76 @@ bool SaveOperation::PrepareFolder(TFATDirectory& folder, const fs::path& destina
     // that was interrupted can simply be run again.
     if (replaceAllFolders_) return true;
     const auto answer = AskReplace(disk::TextId::FolderExists, folder.DisplayName());
-    replaceAllFiles_ = answer != disk::ReplaceAnswer::No;
+    replaceAllFiles_ = answer != disk::ReplaceAnswer::No && answer != disk::ReplaceAnswer::Rename;
     replaceAllFolders_ = answer == disk::ReplaceAnswer::All;
     return true;
   }
   // Not creatable, or a file or link in the way: saving into it would fail or leave the target.
   Tell(disk::MessageIcon::Warning, "Warning", disk::TextId::CannotCreateFolder,
        {destination.string()});
+  return false;
+}
+
+// The files of a folder whose place in the target could not be made are not saved.
+void SaveOperation::CountUnsaved(TFATDirectory& folder) {
   folder.ForEachItem(
       [this](disk::TCustomItem& item) {
         if (dynamic_cast<TFATFile*>(&item) != nullptr) ++report_.FilesFailed;
         return true;
       },
       options_.DeletedMode, true, options_.DeletedMode);
-  return false;
 }
 
-bool SaveOperation::SaveFolder(TFATDirectory& folder, const fs::path& target,
-                               bool includeDeleted, bool onlyDeleted, bool recursive) {
-  if (progress_.Cancelled) return false;
-  const fs::path destination = target / SafeFileName(folder.DisplayName());
-  if (!PrepareFolder(folder, destination)) return true;
-  const bool readHere = !folder.Items.has_value();
-  if (readHere) folder.ReadItems(includeDeleted, onlyDeleted);
-  progress_.RestartTimer();
-  bool result = true;
-  static const disk::ItemList kUnreadable;
-  for (const auto& item : folder.Items ? *folder.Items : kUnreadable) {
-    if (auto* file = dynamic_cast<TFATFile*>(item.get())) {
-      result = SaveFile(*file, destination);
-    } else if (auto* sub = dynamic_cast<TFATDirectory*>(item.get());
-               sub != nullptr && recursive && !folder.IsOnPathToRoot(*sub)) {
-      result = SaveFolder(*sub, destination, includeDeleted, onlyDeleted, recursive);
-    }
-    if (!result || progress_.Cancelled || report_.Aborted) break;
+fs::path SaveOperation::PlaceFolder(TFATDirectory& folder, const fs::path& into,
+                                    FolderNames& names) {
+  bool changed = false;
+  std::string name = names.Claim(folder.DisplayName(), changed);
+  fs::path destination = into / name;
+  if (destination.native().size() > kLongestFolderPath) {
+    // Nested deeper than the target can hold: the folder goes to the target's top, named so
+    // that it can be told apart.
+    destination = options_.Target / FittedName(name + " (cluster " +
+                                               std::to_string(folder.FirstCluster) + ")");
+    ++report_.FoldersMovedUp;
+  } else if (changed) {
+    ++report_.NamesChanged;
   }
-  if (readHere) folder.Items.reset();
-  return result;
+  if (PrepareFolder(folder, destination)) return destination;
+  return {};
+}
+
+bool SaveOperation::SaveFolder(TFATDirectory& folder, const fs::path& into, FolderNames& names) {
+  if (progress_.Cancelled) return false;
+  const fs::path top = PlaceFolder(folder, into, names);
+  if (top.empty()) {
+    CountUnsaved(folder);
+    return true;
+  }
+  // Where the items at each depth of the walk go, and the names given there; the walk goes
+  // depth first and never recurses, however deep the folders nest.
+  std::vector<fs::path> places{top};
+  std::vector<FolderNames> placeNames(1);
+  bool goOn = true;
+  folder.WalkItems(
+      [&](disk::TCustomItem& item, std::size_t depth) {
+        places.resize(depth + 1);
+        placeNames.resize(depth + 1);
+        const fs::path here = places[depth];
+        if (auto* file = dynamic_cast<TFATFile*>(&item)) {
+          if (here.empty()) {
+            ++report_.FilesFailed;
+          } else {
+            goOn = SaveFile(*file, here, placeNames[depth]);
+          }
+        } else if (auto* sub = dynamic_cast<TFATDirectory*>(&item)) {
+          places.push_back(here.empty() ? fs::path() : PlaceFolder(*sub, here, placeNames[depth]));
+          placeNames.emplace_back();
+          progress_.RestartTimer();
+        }
+        return goOn && !progress_.Cancelled && !report_.Aborted;
+      },
+      options_.DeletedMode, true, options_.DeletedMode, &report_.FoldersMetAgain);
+  return goOn;
 }
 
 }  // namespace vestrand::fat

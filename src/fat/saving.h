@@ -19,6 +19,7 @@
 
 #include "disk/progress.h"
 #include "fat/fat_items.h"
+#include "fat/save_names.h"
 
 namespace vestrand::fat {
 
@@ -42,11 +43,15 @@ struct SaveReport {
   bool Cancelled = false;
   bool Aborted = false;  // the user answered Abort at a read error; the file then read is gone
   bool BeyondTheDisk = false;  // stopped: the files claimed more than the volume holds
+  bool OnExaminedDisk = false;  // not started: the target lies on the disk being examined
+  std::uint64_t NamesChanged = 0;     // saved under another name: too long, or given twice
+  std::uint64_t FoldersMetAgain = 0;  // reached again by another route, not saved twice
+  std::uint64_t FoldersMovedUp = 0;   // nested too deep for the target, saved at its top
 
   // True when everything chosen was saved as it is on the disk.
   [[nodiscard]] bool Complete() const {
     return ItemsKept == 0 && FilesFailed == 0 && FilesShort == 0 && UnreadableSectors == 0 &&
-           !OutOfSpace && !Cancelled && !Aborted && !BeyondTheDisk;
+           !OutOfSpace && !Cancelled && !Aborted && !BeyondTheDisk && !OnExaminedDisk;
   }
   SaveReport& operator+=(const SaveReport& part);
 };
@@ -55,13 +60,14 @@ struct SaveReport {
 struct TargetVolume {
   std::function<std::uint64_t(const std::filesystem::path&)> FreeBytes;
   std::function<bool(const std::filesystem::path&)> IsNetwork;
+  // Why saving into the folder would write to the disk being examined (a device node or an image
+  // file), or nothing; may be empty (then nothing is checked).
+  std::function<std::optional<std::string>(const std::string& examined,
+                                           const std::filesystem::path& folder)>
+      OnExaminedDisk;
   // The volume the target folder really lies on.
   [[nodiscard]] static TargetVolume System();
 };
-
-// A name from the disk as a file name: "/" and NUL become U+FFFD, and "", "." and ".." are
-// replaced, so the name always stays one entry inside its folder.
-[[nodiscard]] std::string SafeFileName(const std::string& name);
 
 class SaveOperation {
  public:
@@ -72,14 +78,20 @@ class SaveOperation {
   // below it. Returns what happened.
   SaveReport SaveSelected(const std::vector<disk::TCustomItem*>& items);
 
-  // false: stop the whole save.
-  bool SaveFile(TFATFile& file, const std::filesystem::path& target);
-  bool SaveFolder(TFATDirectory& folder, const std::filesystem::path& target,
-                  bool includeDeleted, bool onlyDeleted, bool recursive);
-  // Writes the file's data into target; a file that cannot be completed is deleted again.
-  void SaveTo(TFATFile& file, const std::filesystem::path& target);
-
  private:
+  // false: stop the whole save.
+  bool SaveFile(TFATFile& file, const std::filesystem::path& into, FolderNames& names);
+  bool SaveFolder(TFATDirectory& folder, const std::filesystem::path& into, FolderNames& names);
+  // Writes the file's data into destination; a file that cannot be completed is deleted again.
+  void SaveTo(TFATFile& file, const std::filesystem::path& destination);
+  // The folder in the target that a folder's items go into, created or found there (saved at
+  // the target's top when nesting makes its path too long); empty when it cannot be made.
+  [[nodiscard]] std::filesystem::path PlaceFolder(TFATDirectory& folder,
+                                                  const std::filesystem::path& into,
+                                                  FolderNames& names);
+  // Before anything is written: true unless the target lies on the disk being examined and the
+  // user chose not to save there.
+  [[nodiscard]] bool TargetApartFromDisk();
   [[nodiscard]] std::uint64_t TotalSize(const std::vector<disk::TCustomItem*>& items);
   // Before anything is written: true when the target has room for total bytes, or the user chose
   // to save as much as fits.
@@ -92,6 +104,8 @@ class SaveOperation {
             const std::vector<std::string>& values);
   [[nodiscard]] disk::ReplaceAnswer AskReplace(disk::TextId id, const std::string& value);
   [[nodiscard]] bool PrepareFolder(TFATDirectory& folder, const std::filesystem::path& destination);
+  // Counts the files below a folder that could not be created as failed.
+  void CountUnsaved(TFATDirectory& folder);
   [[nodiscard]] std::uint64_t UnreadableSoFar() const;
   // The free-space test: the target's file system has room for size more bytes.
   [[nodiscard]] bool HasRoomFor(const std::filesystem::path& target, std::uint64_t size);

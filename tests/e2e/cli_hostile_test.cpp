@@ -161,6 +161,70 @@ std::vector<Hostile> Images() {
          return image.Image();
        },
        "Root/a/b"},
+      {"folders-reached-by-many-routes",
+       [] {
+         // Ten folders, each listing the next one 120 times: 120^9 routes to the last.
+         FatImage image(Fat16());
+         image.AppendRecords(0, {Folder("F0", 10)});
+         for (std::uint32_t level = 0; level < 10; ++level) {
+           const std::uint32_t cluster = 10 + 20 * level;
+           std::vector<std::uint32_t> chain(16);
+           for (std::uint32_t i = 0; i < chain.size(); ++i) chain[i] = cluster + i;
+           image.Chain(chain);
+           image.AppendRecords(cluster, DotRecords(cluster, level == 0 ? 0 : cluster - 20));
+           if (level == 9) {
+             image.AppendRecords(cluster, {File("LAST", 500, 10)});
+             continue;
+           }
+           for (int route = 0; route < 120; ++route) {
+             image.AppendRecords(cluster, {Folder("R" + std::to_string(route), cluster + 20)});
+           }
+         }
+         image.Chain({500});
+         return image.Image();
+       },
+       "Root/F0/R119"},
+      {"names-that-are-terminal-commands",
+       [] {
+         FatImage image(Fat16());
+         image.AppendRecords(
+             0, NamedRecords(u"\x1b]0;owned\x07\x1b[2Jclear.txt",
+                             {ShortName("CLEAR", "TXT"), kAttrArchive, 10, 5}));
+         image.Chain({10});
+         return image.Image();
+       },
+       "Root/\\x1B]0;owned\\x07\\x1B[2Jclear.txt"},
+      {"partition-larger-than-the-disk",
+       [] {
+         FatImage volume(Fat16());
+         volume.AppendRecords(0, {File("A", 10, 100)});
+         volume.Chain({10});
+         std::vector<std::byte> disk(512 * 2048);
+         disk.insert(disk.end(), volume.Image().begin(), volume.Image().end());
+         const std::size_t entry = 446;
+         disk[entry + 4] = std::byte{0x06};
+         StoreLittleEndian<std::uint32_t>(disk, entry + 8, 2048);
+         StoreLittleEndian<std::uint32_t>(disk, entry + 12, 0xFFFFFF00);
+         disk[510] = std::byte{0x55};
+         disk[511] = std::byte{0xAA};
+         return disk;
+       },
+       "Root/A.BIN"},
+      {"forty-thousand-lost-files",
+       [] {
+         FatLayout layout = Fat16();
+         layout.ClusterCount = 40000;
+         FatImage image(layout);
+         image.AppendRecords(0, {File("A", 10, 100)});
+         image.Chain({10});
+         for (std::uint32_t cluster = 20; cluster < 40000; ++cluster) {
+           const std::vector<std::byte> jpeg{std::byte{0xFF}, std::byte{0xD8}, std::byte{0xFF},
+                                             std::byte{0xE0}};
+           image.WriteClusters(cluster, jpeg);
+         }
+         return image.Image();
+       },
+       "Root/A.BIN"},
       {"truncated",
        [] {
          FatImage image(Fat16());
@@ -204,6 +268,8 @@ TEST_P(CliHostile, EveryCommandEndsClearlyAndWritesOnlyIntoItsTarget) {
       if (result.ExitCode != 0) {
         EXPECT_FALSE(result.Err.empty()) << "a failure says why";
       }
+      EXPECT_EQ((result.Out + result.Err).find('\x1b'), std::string::npos)
+          << "names from the disk reach the terminal as text, never as its commands";
       if (command[1] == "ls" && command[4] == "Root") {
         EXPECT_THAT(result.Out + result.Err, ::testing::HasSubstr(GetParam().RootListing));
       }
@@ -219,6 +285,75 @@ TEST_P(CliHostile, EveryCommandEndsClearlyAndWritesOnlyIntoItsTarget) {
     if (entry.is_regular_file()) {
       EXPECT_LE(entry.file_size(), volumeBytes) << entry.path();
     }
+  }
+  if (!HasFailure()) fs::remove_all(work);
+}
+
+TEST(CliHostileClaims, ABootSectorClaimingMoreThanTheDiskIsReadNoFurtherThanTheDisk) {
+  // A FAT32 volume of a few MB whose boot sector claims 2^32 - 1 sectors, with a file of
+  // 4 GiB - 1 whose chain runs to an end-of-chain mark after three clusters.
+  const fs::path work = fs::path(::testing::TempDir()) / "hostile-claims";
+  fs::remove_all(work);
+  fs::create_directories(work);
+  FatLayout layout;
+  layout.Bits = 32;
+  layout.ClusterCount = 70000;
+  layout.SectorsPerCluster = 1;
+  FatImage image(layout);
+  image.AppendRecords(image.RootFolder(), {File("HUGE", 100, 0xFFFFFFFF)});
+  image.Chain({100, 101, 102});
+  auto bytes = image.Image();
+  StoreLittleEndian<std::uint32_t>(bytes, 32, 0xFFFFFFFF);
+  const fs::path path = work / "image.img";
+  WriteRaw(path, bytes);
+  {
+    ImageGuard guard({path});
+    const auto read = RunCli({"--on-read-error=ignore", "cat", path, "Root/HUGE.BIN"},
+                             kSecondsPerCommand);
+    EXPECT_FALSE(read.TimedOut);
+    EXPECT_EQ(read.ExitCode, 1) << "most of what the entry claims is not there";
+    EXPECT_EQ(read.Out.size(), 3u * 512) << "the chain's three clusters, nothing repeated";
+    EXPECT_LT(std::count(read.Err.begin(), read.Err.end(), '\n'), 5) << read.Err;
+  }
+  if (!HasFailure()) fs::remove_all(work);
+}
+
+TEST(CliHostileDeep, TwoHundredThousandNestedFoldersAreListedAndSaved) {
+  // Each folder one cluster of a FAT32 volume, each holding the next.
+  const fs::path work = fs::path(::testing::TempDir()) / "hostile-deep";
+  fs::remove_all(work);
+  fs::create_directories(work / "target");
+  constexpr std::uint32_t kDepth = 200000;
+  FatLayout layout;
+  layout.Bits = 32;
+  layout.ClusterCount = kDepth + 100;
+  layout.SectorsPerCluster = 1;
+  FatImage image(layout);
+  image.AppendRecords(image.RootFolder(), {Folder("D", 10)});
+  for (std::uint32_t level = 0; level < kDepth; ++level) {
+    const std::uint32_t cluster = 10 + level;
+    image.SetEntry(cluster, image.EndMark());
+    const auto dots = DotRecords(cluster, level == 0 ? 0 : cluster - 1);
+    image.WriteRecord(cluster, 0, dots[0]);
+    image.WriteRecord(cluster, 1, dots[1]);
+    image.WriteRecord(cluster, 2,
+                      level + 1 < kDepth ? Folder("D", cluster + 1) : File("BOTTOM", 5, 10));
+  }
+  image.SetEntry(5, image.EndMark());
+  const fs::path path = work / "image.img";
+  WriteRaw(path, image.Image());
+  {
+    ImageGuard guard({path});
+    const auto listed = RunCli({"ls", "--recursive", path, "Root"}, kSecondsPerCommand);
+    EXPECT_FALSE(listed.TimedOut);
+    EXPECT_EQ(listed.ExitCode, 0) << listed.Err;
+    EXPECT_THAT(listed.Out, ::testing::HasSubstr("/D/BOTTOM.BIN"));
+    const auto saved =
+        RunCli({"save", "-o", work / "target", path, "Root/D"}, kSecondsPerCommand);
+    EXPECT_FALSE(saved.TimedOut);
+    EXPECT_GE(saved.ExitCode, 0) << saved.Err;
+    EXPECT_THAT(saved.Err, ::testing::HasSubstr("Saved 1 file"));
+    EXPECT_THAT(saved.Err, ::testing::HasSubstr("nested too deep for the target"));
   }
   if (!HasFailure()) fs::remove_all(work);
 }

@@ -59,9 +59,14 @@ disk::ReadErrorAnswer QtPrompts::ReadErrorAnswerOf(int button) {
 
 std::unique_ptr<QMessageBox> QtPrompts::ReplaceBox(const disk::Message& question,
                                                    QWidget* parent) {
+  // A file that exists can also be kept, with the saved one beside it under a new name.
+  const bool file = question.Id == disk::TextId::FileExists;
   auto box = Box(QMessageBox::Question, question.Caption, question.Text,
-                 QMessageBox::Yes | QMessageBox::No | QMessageBox::YesToAll, parent);
+                 QMessageBox::Yes | QMessageBox::No | QMessageBox::YesToAll |
+                     (file ? QMessageBox::Apply : QMessageBox::NoButton),
+                 parent);
   box->button(QMessageBox::YesToAll)->setText(QObject::tr("&All"));
+  if (file) box->button(QMessageBox::Apply)->setText(QObject::tr("&Rename"));
   box->setDefaultButton(QMessageBox::Yes);
   box->setEscapeButton(QMessageBox::No);
   return box;
@@ -71,6 +76,7 @@ disk::ReplaceAnswer QtPrompts::ReplaceAnswerOf(int button) {
   switch (button) {
     case QMessageBox::Yes: return disk::ReplaceAnswer::Yes;
     case QMessageBox::YesToAll: return disk::ReplaceAnswer::All;
+    case QMessageBox::Apply: return disk::ReplaceAnswer::Rename;
     default: return disk::ReplaceAnswer::No;
   }
 }

@@ -338,6 +338,102 @@ TEST_F(SavingTest, NamesFromTheDiskNeverLeaveTheTargetFolder) {
   EXPECT_FALSE(fs::exists(target_.parent_path() / "escape.txt"));
 }
 
+TEST_F(SavingTest, ItemsThatWouldShareANameInOneSaveGetDistinctNames) {
+  // Two deleted files whose names differed only in their lost first letter.
+  SampleVolume volume;
+  volume.Image.AppendRecords(
+      0, test::Deleted({ShortRecord(SampleVolume::File("FOO", "TXT", 300, 10)),
+                        ShortRecord(SampleVolume::File("BOO", "TXT", 301, 20))}));
+  TFATdrive& drive = Open(volume.Image.Image());
+  std::vector<disk::TCustomItem*> both;
+  drive.Deleted()->ReadItems(true, true);
+  for (const auto& item : *drive.Deleted()->Items) {
+    if (item->DisplayName() == "_OO.TXT") both.push_back(item.get());
+  }
+  ASSERT_EQ(both.size(), 2u);
+  const SaveReport report = Save(drive, both, true, kConsecutiveClusters);
+  EXPECT_EQ(report.FilesSaved, 2u);
+  EXPECT_EQ(report.NamesChanged, 1u);
+  EXPECT_EQ(Contents(target_ / "_OO.TXT").size(), 10u);
+  EXPECT_EQ(Contents(target_ / "_OO (2).TXT").size(), 20u);
+}
+
+TEST_F(SavingTest, RenameKeepsWhatExistsAndSavesBesideIt) {
+  SampleVolume volume;
+  TFATdrive& drive = Open(volume.Image.Image());
+  std::ofstream(target_ / "SMALL.BIN") << "old";
+  engine_.Prompts.Reply(disk::ReplaceAnswer::Rename);
+  const SaveReport report = Save(drive, {test::ItemAt(*drive.Root(), "SMALL.BIN")}, false, 1);
+  EXPECT_TRUE(report.Complete());
+  EXPECT_EQ(Contents(target_ / "SMALL.BIN"), test::BytesOf("old"));
+  EXPECT_EQ(Contents(target_ / "SMALL (2).BIN"), volume.Small);
+}
+
+TEST_F(SavingTest, AFolderReachedByManyRoutesIsSavedOnce) {
+  // A folder whose 40 entries all lead to one folder (a crafted disk, or a damaged one).
+  SampleVolume volume;
+  volume.Image.AppendRecords(0, {ShortRecord({ShortName("MANY"), test::kAttrDirectory, 600, 0})});
+  volume.Image.Chain({600, 601});
+  volume.Image.AppendRecords(600, test::DotRecords(600, 0));
+  for (int i = 0; i < 40; ++i) {
+    volume.Image.AppendRecords(
+        600, {ShortRecord({ShortName("TO" + std::to_string(i)), test::kAttrDirectory, 700, 0})});
+  }
+  volume.Image.Chain({700});
+  volume.Image.AppendRecords(700, test::DotRecords(700, 600));
+  volume.Image.AppendRecords(700, {ShortRecord(SampleVolume::File("ONCE", "BIN", 300, 100))});
+  TFATdrive& drive = Open(volume.Image.Image());
+  const SaveReport report = Save(drive, {test::ItemAt(*drive.Root(), "MANY")}, false, 1);
+  EXPECT_EQ(report.FilesSaved, 1u);
+  EXPECT_EQ(report.FoldersMetAgain, 39u);
+  EXPECT_TRUE(fs::exists(target_ / "MANY/TO0/ONCE.BIN"));
+}
+
+TEST_F(SavingTest, FoldersNestedDeeperThanTheTargetTakesAreSavedAtItsTop) {
+  SampleVolume volume;
+  constexpr std::uint32_t kDepth = 1500;  // "LEVELnnnn/" is 10 bytes: 15000 bytes of path
+  std::uint32_t parent = 0;
+  for (std::uint32_t level = 0; level < kDepth; ++level) {
+    const std::uint32_t cluster = 3000 + level;
+    volume.Image.AppendRecords(
+        parent, {ShortRecord({ShortName("L" + std::to_string(level)), test::kAttrDirectory,
+                              cluster, 0})});
+    volume.Image.Chain({cluster});
+    volume.Image.AppendRecords(cluster, test::DotRecords(cluster, parent));
+    parent = cluster;
+  }
+  volume.Image.AppendRecords(parent, {ShortRecord(SampleVolume::File("DEEP", "BIN", 300, 100))});
+  TFATdrive& drive = Open(volume.Image.Image());
+  const SaveReport report = Save(drive, {test::ItemAt(*drive.Root(), "L0")}, false, 1);
+  EXPECT_EQ(report.FilesSaved, 1u);
+  EXPECT_GT(report.FoldersMovedUp, 0u);
+  EXPECT_EQ(report.FilesFailed, 0u);
+  for (const auto& entry : fs::recursive_directory_iterator(target_)) {
+    EXPECT_LT(entry.path().native().size(), 4096u);
+  }
+}
+
+TEST_F(SavingTest, NothingIsSavedOntoTheDiskBeingExaminedUnlessTheUserInsists) {
+  SampleVolume volume;
+  TFATdrive& drive = Open(volume.Image.Image());
+  TargetVolume onDisk = Roomy();
+  onDisk.OnExaminedDisk = [](const std::string&, const fs::path&) {
+    return std::optional<std::string>("the folder's file system lives on it");
+  };
+  const fs::path inside = target_ / "rescued";
+  const auto save = [&] {
+    SaveOperation operation(drive, {inside, 1, false, false}, progress_, onDisk);
+    return operation.SaveSelected({test::ItemAt(*drive.Root(), "SMALL.BIN")});
+  };
+  engine_.Prompts.Agree(false);
+  EXPECT_TRUE(save().OnExaminedDisk);
+  EXPECT_FALSE(fs::exists(inside)) << "not even the target folder is made";
+  engine_.Prompts.Agree(true);
+  EXPECT_TRUE(save().Complete());
+  EXPECT_EQ(Contents(inside / "SMALL.BIN"), volume.Small);
+  EXPECT_EQ(engine_.Prompts.Questions().front().Id, disk::TextId::TargetOnExaminedDisk);
+}
+
 TEST_F(SavingTest, ALinkInTheTargetIsNotFollowed) {
   SampleVolume volume;
   TFATdrive& drive = Open(volume.Image.Image());
