@@ -30,9 +30,9 @@ constexpr std::array kTexts{
     Words{TextId::CannotWriteTarget, "不能写入目标文件: {0}!", "cannot write '{0}'"},
     Words{TextId::CannotCreateFolder, "不能穿件目录: {0}!", "cannot create the folder '{0}'"},
     Words{TextId::TargetTooSmall,
-          "The files chosen hold {0} bytes, but {2} has only {1} bytes free.\r\r"
+          "The files chosen take {0} bytes on the target, but {2} has only {1} bytes free.\r\r"
           "Save as many of them as fit?",
-          "the files chosen hold {0} bytes, but {2} has only {1} bytes free"},
+          "the files chosen take {0} bytes on the target, but {2} has only {1} bytes free"},
     Words{TextId::TargetOnExaminedDisk,
           "The folder {0} lies on the disk being examined ({1}): saving there overwrites the "
           "very data that is to be recovered.\r\rSave there all the same?",
@@ -60,7 +60,8 @@ constexpr std::array kTexts{
     Words{TextId::BadBootParameters,
           "Bad parameters for calculating logical drive information from Boot Sector",
           "the boot sector's values do not describe a volume"},
-    Words{TextId::BootClusterTooLarge, "bad parameter in boot sector: bytes per sector ({0}) > 32768 !",
+    Words{TextId::BootClusterTooLarge,
+          "bad parameter in boot sector: bytes per sector ({0}) > 32768 !",
           "the boot sector gives clusters of {0} bytes, more than 32768"},
     Words{TextId::BootRootClusterPastEnd,
           "bad parameter in boot sector: root directory cluster ({0}) > count of clusters !",

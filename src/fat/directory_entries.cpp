@@ -30,14 +30,21 @@ DirectoryRecord WithNameCase(DirectoryRecord record) {
 bool TFATdrive::GetNextEntry(DirectoryCursor& cursor, bool includeDeleted, EntryName& name,
                              DirectoryRecord& record) {
   do {
-    if (!GetNextRecord(cursor, record) || record.IsEndOfFolder()) return false;
+    if (!GetNextRecord(cursor, record)) return false;
+    if (record.IsEndOfFolder()) {
+      cursor.EndMarkRead = true;
+      return false;
+    }
   } while (record.IsDeleted() && !includeDeleted);
 
   if (record.IsLongName()) {
     std::string longName;
     if (ReadLongName(cursor, longName, record)) {
       // Long-name records left over at the very end of a folder name nothing.
-      if (record.IsEndOfFolder()) return false;
+      if (record.IsEndOfFolder()) {
+        cursor.EndMarkRead = true;
+        return false;
+      }
       name = {std::move(longName), false};
       return true;
     }

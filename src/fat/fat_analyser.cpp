@@ -136,17 +136,27 @@ bool TFATAnalyser::CheckDirectoryEntries(std::span<const std::byte> buffer,
                                          std::uint64_t dataSectors, std::uint32_t clusterCount) {
   if (buffer.size() < kEntriesChecked * record::kSize) return false;
   bool inLongName = false;
+  bool leadingLongName = true;
   for (std::size_t i = 0; i < kEntriesChecked; ++i) {
     DirectoryRecord entry;
     std::copy_n(buffer.begin() + static_cast<std::ptrdiff_t>(i * record::kSize), record::kSize,
                 entry.Bytes.begin());
-    if (i == 0 && entry.IsEndOfFolder()) return false;
+    if (entry.IsEndOfFolder()) {
+      // The last cluster of a folder is filled only up to its end mark; FAT zeroes a folder's
+      // clusters when it takes them, so the rest of the sector is zero.
+      const auto rest =
+          buffer.subspan(i * record::kSize, kEntriesChecked * record::kSize - i * record::kSize);
+      return i > 0 &&
+             std::all_of(rest.begin(), rest.end(), [](std::byte b) { return b == std::byte{0}; });
+    }
+    // A folder's later cluster may start inside a long name that began in the cluster before.
     if (entry.IsLongName() && entry.LongNameCluster() == 0) {
-      inLongName = inLongName || (entry.Sequence() & long_name::kLastPart) != 0;
+      inLongName = inLongName || leadingLongName || (entry.Sequence() & long_name::kLastPart) != 0;
       if (!inLongName) return false;
       continue;
     }
     inLongName = false;
+    leadingLongName = false;
     if (!IsPlausibleShortEntry(entry, dataSectors, clusterCount)) return false;
   }
   return true;

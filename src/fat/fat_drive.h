@@ -37,7 +37,8 @@ class TFATDirectory;
 // (or, for ReadDataSec, the sectors) taken from the current cluster or sector. Every cluster
 // entered is remembered, so a chain that loops back ends the walk. Continuations are clusters
 // where the folder's records go on once its own run of clusters ends (pieces of a folder whose
-// chain is gone, found apart from it), taken in order.
+// chain is gone, found apart from it), taken in order. EndMarkRead tells a folder that ended at
+// its end-of-folder record from one whose clusters ran out while full.
 struct DirectoryCursor {
   std::uint32_t Cluster = 0;
   std::int64_t Sector = 0;
@@ -45,6 +46,7 @@ struct DirectoryCursor {
   std::unordered_set<std::uint32_t> Visited;
   std::vector<std::uint32_t> Continuations;
   std::size_t NextContinuation = 0;
+  bool EndMarkRead = false;
 };
 
 // A name read from a folder: a long name, or a short name decoded from the OEM code page. A

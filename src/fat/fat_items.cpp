@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <limits>
 #include <memory>
 #include <new>
 
@@ -12,8 +13,14 @@ bool IsDotEntry(const EntryName& name) {
   return !name.DeletionMark && (name.Text == "." || name.Text == "..");
 }
 
-bool IsPlausibleItem(const TFATdrive& drive, const DirectoryRecord& record) {
-  return TFATAnalyser::IsPlausibleItemRecord(record, drive.ClusterCount, drive.DataBytes());
+// A live entry of a folder read along its chain is what the file system wrote: a size larger
+// than the volume is damage to that one entry, and its data still ends with its chain. Deleted
+// entries and the records of lost folders may be file data read as records: there such a size
+// shows they cannot be real.
+bool IsPlausibleItem(const TFATdrive& drive, const DirectoryRecord& record, bool boundSize) {
+  return TFATAnalyser::IsPlausibleItemRecord(
+      record, drive.ClusterCount,
+      boundSize ? drive.DataBytes() : std::numeric_limits<std::uint64_t>::max());
 }
 
 template <typename Item>
@@ -77,7 +84,7 @@ bool TFATDirectory::AddItem(const EntryName& name, const DirectoryRecord& record
   const bool deleted = record.IsDeleted();
   if (record.IsFolder()) {
     if (IsDotEntry(name)) return true;
-    if (!IsPlausibleItem(FatDrive(), record)) return false;
+    if (!IsPlausibleItem(FatDrive(), record, true)) return false;
     // A deleted folder whose first cluster holds something else now would list that as records.
     if (deleted && !TFATAnalyser::IsDirectoryStart(FatDrive(), record.FirstCluster(), 0)) {
       return true;
@@ -86,7 +93,7 @@ bool TFATDirectory::AddItem(const EntryName& name, const DirectoryRecord& record
   } else if (record.IsFile()) {
     const bool taken = !includeDeleted || (deleted && onlyDeleted) || !onlyDeleted;
     if (!taken) return true;
-    if (!IsPlausibleItem(FatDrive(), record)) return false;
+    if (!IsPlausibleItem(FatDrive(), record, deleted || IsInLostTree())) return false;
     auto file = ItemOf<TFATFile>(name, record, *this);
     file->Attributes = record.Attributes();
     file->Size = record.FileSize();
@@ -131,7 +138,8 @@ bool TFATDirectory::HasSubfoldersOnDisk(bool includeDeleted) {
   EntryName name;
   DirectoryRecord record;
   while (FatDrive().GetNextEntry(cursor, includeDeleted, name, record)) {
-    if (record.IsFolder() && !IsDotEntry(name) && IsPlausibleItem(FatDrive(), record)) return true;
+    if (record.IsFolder() && !IsDotEntry(name) && IsPlausibleItem(FatDrive(), record, true))
+      return true;
   }
   return false;
 }

@@ -56,6 +56,7 @@ class LostDataScan {
     bool StepWhenDone;
     std::uint32_t First;             // the folder's first cluster
     std::uint32_t HighestData = 0;   // the highest first cluster its records name
+    std::uint32_t AfterHighestData = 0;
   };
 
   [[nodiscard]] bool InRange(std::uint32_t cluster) const {
@@ -84,7 +85,7 @@ class LostDataScan {
       const bool read = drive_.GetNextEntry(folder.Cursor, true, name, record);
       const std::uint32_t at = folder.Cursor.Cluster;
       if (!read || (at != 0 && !InRange(at))) {
-        Leave(folders, read || !record.IsEndOfFolder());
+        Leave(folders, !folder.Cursor.EndMarkRead);
         continue;
       }
       if (at == 0) walkedRootSectors_.insert(folder.Cursor.Sector);
@@ -99,7 +100,10 @@ class LostDataScan {
           !TFATAnalyser::IsPlausibleItemRecord(record, drive_.ClusterCount, drive_.DataBytes())) {
         continue;
       }
-      folder.HighestData = std::max(folder.HighestData, first);
+      if (first > folder.HighestData) {
+        folder.HighestData = first;
+        folder.AfterHighestData = first + ClustersOf(record);
+      }
       if (record.IsFolder()) {
         if (walkedTop_ != 0) findings_.FolderReferences.emplace_back(walkedTop_, first);
         if (InRange(first) && !Marked(first) && TFATAnalyser::IsDirectoryStart(drive_, first, 0)) {
@@ -116,7 +120,8 @@ class LostDataScan {
   void Leave(std::vector<Frame>& folders, bool full) {
     const Frame& folder = folders.back();
     if (walkedTop_ != 0 && folder.First != 0) {
-      findings_.FolderRuns.push_back({folder.First, folder.Cluster, folder.HighestData, full});
+      findings_.FolderRuns.push_back(
+          {folder.First, folder.Cluster, folder.HighestData, folder.AfterHighestData, full});
     }
     const bool step = folder.StepWhenDone;
     folders.pop_back();
@@ -138,6 +143,13 @@ class LostDataScan {
     cursor.Cluster = cluster;
     cursor.Sector = sector;
     folders.push_back({std::move(cursor), cluster, stepWhenDone, cluster});
+  }
+
+  // The clusters an item's data fills (one for a folder or an empty file).
+  [[nodiscard]] std::uint32_t ClustersOf(const DirectoryRecord& record) const {
+    const std::uint64_t clusters =
+        (std::uint64_t{record.FileSize()} + drive_.BytesPerCluster - 1) / drive_.BytesPerCluster;
+    return static_cast<std::uint32_t>(std::clamp<std::uint64_t>(clusters, 1, drive_.ClusterCount));
   }
 
   // Marks a file's clusters: along its chain in the FAT copy in use, or, when clusters are taken

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fat/fat_items.h"
 
@@ -45,6 +46,58 @@ std::optional<std::uint32_t> ParentNamedBySubfolders(TFATdrive& drive, std::uint
     if (const auto parent = ParentOfFolderAt(drive, record.FirstCluster())) return parent;
   }
   return std::nullopt;
+}
+
+bool IsLongNamePart(const DirectoryRecord& record) {
+  return record.IsLongName() && record.LongNameCluster() == 0;
+}
+
+// The records of one cluster of folder records, in order (fewer when it cannot be read).
+std::vector<DirectoryRecord> RecordsOfCluster(TFATdrive& drive, std::uint32_t cluster) {
+  std::vector<DirectoryRecord> records;
+  if (!drive.IsDataCluster(cluster)) return records;
+  DirectoryCursor cursor;
+  cursor.Cluster = cluster;
+  const std::size_t count = drive.BytesPerCluster / record::kSize;
+  DirectoryRecord record;
+  while (records.size() < count && drive.GetNextRecord(cursor, record) &&
+         cursor.Cluster == cluster) {
+    records.push_back(record);
+  }
+  return records;
+}
+
+// A long name cut by the end of a folder's cluster goes on in the folder's next cluster: the
+// checksum of the short name it belongs to, when the cluster ends inside a long name...
+std::optional<std::uint8_t> LongNameCutAtEnd(TFATdrive& drive, std::uint32_t cluster) {
+  const auto records = RecordsOfCluster(drive, cluster);
+  if (records.empty() || !IsLongNamePart(records.back())) return std::nullopt;
+  return records.back().Checksum();
+}
+
+// How a cluster of folder records starts: inside a long name (with a part that is not the name's
+// first on disk), with a short record (whose long name may end the cluster before), or else.
+struct ClusterStart {
+  std::optional<std::uint8_t> LongNamePart;  // the checksum the part carries
+  std::optional<std::uint8_t> ShortRecord;   // the checksum of the short name
+};
+
+ClusterStart StartOfCluster(TFATdrive& drive, std::uint32_t cluster) {
+  const auto records = RecordsOfCluster(drive, cluster);
+  if (records.empty()) return {};
+  const DirectoryRecord& first = records.front();
+  if (IsLongNamePart(first)) {
+    if ((first.Sequence() & long_name::kLastPart) != 0) return {};
+    return {first.Checksum(), std::nullopt};
+  }
+  if (first.IsEndOfFolder() || first.IsVolumeLabelEntry()) return {};
+  return {std::nullopt, first.ShortNameChecksum()};
+}
+
+// Whether a piece that starts so can follow a run whose last cluster ends so.
+bool CanFollow(const ClusterStart& piece, std::optional<std::uint8_t> cutAtEnd) {
+  if (!cutAtEnd) return !piece.LongNamePart;
+  return piece.LongNamePart == cutAtEnd || piece.ShortRecord == cutAtEnd;
 }
 
 TFATDirectory* LostFolder(const std::unique_ptr<disk::TCustomItem>& item) {
@@ -113,20 +166,36 @@ class LostTreeArranger {
   }
 
   // The folder whose full run of clusters a piece most likely continues: a run that ends before
-  // the piece and names nothing at or after it, not yet continued by another piece; of several,
-  // the one whose files were written first (a folder grows at its next file after filling up).
+  // the piece and names nothing at or after it, not yet continued by another piece. A folder
+  // takes its next cluster when it is full and its next file is written: when the file written
+  // just before was its own, that file's data ends right before the piece; else, of several,
+  // the one whose files were written first waited longest for its next file.
   [[nodiscard]] std::optional<std::uint32_t> FullRunBefore(std::uint32_t piece) {
+    const ClusterStart start = StartOfCluster(drive_, piece);
     const LostScanFindings::FolderRun* chosen = nullptr;
     for (const auto& run : findings_.FolderRuns) {
       if (!run.Full || run.Folder == piece || run.Last >= piece || run.HighestData >= piece ||
           continued_.contains(run.Last) || !lostFolders_.contains(run.Folder)) {
         continue;
       }
+      // A long name cut at the end of a run goes on only in the piece that continues it.
+      const auto cut = CutAtEndOf(run);
+      if (!CanFollow(start, cut)) continue;
+      if (cut || run.AfterHighestData == piece) {
+        chosen = &run;
+        break;
+      }
       if (chosen == nullptr || run.HighestData < chosen->HighestData) chosen = &run;
     }
     if (chosen == nullptr) return std::nullopt;
     continued_.insert(chosen->Last);
     return chosen->Folder;
+  }
+
+  [[nodiscard]] std::optional<std::uint8_t> CutAtEndOf(const LostScanFindings::FolderRun& run) {
+    const auto known = cutAtEnd_.find(run.Last);
+    if (known != cutAtEnd_.end()) return known->second;
+    return cutAtEnd_[run.Last] = LongNameCutAtEnd(drive_, run.Last);
   }
 
   // Pieces join the folder they belong to, in the order found, so that a folder of many pieces
@@ -188,6 +257,7 @@ class LostTreeArranger {
   const LostScanFindings& findings_;
   disk::ItemList& lost_;
   std::set<std::uint32_t> continued_;                  // last clusters of runs a piece continues
+  std::map<std::uint32_t, std::optional<std::uint8_t>> cutAtEnd_;  // by a run's last cluster
   std::map<std::uint32_t, std::uint32_t> joinedInto_;  // piece -> the folder it joined
   std::set<std::uint32_t> gone_;                       // top folders that leave the top
   std::set<std::uint32_t> lostFolders_;                // every folder of Lost's trees

@@ -97,16 +97,24 @@ disk::ReplaceAnswer SaveOperation::AskReplace(disk::TextId id, const std::string
   return answer;
 }
 
-std::uint64_t SaveOperation::TotalSize(const std::vector<disk::TCustomItem*>& items) {
-  std::uint64_t total = 0;
+SaveOperation::SaveSizes SaveOperation::TotalSize(const std::vector<disk::TCustomItem*>& items) {
+  // Target file systems store a file in blocks, commonly of 4 KiB: many small files take far
+  // more room than their bytes.
+  constexpr std::uint64_t kTargetBlock = 4096;
+  SaveSizes total;
+  const auto add = [&](std::uint32_t size) {
+    const std::uint64_t bytes = drive_.ReadableSize(size);
+    total.Bytes += bytes;
+    total.Room += (bytes + kTargetBlock - 1) / kTargetBlock * kTargetBlock;
+  };
   for (disk::TCustomItem* item : items) {
     if (auto* file = dynamic_cast<TFATFile*>(item)) {
-      total += drive_.ReadableSize(file->Size);
+      add(file->Size);
     } else if (auto* folder = dynamic_cast<TFATDirectory*>(item)) {
       folder->ForEachItem(
           [&](disk::TCustomItem& child) {
             if (const auto* childFile = dynamic_cast<TFATFile*>(&child)) {
-              total += drive_.ReadableSize(childFile->Size);
+              add(childFile->Size);
             } else {
               progress_.ProcessPendingMessages();
             }
@@ -128,15 +136,15 @@ SaveReport SaveOperation::SaveSelected(const std::vector<disk::TCustomItem*>& it
                   true, true);
   progress_.Show();
   progress_.ProcessPendingMessages();
-  const std::uint64_t total = TotalSize(items);
-  progress_.Max = std::max<std::uint64_t>(total, 1);
+  const SaveSizes total = TotalSize(items);
+  progress_.Max = std::max<std::uint64_t>(total.Bytes, 1);
   progress_.Interval = 0;
   if (!progress_.Cancelled && !TargetApartFromDisk()) {
     progress_.Hide();
     report_.OnExaminedDisk = true;
     return report_;
   }
-  if (!progress_.Cancelled && !RoomForAll(total)) {
+  if (!progress_.Cancelled && !RoomForAll(total.Room)) {
     progress_.Hide();
     report_.OutOfSpace = true;
     return report_;

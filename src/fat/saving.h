@@ -92,7 +92,12 @@ class SaveOperation {
   // Before anything is written: true unless the target lies on the disk being examined and the
   // user chose not to save there.
   [[nodiscard]] bool TargetApartFromDisk();
-  [[nodiscard]] std::uint64_t TotalSize(const std::vector<disk::TCustomItem*>& items);
+  // What the items will write, and the room that takes on the target (each file in whole blocks).
+  struct SaveSizes {
+    std::uint64_t Bytes = 0;
+    std::uint64_t Room = 0;
+  };
+  [[nodiscard]] SaveSizes TotalSize(const std::vector<disk::TCustomItem*>& items);
   // Before anything is written: true when the target has room for total bytes, or the user chose
   // to save as much as fits.
   [[nodiscard]] bool RoomForAll(std::uint64_t total);

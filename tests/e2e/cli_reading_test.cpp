@@ -75,10 +75,10 @@ TEST_F(CliReading, LiveFilesFollowTheirChainsAfterTheFirstFileWasDeleted) {
     EXPECT_EQ(FileText(target / "Root" / path), FileText(entry.path())) << path;
     ++compared;
   }
-  EXPECT_EQ(compared, 205u);
+  EXPECT_EQ(compared, 204u);  // 200 in Docs, three in Frag and readme.txt
   std::size_t savedFiles = 0;
   for (const auto& entry : fs::recursive_directory_iterator(target)) {
-    savedFiles += entry.is_regular_file() ? 1 : 0;
+    if (entry.is_regular_file()) ++savedFiles;
   }
   EXPECT_EQ(savedFiles, compared) << "nothing made up from other data";
 
@@ -114,7 +114,7 @@ TEST_F(CliReading, AChainThatEndsBeforeTheSizeGivesWhatThereIsAndSaysWhatIsMissi
       {"save", "--fat", "1", "-o", work_ / "saved", kSampleFloppy, "Deleted/_RASH/_WO.BIN"});
   EXPECT_EQ(saved.ExitCode, 1);
   EXPECT_THAT(saved.Err, HasSubstr("1 file is short"));
-  EXPECT_EQ(FileText(work_ / "saved/_WO.BIN"), whole.substr(0, 512));
+  EXPECT_EQ(FileText(work_ / "saved/_wo.bin"), whole.substr(0, 512));
 }
 
 TEST_F(CliReading, ReadErrorsAreAnsweredAsAskedAndNeverHidden) {

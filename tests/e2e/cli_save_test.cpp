@@ -52,7 +52,7 @@ TEST_F(CliSave, DeletedFilesAndTreesComeBackByteForByte) {
   EXPECT_EQ(Saved(), (std::multiset<std::string>{FileText(files / "DOCS/old-draft.txt"),
                                                   FileText(files / "TRASH/one.txt"),
                                                   FileText(files / "TRASH/two.bin")}));
-  EXPECT_EQ(FileText(target_ / "Deleted/_RASH/_WO.BIN"), FileText(files / "TRASH/two.bin"));
+  EXPECT_EQ(FileText(target_ / "Deleted/_RASH/_wo.bin"), FileText(files / "TRASH/two.bin"));
   EXPECT_FALSE(fs::exists(target_ / "Deleted/README.TXT")) << "present files stay behind";
 }
 
@@ -78,7 +78,7 @@ TEST_F(CliSave, SavesFromAnyDriveOfAPartitionedDisk) {
   ASSERT_EQ(result.ExitCode, 0) << result.Err;
   const fs::path files = kSampleDisk.string() + ".files/6/photos";
   EXPECT_EQ(FileText(target_ / "_MG_0001.JPG"), FileText(files / "IMG_0001.JPG"));
-  EXPECT_EQ(FileText(target_ / "README.TXT"), FileText(files / "README.txt"));
+  EXPECT_EQ(FileText(target_ / "README.txt"), FileText(files / "README.txt"));
 }
 
 // A small file system of its own, mounted for the test (root only).

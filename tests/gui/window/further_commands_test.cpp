@@ -461,7 +461,7 @@ void FurtherCommandsTest::findShowsTheHitsUnderSearched() {
   QVERIFY(window->isEnabled());
   QCOMPARE(window->CurrentNode(), window->TopNode(TopFolder::Searched));
   const QStringList hits = RowNames(*window);
-  for (const char* name : {"README.TXT", "TOP.TXT", "DEEP.TXT", "Größe.txt", "_OTES.TXT"})
+  for (const char* name : {"README.TXT", "top.txt", "deep.txt", "Größe.txt", "_otes.txt"})
     QVERIFY2(hits.contains(QString::fromUtf8(name)), qPrintable(hits.join(", ")));
   QVERIFY(!hits.contains(QStringLiteral("contiguous.bin")));
 }
@@ -500,17 +500,17 @@ void FurtherCommandsTest::findAgainFromInsideAFoundFolder() {
   };
   findLevel1();
   // Two folders down from a folder hit: the list shows items the next search frees.
-  for (const char* name : {"LEVEL1", "LEVEL2"}) {
+  for (const char* name : {"level1", "level2"}) {
     const int row = RowNamed(*window, QString::fromLatin1(name));
     QVERIFY2(row >= 0, qPrintable(RowNames(*window).join(", ")));
     SelectRows(*window, {row});
     window->OpenSelectedFolder();
   }
-  QVERIFY(RowNames(*window).contains(QStringLiteral("LEVEL3")));
+  QVERIFY(RowNames(*window).contains(QStringLiteral("level3")));
   findLevel1();
   QVERIFY2(rowsDuringSearch.isEmpty(), qPrintable(rowsDuringSearch.join(", ")));
   QCOMPARE(window->CurrentNode(), window->TopNode(TopFolder::Searched));
-  QVERIFY(RowNames(*window).contains(QStringLiteral("LEVEL1")));
+  QVERIFY(RowNames(*window).contains(QStringLiteral("level1")));
 }
 
 void FurtherCommandsTest::optionsApplyOnlyOnOk() {

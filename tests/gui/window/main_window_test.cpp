@@ -339,18 +339,18 @@ void MainWindowTest::ordersRowsByTheClickedColumn() {
     bool Ascending;
     QStringList Order;
   };
-  // Short names are stored in capitals; the long names keep their case.
-  const QStringList byName{"511.DAT",
-                           "512.DAT",
-                           "513.DAT",
-                           "EMPTY.DAT",
-                           "ONE-BYTE.DAT",
+  // Short names written in lower case keep it (the case flags of their entries).
+  const QStringList byName{"511.dat",
+                           "512.dat",
+                           "513.dat",
+                           "empty.dat",
+                           "one-byte.dat",
                            "one-cluster.dat",
                            "several-clusters.dat"};
   QStringList byNameDescending = byName;
   std::reverse(byNameDescending.begin(), byNameDescending.end());
   const QStringList bySize{
-      "EMPTY.DAT",       "ONE-BYTE.DAT",        "511.DAT", "512.DAT", "513.DAT",
+      "empty.dat",       "one-byte.dat",        "511.dat", "512.dat", "513.dat",
       "one-cluster.dat", "several-clusters.dat"};
   QStringList bySizeDescending = bySize;
   std::reverse(bySizeDescending.begin(), bySizeDescending.end());
@@ -444,22 +444,22 @@ void MainWindowTest::refusesARenameToANameInUse() {
     bool Refused;
   };
   const Case cases[] = {
-      {"512.DAT", true},  // another file's name
-      {"511.DAT", true},  // its own name: confirming an unchanged name is a clash too
+      {"512.dat", true},  // another file's name
+      {"511.dat", true},  // its own name: confirming an unchanged name is a clash too
       {"renamed.dat", false},
   };
   auto& model = window->ListModel();
   for (const Case& c : cases) {
     answers_.Messages.clear();
-    const int row = RowNamed(*window, QStringLiteral("511.DAT"));
+    const int row = RowNamed(*window, QStringLiteral("511.dat"));
     QVERIFY(row >= 0);
     disk::TCustomItem* item = model.ItemAt(row);
     model.setData(model.index(row, 0), QString::fromUtf8(c.NewName), Qt::EditRole);
     if (c.Refused) {
       QCOMPARE(answers_.Messages,
-               QStringList{QStringLiteral("511.DAT 不能换名: 同名存在. 请选择另一个.")});
-      QCOMPARE(model.index(row, 0).data().toString(), QStringLiteral("511.DAT"));
-      QCOMPARE(item->Name, std::string("511.DAT"));
+               QStringList{QStringLiteral("511.dat 不能换名: 同名存在. 请选择另一个.")});
+      QCOMPARE(model.index(row, 0).data().toString(), QStringLiteral("511.dat"));
+      QCOMPARE(item->Name, std::string("511.dat"));
     } else {
       QVERIFY(answers_.Messages.isEmpty());
       QCOMPARE(model.index(row, 0).data().toString(), QString::fromUtf8(c.NewName));
@@ -488,8 +488,8 @@ void MainWindowTest::writesTheStatusTexts() {
   // The seven files hold 0 + 1 + 511 + 512 + 513 + 1024 + 5243 bytes = 7804 bytes.
   const Case cases[] = {
       {{}, QStringLiteral("7 目标"), QStringLiteral("7 KB")},
-      {{"511.DAT", "513.DAT"}, QStringLiteral("2 目标"), QStringLiteral("1 KB")},
-      {{"EMPTY.DAT"}, QStringLiteral("1 目标"), QStringLiteral("0 KB")},
+      {{"511.dat", "513.dat"}, QStringLiteral("2 目标"), QStringLiteral("1 KB")},
+      {{"empty.dat"}, QStringLiteral("1 目标"), QStringLiteral("0 KB")},
   };
   for (const Case& c : cases) {
     std::vector<int> rows;
@@ -504,11 +504,11 @@ void MainWindowTest::writesTheStatusTexts() {
 
   // A deep path is shortened to 15 characters; a folder with only folders shows 0 KB.
   const QModelIndex level1 =
-      ChildNode(*window, window->TopNode(TopFolder::Root), QStringLiteral("LEVEL1"));
+      ChildNode(*window, window->TopNode(TopFolder::Root), QStringLiteral("level1"));
   const QModelIndex level3 = ChildNode(
-      *window, ChildNode(*window, level1, QStringLiteral("LEVEL2")), QStringLiteral("LEVEL3"));
+      *window, ChildNode(*window, level1, QStringLiteral("level2")), QStringLiteral("level3"));
   QVERIFY(ShowFolder(*window, level3));
-  QCOMPARE(window->FolderStatusText(), QStringLiteral("在 'Root/.../LEVEL3' 里"));
+  QCOMPARE(window->FolderStatusText(), QStringLiteral("在 'Root/.../level3' 里"));
 }
 
 // Stepping down the tree quickly fills the list once, for the node where the steps stop.
@@ -610,8 +610,8 @@ void MainWindowTest::keepsTheSelectionAndTellsWhatASaveDid() {
   auto window = OpenDriveOn({kFat16});
   QVERIFY(ShowFolder(
       *window, ChildNode(*window, window->TopNode(TopFolder::Root), QStringLiteral("Sizes"))));
-  const std::vector<int> rows{RowNamed(*window, QStringLiteral("511.DAT")),
-                              RowNamed(*window, QStringLiteral("512.DAT"))};
+  const std::vector<int> rows{RowNamed(*window, QStringLiteral("511.dat")),
+                              RowNamed(*window, QStringLiteral("512.dat"))};
   QVERIFY(rows[0] >= 0 && rows[1] >= 0);
   SelectRows(*window, rows);
   window->ListView()->setFocus(Qt::MouseFocusReason);

@@ -433,7 +433,12 @@ TEST(DirectoryEntryRules, LongNameSequencesMustStartWithTheirLastPart) {
     sector.insert(sector.end(), r.begin(), r.end());
   }
   EXPECT_TRUE(TFATAnalyser::CheckDirectoryEntries(sector, 10000, 5000));
-  sector[0] = std::byte{0x01};  // the sequence starts without its 0x40 mark
+  // A folder's later cluster may start inside a name begun in the cluster before...
+  auto goingOn = sector;
+  goingOn[0] = std::byte{0x01};
+  EXPECT_TRUE(TFATAnalyser::CheckDirectoryEntries(goingOn, 10000, 5000));
+  // ...but a sequence after a short entry starts with its 0x40 mark.
+  sector[records.size() * 32] = std::byte{0x01};
   EXPECT_FALSE(TFATAnalyser::CheckDirectoryEntries(sector, 10000, 5000));
 }
 

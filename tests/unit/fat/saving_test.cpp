@@ -274,8 +274,9 @@ TEST_F(SavingTest, ASaveThatCannotAllFitAsksBeforeItWritesAnything) {
   ASSERT_EQ(engine_.Prompts.Questions().size(), 1u);
   const disk::Message& question = engine_.Prompts.Questions()[0];
   EXPECT_EQ(question.Id, disk::TextId::TargetTooSmall);
-  EXPECT_THAT(question.Text, ::testing::HasSubstr(std::to_string(volume.Big.size() +
-                                                                 volume.Small.size())));
+  const auto inBlocks = [](std::size_t bytes) { return (bytes + 4095) / 4096 * 4096; };
+  EXPECT_THAT(question.Text, ::testing::HasSubstr(std::to_string(inBlocks(volume.Big.size()) +
+                                                                 inBlocks(volume.Small.size()))));
   EXPECT_THAT(question.Text, ::testing::HasSubstr(std::to_string(1 << 20)));
 }
 
@@ -283,7 +284,8 @@ TEST_F(SavingTest, ASaveNeverWritesMoreThanTheVolumeHolds) {
   // Five entries that all claim the 3 MiB of one file: together more than the volume's 10 MB.
   SampleVolume volume;
   for (const char* name : {"COPY1", "COPY2", "COPY3", "COPY4", "COPY5"}) {
-    volume.Image.AppendRecords(0, {ShortRecord(File(name, "BIN", 1000, volume.Big.size()))});
+    volume.Image.AppendRecords(
+        0, {ShortRecord(SampleVolume::File(name, "BIN", 1000, volume.Big.size()))});
   }
   TFATdrive& drive = Open(volume.Image.Image());
   std::vector<disk::TCustomItem*> copies;
