@@ -77,6 +77,13 @@ bool TFATdrive::ReadLongName(DirectoryCursor& cursor, std::string& name, Directo
   // A sequence longer than any FAT name: the name is not joined, and the records that follow
   // (the rest of the sequence, then the short record) are read as entries of their own.
   if (ContinuesLongName(record, checksum)) return true;
+  // Long-name records left behind by a system that knew no long names, followed by a short entry
+  // written later, carry another short name's checksum: that entry is shown by its short name.
+  // (A deletion changes the short name's first byte, so a deleted entry's checksum cannot agree.)
+  if (!record.IsDeleted() && !record.IsEndOfFolder() && !record.IsLongName() &&
+      record.ShortNameChecksum() != checksum) {
+    return false;
+  }
   name = disk::WideCharsToString(std::span(chars).subspan(position));
   return true;
 }

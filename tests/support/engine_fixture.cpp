@@ -102,4 +102,10 @@ std::vector<std::byte> ReadAll(fat::TFATdrive& drive, const fat::TFATFile& file,
   return data;
 }
 
+fat::TargetVolume TargetWithRoom(std::uint64_t freeBytes) {
+  return {[freeBytes](const std::filesystem::path&) { return freeBytes; },
+          [](const std::filesystem::path&) { return false; },
+          {}};
+}
+
 }  // namespace vestrand::test

@@ -14,6 +14,7 @@
 #include "disk/engine_context.h"
 #include "fat/drive_list.h"
 #include "fat/fat_items.h"
+#include "fat/saving.h"
 #include "support/fake_clock.h"
 #include "support/scripted_prompts.h"
 #include "support/test_sources.h"
@@ -67,5 +68,8 @@ class TestEngine {
 // A file's data read to its end in blocks of the given size.
 [[nodiscard]] std::vector<std::byte> ReadAll(fat::TFATdrive& drive, const fat::TFATFile& file,
                                              std::uint8_t fatMode, std::size_t block = 65536);
+
+// A local target folder with freeBytes free and no check for the examined disk.
+[[nodiscard]] fat::TargetVolume TargetWithRoom(std::uint64_t freeBytes = std::uint64_t{1} << 40);
 
 }  // namespace vestrand::test

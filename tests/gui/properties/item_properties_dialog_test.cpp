@@ -216,8 +216,7 @@ class CorrectedLostFile : public ::testing::Test {
   void Save(fat::TFATFile& file) {
     fat::SaveOperation save(engine_.Drive(), {target_, fat::kConsecutiveClusters, false, false},
                             progress_.Status(),
-                            {[](const fs::path&) { return std::uint64_t{1} << 40; },
-                             [](const fs::path&) { return false; }});
+                            test::TargetWithRoom());
     const fat::SaveReport report = save.SaveSelected({&file});
     EXPECT_EQ(report.FilesSaved, 1U);
     EXPECT_EQ(report.FilesFailed, 0U);

@@ -152,9 +152,8 @@ class DiskFolder final : public TCustomDirectory {
     file->Parent = this;
     Items->push_back(std::move(file));
   }
-  bool SameFolderOnDisk(const TCustomDirectory& folder) const override {
-    const auto* other = dynamic_cast<const DiskFolder*>(&folder);
-    return other != nullptr && other->number_ == number_;
+  std::optional<FolderPlace> PlaceOnDisk() const override {
+    return FolderPlace{static_cast<std::uint64_t>(number_), 0};
   }
 
  private:

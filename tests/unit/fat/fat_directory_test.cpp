@@ -97,10 +97,15 @@ TEST_F(FatDirectoryTest, LongNamesAreJoinedAndDecoded) {
     ++cluster;
   }
   image.AppendRecords(0, test::Deleted(NamedRecords(u"deleted long name.txt", File("DELETE~1", "TXT", 50))));
+  // Long-name records of another short name (left by a system that knew no long names, with a
+  // short entry written after them): the entry keeps its own short name.
+  auto stale = NamedRecords(u"stale long name.txt", File("STALE~1", "TXT", 51));
+  stale.back() = ShortRecord(File("NEWER", "TXT", 51));
+  image.AppendRecords(0, stale);
   TFATdrive& drive = Open(image);
   EXPECT_THAT(NamesIn(*drive.Root(), false),
               ElementsAre("Brief an Müller.txt", "中文文件夹", "日本語ファイル.txt",
-                          "emoji \xF0\x9F\x98\x80.txt"));
+                          "emoji \xF0\x9F\x98\x80.txt", "NEWER.TXT"));
   EXPECT_THAT(NamesIn(*drive.Deleted(), true), ::testing::Contains("deleted long name.txt"))
       << "a deleted long name keeps its first character";
 }

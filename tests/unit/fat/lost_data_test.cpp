@@ -459,8 +459,7 @@ TEST_P(QuickFormatted, LostFoldersGiveBackTheirFiles) {
   std::vector<disk::TCustomItem*> items;
   for (const auto& item : *drive.Lost()->Items) items.push_back(item.get());
   SaveOperation save(drive, {target, kConsecutiveClusters, false, false}, progress_,
-                     {[](const fs::path&) { return std::uint64_t{1} << 40; },
-                      [](const fs::path&) { return false; }});
+                     test::TargetWithRoom());
   EXPECT_EQ(save.SaveSelected(items).FilesFailed, 0u);
   std::multiset<std::string> saved;
   for (const auto& entry : fs::recursive_directory_iterator(target)) {

@@ -70,8 +70,7 @@ class LostDrivesTest : public ::testing::Test {
     fs::remove_all(target);
     fs::create_directories(target);
     SaveOperation save(drive, {target, drive.FATCopy, false, false}, progress_,
-                       {[](const fs::path&) { return std::uint64_t{1} << 40; },
-                        [](const fs::path&) { return false; }});
+                       test::TargetWithRoom());
     EXPECT_TRUE(save.SaveSelected({drive.Root()}).Complete());
     std::multiset<std::string> contents;
     for (const auto& entry : fs::recursive_directory_iterator(target)) {

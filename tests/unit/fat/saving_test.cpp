@@ -128,10 +128,7 @@ class SavingTest : public ::testing::Test {
     return save.SaveSelected(items);
   }
 
-  static TargetVolume Roomy() {
-    return {[](const fs::path&) { return std::uint64_t{1} << 40; },
-            [](const fs::path&) { return false; }};
-  }
+  static TargetVolume Roomy() { return test::TargetWithRoom(); }
 
   test::TestEngine engine_;
   fs::path target_;
@@ -242,7 +239,8 @@ TEST_F(SavingTest, AFileThatDoesNotFitEndsTheSaveUnlessTheTargetIsOnTheNetwork) 
                                                      test::ItemAt(*drive.Root(), "SMALL.BIN")};
   const auto tight = [](bool network) {
     return TargetVolume{[](const fs::path&) { return std::uint64_t{1} << 20; },
-                        [network](const fs::path&) { return network; }};
+                        [network](const fs::path&) { return network; },
+                        {}};
   };
   engine_.Prompts.Agree(true);  // save as many as fit
   SaveReport report = Save(drive, items, false, 1, tight(false));
@@ -262,8 +260,7 @@ TEST_F(SavingTest, AFileThatDoesNotFitEndsTheSaveUnlessTheTargetIsOnTheNetwork) 
 TEST_F(SavingTest, ASaveThatCannotAllFitAsksBeforeItWritesAnything) {
   SampleVolume volume;
   TFATdrive& drive = Open(volume.Image.Image());
-  const TargetVolume tight{[](const fs::path&) { return std::uint64_t{1} << 20; },
-                           [](const fs::path&) { return false; }};
+  const TargetVolume tight = test::TargetWithRoom(std::uint64_t{1} << 20);
   engine_.Prompts.Agree(false);
   const SaveReport report = Save(drive, {test::ItemAt(*drive.Root(), "SMALL.BIN"),
                                          test::ItemAt(*drive.Root(), "BIG.BIN")},
