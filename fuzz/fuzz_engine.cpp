@@ -99,7 +99,7 @@ void FuzzEngine::AddDrives(disk::TDevice& device, bool partitioned) {
 void FuzzEngine::WalkTree(fat::TFATDirectory& top, WalkFiles files) {
   const bool includeDeleted = &top == top.FatDrive().Deleted();
   std::size_t items = 0;
-  const std::size_t mostItems = image_.size() / kBytesPerRecord + kItemsBeyondRecords;
+  const std::size_t mostItems = MostItemsPerWalk();
   top.ForEachItem(
       [&](disk::TCustomItem& item) {
         // A path costs the folder's depth to make: looked at now and then, not for every item.
@@ -113,6 +113,10 @@ void FuzzEngine::WalkTree(fat::TFATDirectory& top, WalkFiles files) {
         return ++items < mostItems;
       },
       includeDeleted, true, true);
+}
+
+std::size_t FuzzEngine::MostItemsPerWalk() const {
+  return image_.size() / kBytesPerRecord + kItemsBeyondRecords;
 }
 
 void FuzzEngine::WalkAllDrives(WalkFiles files, WalkTops tops) {

@@ -97,6 +97,8 @@ class FuzzEngine {
   // Walks a top folder's whole tree (below Deleted with deleted entries), asks every item for its
   // path and display name and, with ReadData, reads every file.
   void WalkTree(fat::TFATDirectory& top, WalkFiles files);
+  // The most items a walk of this image lists: one per record it can hold, and a few more.
+  [[nodiscard]] std::size_t MostItemsPerWalk() const;
   // The top folders of every drive in the list.
   void WalkAllDrives(WalkFiles files, WalkTops tops);
 

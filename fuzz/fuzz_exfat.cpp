@@ -15,6 +15,7 @@ using namespace vestrand;
 
 void Walk(fuzz::FuzzEngine& engine, disk::TCustomDirectory& top, bool includeDeleted) {
   std::size_t items = 0;
+  const std::size_t mostItems = engine.MostItemsPerWalk();
   top.ForEachItem(
       [&](disk::TCustomItem& item) {
         (void)item.GetPath(&top);
@@ -26,7 +27,7 @@ void Walk(fuzz::FuzzEngine& engine, disk::TCustomDirectory& top, bool includeDel
             engine.ReadStream(*file, mode);
           }
         }
-        return ++items < fuzz::kItemsPerWalk;
+        return ++items < mostItems;
       },
       includeDeleted, true, true);
 }

@@ -79,8 +79,16 @@ void TDriveList::AddDrivesOfDevice(disk::TDevice& device) {
   if (!device.ReadSectors(0, 1, sector, prompt)) return;
   if (device.HasPartitionTable != 1) {
     AddDrive(device, 0, 0, device.SizeInSectors, 0, false);
-  } else if (!HasProtectiveMbr(sector) || !AddGptDrives(device)) {
+    return;
+  }
+  const std::size_t before = drives_.size();
+  if (!HasProtectiveMbr(sector) || !AddGptDrives(device)) {
     ReadPartitionTable(device, 0, 0);  // also a disk whose GPT is damaged beyond repair
+  }
+  // A boot sector whose values the system's probe refuses (one that claims more sectors than
+  // the disk has, say) still makes the image one volume when no partition was found.
+  if (drives_.size() == before && TFATAnalyser::IsBootSector(sector)) {
+    AddDrive(device, 0, 0, device.SizeInSectors, 0, false);
   }
 }
 

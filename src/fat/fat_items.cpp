@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <vector>
 
 namespace vestrand::fat {
 namespace {
@@ -103,9 +104,22 @@ bool TFATDirectory::AddItem(const EntryName& name, const DirectoryRecord& record
 }
 
 bool TFATDirectory::IsInLostTree() const {
-  const disk::TCustomDirectory* top = this;
-  while (top->Parent != nullptr) top = top->Parent;
-  return Drive != nullptr && top == Drive->LostDir.get();
+  if (inLostTree_) return *inLostTree_;
+  std::vector<const TFATDirectory*> unknown;
+  const disk::TCustomDirectory* at = this;
+  std::optional<bool> answer;
+  while (!answer) {
+    const auto* folder = dynamic_cast<const TFATDirectory*>(at);
+    if (folder != nullptr && folder->inLostTree_) {
+      answer = folder->inLostTree_;
+    } else {
+      if (folder != nullptr) unknown.push_back(folder);
+      if (at->Parent == nullptr) answer = Drive != nullptr && at == Drive->LostDir.get();
+      at = at->Parent;
+    }
+  }
+  for (const TFATDirectory* folder : unknown) folder->inLostTree_ = answer;
+  return *answer;
 }
 
 void TFATDirectory::ReadItems(bool includeDeleted, bool onlyDeleted) {

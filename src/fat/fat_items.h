@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <functional>
 
+#include <optional>
+
 #include "disk/model.h"
 #include "fat/fat_drive.h"
 
@@ -40,10 +42,13 @@ class TFATDirectory final : public disk::TCustomDirectory {
   // The folder's records start here.
   [[nodiscard]] DirectoryCursor Cursor() const;
 
-  // True when the folder is Lost or lies below it.
+  // True when the folder is Lost or lies below it. Remembered per folder (and filled in for the
+  // folders above it), so deep trees do not walk to their top for every folder.
   [[nodiscard]] bool IsInLostTree() const;
 
  private:
+  mutable std::optional<bool> inLostTree_;
+
   // Adds the item a record describes, if it is one; false when its values cannot be real.
   bool AddItem(const EntryName& name, const DirectoryRecord& record, bool includeDeleted,
                bool onlyDeleted);
