@@ -139,12 +139,11 @@ TEST_F(LostDrivesTest, VolumesWithoutBootSectorsAreRebuiltWithTheirTypeAndCluste
     EXPECT_EQ(drive.Flags & (disk::drive_flag::kLost | disk::drive_flag::kRebuiltBoot),
               rebuilt ? disk::drive_flag::kLost | disk::drive_flag::kRebuiltBoot
                       : disk::drive_flag::kLost);
+    EXPECT_EQ(drive.BaseSector, start);
     if (rebuilt) {
       EXPECT_EQ(drive.Name, "DRIVE (without BootSec)");
-      EXPECT_GT(drive.BaseSector, start) << "the rebuilt record's one reserved sector";
     } else {
-      EXPECT_EQ(drive.BaseSector, start) << "the true start, found through the backup";
-      EXPECT_EQ(drive.BootSector, start + 6);
+      EXPECT_EQ(drive.BootSector, start + 6) << "found through the backup";
     }
     EXPECT_EQ(SavedContents(drive),
               SourceContents(image.string() + ".files/" + std::to_string(i + 1), {}));
@@ -201,9 +200,15 @@ TEST_F(LostDrivesTest, ASearchBeginningOnTheLinksOfATableBuildsNoDriveForIt) {
 }
 
 TEST_F(LostDrivesTest, CancelKeepsTheDrivesFound) {
+  // A clock a second further at every reading: the texts are shown after every read.
+  test::SteppingClock clock(1000);
+  disk::TStatusDialog progress(view_, clock);
+  view_.Dialog = &progress;
   view_.CancelAtSector = 100000;  // past the first two volumes, before the third
-  Search(test::kTestImages / "lost-boot.img");
-  EXPECT_TRUE(progress_.Cancelled);
+  engine_.OpenImageFile(test::kTestImages / "lost-boot.img");
+  disk::TDevice& device = engine_.Devices().Items(0);
+  FindLostDrives(device, engine_.Drives(), WholeDeviceRange(device), progress);
+  EXPECT_TRUE(progress.Cancelled);
   EXPECT_EQ(engine_.Drives().Count(), 2u);
 }
 
