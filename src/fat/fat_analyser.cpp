@@ -117,26 +117,46 @@ bool IsPlausibleShortEntry(const DirectoryRecord& entry, std::uint64_t dataSecto
          IsPlausibleDate(disk::Load16(view, 0x10)) && IsPlausibleDate(disk::Load16(view, 0x12));
 }
 
+// Checks the entries of buffer in order, at most wanted of them; an end-of-folder entry after
+// the first ends the check where endAllowed. The number of entries checked, or nothing at the
+// first that a FAT file system could not have written.
+std::optional<std::size_t> CountPlausibleEntries(std::span<const std::byte> buffer,
+                                                 std::uint64_t dataSectors,
+                                                 std::uint32_t clusterCount, std::size_t wanted,
+                                                 bool endAllowed) {
+  bool inLongName = false;
+  std::size_t i = 0;
+  for (; i < wanted && (i + 1) * record::kSize <= buffer.size(); ++i) {
+    DirectoryRecord entry;
+    std::copy_n(buffer.begin() + static_cast<std::ptrdiff_t>(i * record::kSize), record::kSize,
+                entry.Bytes.begin());
+    if (entry.IsEndOfFolder() && i == 0) return std::nullopt;
+    if (entry.IsEndOfFolder() && endAllowed) break;
+    if (entry.IsLongName() && entry.LongNameCluster() == 0) {
+      inLongName = inLongName || (entry.Sequence() & long_name::kLastPart) != 0;
+      if (!inLongName) return std::nullopt;
+      continue;
+    }
+    inLongName = false;
+    if (!IsPlausibleShortEntry(entry, dataSectors, clusterCount)) return std::nullopt;
+  }
+  return i;
+}
+
 }  // namespace
 
 bool TFATAnalyser::CheckDirectoryEntries(std::span<const std::byte> buffer,
                                          std::uint64_t dataSectors, std::uint32_t clusterCount) {
-  if (buffer.size() < kEntriesChecked * record::kSize) return false;
-  bool inLongName = false;
-  for (std::size_t i = 0; i < kEntriesChecked; ++i) {
-    DirectoryRecord entry;
-    std::copy_n(buffer.begin() + static_cast<std::ptrdiff_t>(i * record::kSize), record::kSize,
-                entry.Bytes.begin());
-    if (i == 0 && entry.IsEndOfFolder()) return false;
-    if (entry.IsLongName() && entry.LongNameCluster() == 0) {
-      inLongName = inLongName || (entry.Sequence() & long_name::kLastPart) != 0;
-      if (!inLongName) return false;
-      continue;
-    }
-    inLongName = false;
-    if (!IsPlausibleShortEntry(entry, dataSectors, clusterCount)) return false;
-  }
-  return true;
+  return CountPlausibleEntries(buffer, dataSectors, clusterCount, kEntriesChecked, false) ==
+         kEntriesChecked;
+}
+
+bool TFATAnalyser::CheckLeadingEntries(std::span<const std::byte> buffer,
+                                       std::uint64_t dataSectors, std::uint32_t clusterCount) {
+  if (buffer.size() < record::kSize || buffer[0] == std::byte{'.'}) return false;
+  return CountPlausibleEntries(buffer, dataSectors, clusterCount, buffer.size() / record::kSize,
+                               true)
+      .has_value();
 }
 
 bool TFATAnalyser::IsDirectorySector(TFATdrive& drive, std::uint32_t cluster,

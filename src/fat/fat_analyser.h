@@ -86,6 +86,13 @@ class TFATAnalyser {
   [[nodiscard]] static bool CheckDirectoryEntries(std::span<const std::byte> buffer,
                                                   std::uint64_t dataSectors,
                                                   std::uint32_t clusterCount);
+
+  // The entry rules for the first sector of a folder with few entries: true when the entries up
+  // to the end-of-folder mark (at least one) are plausible by the same rules, and the first is
+  // no "." entry (the sector starts no sub-folder).
+  [[nodiscard]] static bool CheckLeadingEntries(std::span<const std::byte> buffer,
+                                                std::uint64_t dataSectors,
+                                                std::uint32_t clusterCount);
 };
 
 }  // namespace vestrand::fat

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "disk/helpers.h"
@@ -50,8 +52,17 @@ constexpr std::size_t kMostFsInfoSectors = 8;
 
 constexpr std::uint32_t kUnboundedClusters = 0xFFFFFFFE;
 
-// The bytes the search reads at a time, straight from the device.
-constexpr std::size_t kRunBytes = std::size_t{1} << 20;
+// The bytes the search reads at a time, straight from the device: a few hundred system calls a
+// gigabyte, and a buffer small enough to stay in the processor's cache while its sectors are
+// looked at.
+constexpr std::size_t kRunBytes = std::size_t{1} << 19;
+constexpr std::size_t kPageBytes = 4096;
+
+struct AlignedDelete {
+  void operator()(std::byte* bytes) const {
+    ::operator delete[](bytes, std::align_val_t{kPageBytes});
+  }
+};
 
 std::size_t EntriesIn(std::size_t length, FatType type) {
   switch (type) {
@@ -85,6 +96,19 @@ bool LinksAreSpread(std::span<const std::byte> buffer, std::size_t from, std::si
 bool IsMediaByte(std::uint8_t value) {
   return std::find(kMediaBytes.begin(), kMediaBytes.end(), value) != kMediaBytes.end();
 }
+
+constexpr std::uint8_t kJumpByte = 0xEB;  // the first byte of a boot sector
+
+// First bytes of the sectors that tell the search something while no candidate is open: boot
+// sectors, FAT32 information sectors, table starts.
+constexpr std::array<bool, 256> kMayTellAlone = [] {
+  std::array<bool, 256> may{};
+  may[kJumpByte] = true;
+  may[kFsInfoLead & 0xFF] = true;
+  for (const std::uint8_t media : kMediaBytes)
+    may[media] = true;
+  return may;
+}();
 
 // Whether the sector may start an allocation table: the first entry holds a media byte and ones
 // above it (12 bits on FAT12, 16 on FAT16, 28 on FAT32). Two bytes decide it for nearly every
@@ -124,21 +148,11 @@ std::uint64_t BootVolumeStart(disk::TDevice& device, std::uint64_t sector,
   return !primary && TableStartsAt(device, sector - backup + reserved) ? sector - backup : sector;
 }
 
-// Reads count sectors from first on into buffer; the number read. A run goes straight to the
-// device: a megabyte read at a time gains nothing from the read cache, which would only copy it
-// once more, and the cache keeps serving the scattered reads of the drives the search opens. A
-// run that cannot be read in one go is read again sector by sector, asking about a bad one as a
-// single read would, and stops at the first that stays unreadable.
+// Reads count sectors from first on into buffer; the number read. A run that cannot be read in
+// one go is read again sector by sector, asking about a bad one as a single read would, and
+// stops at the first that stays unreadable.
 std::uint16_t ReadRun(disk::TDevice& device, std::uint64_t first, std::uint16_t count,
                       std::span<std::byte> buffer) {
-  struct CachingOff {
-    disk::TDevice& Device;
-    bool Was;
-    explicit CachingOff(disk::TDevice& d) : Device(d), Was(d.CacheEnabled) { d.SetCaching(false); }
-    ~CachingOff() { Device.SetCaching(Was); }
-    CachingOff(const CachingOff&) = delete;
-    CachingOff& operator=(const CachingOff&) = delete;
-  } direct(device);
   constexpr auto kLastAddressable = static_cast<std::uint64_t>(INT64_MAX);
   if (first <= kLastAddressable - count &&
       device.ReadSectors(static_cast<std::int64_t>(first), count, buffer, false)) {
@@ -447,7 +461,7 @@ std::uint64_t LostDriveSearch::Examine(std::uint64_t sector, std::span<const std
   if (buffer.empty()) return 0;
   const std::uint8_t first = disk::Load8(buffer, 0);
   std::uint64_t added = 0;
-  if (first == 0xEB) {
+  if (first == kJumpByte) {
     added += ExamineBootSector(sector, buffer);
   } else if (first == (kFsInfoLead & 0xFF)) {
     if (IsFsInfoSector(buffer)) {
@@ -499,6 +513,23 @@ std::uint64_t LostDriveSearch::Examine(std::uint64_t sector, std::span<const std
       if (!done[i]) open.push_back(std::move(candidates_[i]));
     }
     candidates_ = std::move(open);
+  }
+  return added;
+}
+
+std::uint64_t LostDriveSearch::ExamineRun(std::uint64_t first, std::span<const std::byte> sectors) {
+  const std::size_t bytesPerSector = device_.BytesPerSector;
+  const std::size_t count = sectors.size() / bytesPerSector;
+  std::uint64_t added = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    // With no candidate open, a sector tells something only when its first byte may begin a
+    // boot sector, an information sector or a table: nearly every sector is passed over here.
+    if (candidates_.empty()) {
+      while (i < count && !kMayTellAlone[disk::Load8(sectors, i * bytesPerSector)])
+        ++i;
+      if (i == count) break;
+    }
+    added += Examine(first + i, sectors.subspan(i * bytesPerSector, bytesPerSector));
   }
   return added;
 }
@@ -589,14 +620,27 @@ bool LostDriveSearch::ExamineForCandidate(VolumeCandidate& candidate, std::uint6
     candidate.RootCandidate = sector;
     candidate.RootRun = candidate.DirRun;
   }
+  const bool bothTables = candidate.NumFATs >= 2;
+  if (candidate.FATType == FatType::Fat32 && bothTables && sector == candidate.TablesEnd()) {
+    candidate.FolderAfterTables =
+        TFATAnalyser::CheckLeadingEntries(buffer, std::uint64_t{limit} * 128, limit);
+  }
   if (dot) NoteFolderStart(candidate, {sector, *dot}, bytesPerSector);
   if (candidate.SectorsPerCluster == 0) return false;
   if (candidate.RootFound) candidate.RootFound = RootCandidateHolds(candidate, bytesPerSector);
-  // FAT12 and FAT16 keep their root folder between the tables and cluster 2: once both tables
-  // and cluster 2 are placed, the root is known without a candidate.
-  const bool fixedRootPlaced = candidate.FATType != FatType::Fat32 && candidate.NumFATs >= 2 &&
-                               candidate.DataStart > candidate.TablesEnd();
-  return candidate.RootFound || fixedRootPlaced;
+  if (candidate.RootFound) return true;
+  // A root folder too small to be a candidate (a card's root often holds a folder or two): FAT12
+  // and FAT16 keep it between the tables and cluster 2, and FAT32 formatters put it in cluster
+  // 2, right after the tables. Once both tables and cluster 2 are placed, that place is taken.
+  if (candidate.FATType != FatType::Fat32) {
+    return bothTables && candidate.DataStart > candidate.TablesEnd();
+  }
+  if (!bothTables || !candidate.FolderAfterTables || candidate.DataStart != candidate.TablesEnd()) {
+    return false;
+  }
+  candidate.RootFound = true;
+  candidate.RootCandidate = candidate.DataStart;
+  return true;
 }
 
 bool LostDriveSearch::Rebuild(const VolumeCandidate& candidate) {
@@ -641,19 +685,27 @@ void LostDriveSearch::Finish() {
 
 void FindLostDrives(disk::TDevice& device, TDriveList& drives, SectorRange range,
                     disk::TStatusDialog& progress) {
-  struct CachingOn {
+  // The search reads straight from the device: its runs of half a megabyte gain nothing from the
+  // read cache, which would only copy them once more, and through the cache each of the few
+  // scattered reads of the drives it opens would fill a whole slot.
+  struct CachingOff {
     disk::TDevice& Device;
-    explicit CachingOn(disk::TDevice& d) : Device(d) { Device.SetCaching(true); }
-    ~CachingOn() { Device.SetCaching(false); }
-    CachingOn(const CachingOn&) = delete;
-    CachingOn& operator=(const CachingOn&) = delete;
-  } caching(device);
+    bool Was;
+    explicit CachingOff(disk::TDevice& d) : Device(d), Was(d.CacheEnabled) { d.SetCaching(false); }
+    ~CachingOff() { Device.SetCaching(Was); }
+    CachingOff(const CachingOff&) = delete;
+    CachingOff& operator=(const CachingOff&) = delete;
+  } direct(device);
   // Past the device's end every read fails; answered with Ignore, each would pass for a sector of
   // zeros. The search ends at the last sector there is.
   if (device.SizeInSectors > 0) range.Last = std::min(range.Last, device.SizeInSectors - 1);
   const std::size_t bytesPerSector = device.BytesPerSector;
   const std::uint64_t sectorsPerRun = std::max<std::size_t>(1, kRunBytes / bytesPerSector);
-  std::vector<std::byte> run(sectorsPerRun * bytesPerSector);
+  // Page-aligned: the kernel copies into it at full speed.
+  const std::size_t runBytes = sectorsPerRun * bytesPerSector;
+  const std::unique_ptr<std::byte[], AlignedDelete> storage(new (std::align_val_t{kPageBytes})
+                                                                std::byte[runBytes]);
+  const std::span<std::byte> run(storage.get(), runBytes);
   LostDriveSearch search(device, drives);
   progress.Start(kCaption, "", "", "", "", true, true);
   progress.Max = range.Last >= range.First ? range.Last - range.First + 1 : 1;
@@ -675,11 +727,7 @@ void FindLostDrives(disk::TDevice& device, TDriveList& drives, SectorRange range
         static_cast<std::uint16_t>(std::min<std::uint64_t>(sectorsPerRun - 1, left) + 1);
     const std::uint16_t got = ReadRun(device, sector, wanted, run);
     read = got == wanted;
-    for (std::uint16_t i = 0; i < got; ++i) {
-      const auto buffer =
-          std::span<const std::byte>(run).subspan(std::size_t{i} * bytesPerSector, bytesPerSector);
-      found += search.Examine(sector + i, buffer);
-    }
+    found += search.ExamineRun(sector, run.first(std::size_t{got} * bytesPerSector));
     sector += got;
     if (progress.Cancelled) break;
     progress.Step = got;

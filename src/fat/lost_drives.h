@@ -66,6 +66,8 @@ struct VolumeCandidate {
   bool RootFound = false;           // a root folder candidate is held
   std::uint64_t RootCandidate = 0;  // its absolute sector
   std::uint32_t RootRun = 0;        // DirRun when it was taken
+  // FAT32 with both tables placed: the sector after them (cluster 2) starts a folder.
+  bool FolderAfterTables = false;
   // Where the next volume known to the search starts: nothing from there on is this volume's.
   std::uint64_t Horizon = UINT64_MAX;
 
@@ -91,6 +93,8 @@ class LostDriveSearch {
 
   // Looks at the next sector. The number of drives it added (0, 1 or 2).
   std::uint64_t Examine(std::uint64_t sector, std::span<const std::byte> buffer);
+  // Looks at the next sectors, from first on, in the device's sector size. The drives added.
+  std::uint64_t ExamineRun(std::uint64_t first, std::span<const std::byte> sectors);
   // After the last sector: the drives rebuilt by the search end where the next volume starts.
   void Finish();
 
