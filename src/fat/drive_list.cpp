@@ -135,7 +135,10 @@ TFATdrive& TDriveList::AddLostDrive(disk::TDevice& device, std::int64_t bootSect
                                     bool silent) {
   TFATdrive& drive =
       AddDrive(device, bootSector, baseSector, sectorCount, disk::drive_flag::kLost, silent);
-  if (sectorCount == 0) drive.SectorCount = drive.TotalSectors;
+  if (sectorCount == 0 && device.BytesPerSector != 0) {
+    // The boot sector counts the volume's sectors; the drive list counts the device's.
+    drive.SectorCount = drive.TotalSectors * drive.BytesPerSector / device.BytesPerSector;
+  }
   drive.Name += " (lost)";
   return drive;
 }

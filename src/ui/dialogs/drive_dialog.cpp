@@ -2,6 +2,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -12,9 +14,14 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
 
+#include "disk/ranges.h"
 #include "fat/device_scan.h"
 #include "fat/lost_drives.h"
+#include "fat/partition_script.h"
 #include "ui/dialogs/modal_runner.h"
 #include "ui/dialogs/qt_prompts.h"
 
@@ -23,6 +30,7 @@ namespace {
 
 constexpr int kIndexRole = Qt::UserRole;
 constexpr int kListWidth = 250;
+const std::string kScriptCaption = "Save partition table script";
 
 // The rescan question in the interface language: text, caption.
 std::pair<QString, QString> RescanQuestion(platform::InterfaceLanguage language) {
@@ -97,8 +105,10 @@ void DriveDialog::BuildLayout() {
   findButton_ = new QPushButton(style()->standardIcon(QStyle::SP_FileDialogContentsView),
                                 tr("&Find logical drives..."), this);
   rescanButton_ = new QPushButton(tr("&Rescan drives"), this);
+  scriptButton_ = new QPushButton(tr("Save partition table script..."), this);
   cancelButton_ = new QPushButton(tr("Cancel"), this);
-  for (QPushButton* button : {previewButton_, findButton_, rescanButton_, cancelButton_}) {
+  for (QPushButton* button :
+       {previewButton_, findButton_, rescanButton_, scriptButton_, cancelButton_}) {
     button->setAutoDefault(false);
   }
   fatLabel_ = new QLabel(tr("Use FAT:"), this);
@@ -109,7 +119,7 @@ void DriveDialog::BuildLayout() {
 
   auto* side = new QVBoxLayout;
   for (QPushButton* button :
-       {okButton_, previewButton_, findButton_, rescanButton_, cancelButton_}) {
+       {okButton_, previewButton_, findButton_, rescanButton_, scriptButton_, cancelButton_}) {
     side->addWidget(button);
   }
   side->addSpacing(8);
@@ -151,6 +161,7 @@ void DriveDialog::BuildLayout() {
   connect(previewButton_, &QPushButton::clicked, this, &DriveDialog::Preview);
   connect(findButton_, &QPushButton::clicked, this, &DriveDialog::FindLogicalDrives);
   connect(rescanButton_, &QPushButton::clicked, this, &DriveDialog::Rescan);
+  connect(scriptButton_, &QPushButton::clicked, this, &DriveDialog::SavePartitionScript);
 }
 
 bool DriveDialog::ScanDevices() {
@@ -193,14 +204,22 @@ QString DriveDialog::DriveRowText(const fat::TFATdrive& drive, const disk::TDevi
   const int device = devices.IndexOf(drive.Device);
   const std::string deviceName =
       device < 0 ? std::string() : devices.GetDeviceName(static_cast<std::size_t>(device), false);
+  std::string size;
+  if (drive.SectorCount > 0 && drive.Device != nullptr) {
+    size = "   (" +
+           disk::SectorRangeSizeText(0, static_cast<std::int64_t>(drive.SectorCount) - 1,
+                                     drive.Device->BytesPerSector) +
+           ")";
+  }
   return QString::fromStdString((drive.Name.empty() ? std::string("NONAME") : drive.Name) +
-                                "   on " + deviceName);
+                                "   on " + deviceName + size);
 }
 
 void DriveDialog::Refill() {
   okButton_->setEnabled(false);
   previewButton_->setEnabled(false);
   findButton_->setEnabled(false);
+  scriptButton_->setEnabled(false);
   FillLogicalList();
   FillPhysicalList();
   permissionNotice_->setText(QString::fromStdString(permissionMessage_.value_or("")));
@@ -252,6 +271,7 @@ disk::TDevice* DriveDialog::SelectedDevice() const {
 }
 
 void DriveDialog::UpdateButtons() {
+  scriptButton_->setEnabled(SelectedDevice() != nullptr);
   const auto clearFatChoice = [this] {
     fatLabel_->setEnabled(false);
     const QSignalBlocker block(fatCombo_);
@@ -354,6 +374,65 @@ void DriveDialog::FindLogicalDrives() {
     SetPage(Page::Logical);
   }
   Refill();
+}
+
+void DriveDialog::ShowMessage(disk::MessageIcon icon, const std::string& text) {
+  const auto box = QtPrompts::MessageBox(disk::Message(icon, kScriptCaption, text),
+                                         isVisible() ? this : parentWidget());
+  (void)RunModal(*box);
+}
+
+bool DriveDialog::WriteScript(const std::string& path, const std::string& text) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::file_status status = fs::status(path, error);
+  bool examined = false;
+  for (std::size_t i = 0; i < context_.Devices.Count(); ++i) {
+    std::error_code ignored;
+    examined = examined || fs::equivalent(path, context_.Devices.Items(i).Path, ignored);
+  }
+  // Only a text file of its own: never a disk, an image the program reads, or a device node.
+  if (examined || (fs::exists(status) && !fs::is_regular_file(status))) {
+    ShowMessage(disk::MessageIcon::Warning,
+                "'" + path +
+                    "' is a disk or image, not a file for the script: nothing was "
+                    "written. Choose another file.");
+    return false;
+  }
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  if (!out) {
+    ShowMessage(disk::MessageIcon::Error, "Cannot write '" + path + "'.");
+    return false;
+  }
+  return true;
+}
+
+void DriveDialog::SavePartitionScript() {
+  disk::TDevice* device = SelectedDevice();
+  if (device == nullptr) return;
+  const fat::PartitionScript script = fat::MakePartitionScript(*device, context_.Drives);
+  if (script.Text.empty()) {
+    ShowMessage(disk::MessageIcon::Information,
+                "There is no FAT drive on " + device->Name + " to put in a partition table.");
+    return;
+  }
+  QFileDialog chooser(this, tr("Save partition table script"));
+  chooser.setObjectName(QStringLiteral("PartitionScriptDialog"));
+  chooser.setAcceptMode(QFileDialog::AcceptSave);
+  chooser.setFileMode(QFileDialog::AnyFile);
+  chooser.setNameFilters({tr("sfdisk scripts (*.sfdisk)"), tr("All files (*)")});
+  chooser.setDefaultSuffix(QStringLiteral("sfdisk"));
+  chooser.setDirectory(QDir::home());
+  chooser.selectFile(QStringLiteral("partition-table.sfdisk"));
+  if (RunModal(chooser) != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return;
+  const std::string path = chooser.selectedFiles().front().toStdString();
+  if (!WriteScript(path, script.Text)) return;
+  ShowMessage(disk::MessageIcon::Information,
+              "The partition table script is in '" + path +
+                  "'. Nothing has been written to the disk: review the script, then apply it "
+                  "with sfdisk yourself.");
 }
 
 bool DriveDialog::ConfirmRescan() {

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include <QTreeWidget>
 
 #include "dialog_engine.h"
+#include "support/bytes.h"
 #include "support/fake_sysfs.h"
 #include "support/fixture_paths.h"
 #include "support/image_guard.h"
@@ -34,17 +36,21 @@ const std::filesystem::path kLostTable = kTestImages / "lost-table.img";
 
 std::vector<std::string> RowTexts(const QListWidget& list) {
   std::vector<std::string> texts;
-  for (int row = 0; row < list.count(); ++row) texts.push_back(list.item(row)->text().toStdString());
+  for (int row = 0; row < list.count(); ++row)
+    texts.push_back(list.item(row)->text().toStdString());
   return texts;
 }
 
 std::vector<std::string> ComboTexts(const QComboBox& combo) {
   std::vector<std::string> texts;
-  for (int i = 0; i < combo.count(); ++i) texts.push_back(combo.itemText(i).toStdString());
+  for (int i = 0; i < combo.count(); ++i)
+    texts.push_back(combo.itemText(i).toStdString());
   return texts;
 }
 
-void SelectRow(QListWidget& list, int row) { list.setCurrentRow(row); }
+void SelectRow(QListWidget& list, int row) {
+  list.setCurrentRow(row);
+}
 
 // A dialog over the images, after the first device scan, as the Drive command shows it.
 class DriveDialogTest : public ::testing::Test {
@@ -64,10 +70,12 @@ TEST_F(DriveDialogTest, ListsTheDrivesAndDisksAndOpensOnThePhysicalPage) {
   EXPECT_EQ(dialog_.CurrentPage(), DriveDialog::Page::Physical);
   ASSERT_EQ(engine_.Drives.Count(), 3u);
   EXPECT_EQ(dialog_.LogicalList()->count(), 3);
+  const char* sizes[] = {"8.00 MB", "40.00 MB", "40.00 MB"};  // 16384, 81920, 81920 sectors
   for (int row = 0; row < 3; ++row) {
     const auto& drive = engine_.Drives.Items(static_cast<std::size_t>(row));
     EXPECT_EQ(dialog_.LogicalList()->item(row)->text().toStdString(),
-              drive.Name + "   on " + engine_.Devices.GetDeviceName(0, false));
+              drive.Name + "   on " + engine_.Devices.GetDeviceName(0, false) + "   (" +
+                  sizes[row] + ")");
   }
   EXPECT_THAT(RowTexts(*dialog_.PhysicalList()), ElementsAre(engine_.Devices.Items(0).Name));
   EXPECT_TRUE(dialog_.PermissionNotice()->isHidden());
@@ -216,6 +224,85 @@ TEST_F(LostTableTest, FindLogicalDrivesSearchesTheChosenSectorsAndListsTheDrives
   EXPECT_TRUE(dialog_.isEnabled());
 }
 
+// Answers the file dialog of "Save partition table script..." with path, and every message box
+// after it with OK; keeps the texts of the boxes.
+class ScriptSaving {
+ public:
+  explicit ScriptSaving(std::filesystem::path path)
+      : path_(std::move(path)), runner_([this](QDialog& shown) {
+          if (auto* files = qobject_cast<QFileDialog*>(&shown)) {
+            EXPECT_EQ(files->acceptMode(), QFileDialog::AcceptSave);
+            files->selectFile(QString::fromStdString(path_.string()));
+            return int{QDialog::Accepted};
+          }
+          if (auto* box = qobject_cast<QMessageBox*>(&shown)) {
+            Messages.push_back(box->text().toStdString());
+          }
+          return int{QDialog::Accepted};
+        }) {}
+
+  std::vector<std::string> Messages;
+
+ private:
+  std::filesystem::path path_;
+  ui::ScopedModalRunner runner_;
+};
+
+TEST_F(LostTableTest, TheScriptOfTheDrivesFoundIsSavedIntoTheChosenFileOnly) {
+  SelectRow(*dialog_.PhysicalList(), 0);
+  EXPECT_TRUE(dialog_.ScriptButton()->isEnabled());
+  {
+    ui::ScopedModalRunner runner([this](QDialog&) {
+      dialog_.SectorDialog().EndEdit()->setText("204799");
+      return int{QDialog::Accepted};
+    });
+    dialog_.FindLogicalDrives();
+  }
+  ASSERT_EQ(engine_.Drives.Count(), 3u);
+  dialog_.SetPage(DriveDialog::Page::Logical);
+  SelectRow(*dialog_.LogicalList(), 1);
+  const std::filesystem::path file =
+      std::filesystem::path(::testing::TempDir()) / "found-drives.sfdisk";
+  std::filesystem::remove(file);
+  ScriptSaving saving(file);
+  QTest::mouseClick(dialog_.ScriptButton(), Qt::LeftButton);
+  const std::string script = FileText(file);
+  EXPECT_THAT(script, ::testing::HasSubstr("label: dos\n"));
+  for (const char* line : {"start=2048, size=16384, type=", "start=28672, size=81920, type=c",
+                           "start=122880, size=81920, type=c"}) {
+    EXPECT_THAT(script, ::testing::HasSubstr(line));
+  }
+  ASSERT_EQ(saving.Messages.size(), 1u);
+  EXPECT_THAT(saving.Messages[0], ::testing::HasSubstr("Nothing has been written to the disk"));
+  std::filesystem::remove(file);
+}
+
+TEST_F(LostTableTest, TheScriptIsNeverWrittenIntoTheImageItself) {
+  SelectRow(*dialog_.PhysicalList(), 0);
+  {
+    ui::ScopedModalRunner runner([this](QDialog&) {
+      dialog_.SectorDialog().EndEdit()->setText("204799");
+      return int{QDialog::Accepted};
+    });
+    dialog_.FindLogicalDrives();
+  }
+  SelectRow(*dialog_.LogicalList(), 0);
+  ScriptSaving saving(kLostTable);  // the guard of the fixture sees the image unchanged
+  dialog_.SavePartitionScript();
+  ASSERT_EQ(saving.Messages.size(), 1u);
+  EXPECT_THAT(saving.Messages[0], ::testing::HasSubstr("nothing was written"));
+}
+
+TEST_F(LostTableTest, WithoutDrivesThereIsNoScript) {
+  SelectRow(*dialog_.PhysicalList(), 0);
+  ScriptSaving saving(std::filesystem::path(::testing::TempDir()) / "never.sfdisk");
+  dialog_.SavePartitionScript();
+  ASSERT_EQ(saving.Messages.size(), 1u);
+  EXPECT_THAT(saving.Messages[0], ::testing::HasSubstr("no FAT drive"));
+  EXPECT_FALSE(
+      std::filesystem::exists(std::filesystem::path(::testing::TempDir()) / "never.sfdisk"));
+}
+
 TEST_F(LostTableTest, ACancelledRangeLeavesTheDriveListAlone) {
   SelectRow(*dialog_.PhysicalList(), 0);
   ui::ScopedModalRunner runner([](QDialog&) { return int{QDialog::Rejected}; });
@@ -234,9 +321,8 @@ class RescanTest : public LostTableTest {
       return int{QDialog::Accepted};
     });
     dialog_.FindLogicalDrives();
-    QObject::connect(&dialog_, &DriveDialog::drivesAboutToBeFreed, [this] {
-      drivesWhenWarned_.push_back(engine_.Drives.Count());
-    });
+    QObject::connect(&dialog_, &DriveDialog::drivesAboutToBeFreed,
+                     [this] { drivesWhenWarned_.push_back(engine_.Drives.Count()); });
   }
 
   // Presses Rescan and answers the question with button.
