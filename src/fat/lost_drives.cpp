@@ -474,46 +474,45 @@ std::uint64_t LostDriveSearch::Examine(std::uint64_t sector, std::span<const std
   }
   if (candidates_.empty()) return added;
 
+  if (first == 0) {
+    // No folder sector, no folder start, no volume label: only the runs of folder sectors end.
+    for (VolumeCandidate& candidate : candidates_)
+      candidate.DirRun = 0;
+    return added;
+  }
   // What the sector is, the same for every candidate; only the cluster bound of the entry rules
   // is the candidate's own, and it can only reject more.
   const std::optional<std::uint32_t> dot =
       first == '.' ? TFATAnalyser::FindDotEntries(buffer) : std::nullopt;
-  const bool looksLikeFolder =
-      first != 0 && TFATAnalyser::CheckDirectoryEntries(
-                        buffer, std::uint64_t{kUnboundedClusters} * 128, kUnboundedClusters);
+  const bool looksLikeFolder = TFATAnalyser::CheckDirectoryEntries(
+      buffer, std::uint64_t{kUnboundedClusters} * 128, kUnboundedClusters);
   const bool volumeLabel =
       looksLikeFolder && !dot && TFATAnalyser::BufferHasSingleVolumeLabel(buffer);
 
-  std::vector<bool> done(candidates_.size(), false);
-  std::vector<std::size_t> complete;
-  for (std::size_t i = 0; i < candidates_.size(); ++i) {
-    VolumeCandidate& candidate = candidates_[i];
+  bool anyDone = false;
+  bool anyComplete = false;
+  for (VolumeCandidate& candidate : candidates_) {
     if (sector >= candidate.Horizon) {
-      done[i] = true;  // a volume found since begins here: nothing further is this one's
-      continue;
-    }
-    if (ExamineForCandidate(candidate, sector, buffer, looksLikeFolder, volumeLabel, dot)) {
-      complete.push_back(i);
+      candidate.Done = true;  // a volume found since begins here: nothing further is this one's
+      anyDone = true;
+    } else if (ExamineForCandidate(candidate, sector, buffer, looksLikeFolder, volumeLabel, dot)) {
+      candidate.Complete = true;
+      anyComplete = true;
     }
   }
   // Rebuilt in the order their tables came; a candidate that lies between the first table and
   // cluster 2 of one rebuilt before it was a table of that volume.
-  for (const std::size_t i : complete) {
-    if (done[i]) continue;
+  for (std::size_t i = 0; anyComplete && i < candidates_.size(); ++i) {
     const VolumeCandidate& candidate = candidates_[i];
+    if (!candidate.Complete || candidate.Done) continue;
     if (Rebuild(candidate)) ++added;
-    for (std::size_t j = 0; j < candidates_.size(); ++j) {
-      const std::uint64_t start = candidates_[j].FATStart;
-      done[j] = done[j] || j == i || (start >= candidate.FATStart && start < candidate.DataStart);
+    for (VolumeCandidate& other : candidates_) {
+      other.Done = other.Done || &other == &candidate ||
+                   (other.FATStart >= candidate.FATStart && other.FATStart < candidate.DataStart);
     }
+    anyDone = true;
   }
-  if (std::find(done.begin(), done.end(), true) != done.end()) {
-    std::vector<VolumeCandidate> open;
-    for (std::size_t i = 0; i < candidates_.size(); ++i) {
-      if (!done[i]) open.push_back(std::move(candidates_[i]));
-    }
-    candidates_ = std::move(open);
-  }
+  if (anyDone) std::erase_if(candidates_, [](const VolumeCandidate& c) { return c.Done; });
   return added;
 }
 

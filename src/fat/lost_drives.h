@@ -70,6 +70,8 @@ struct VolumeCandidate {
   bool FolderAfterTables = false;
   // Where the next volume known to the search starts: nothing from there on is this volume's.
   std::uint64_t Horizon = UINT64_MAX;
+  bool Complete = false;  // cluster size and root folder known: to be rebuilt
+  bool Done = false;      // rebuilt, or past its horizon: dropped after this sector
 
   // The sector after the last table copy (with a single copy known: after the first).
   [[nodiscard]] std::uint64_t TablesEnd() const {
