@@ -87,15 +87,26 @@ dd_range_of() {
 # ---------------------------------------------------------------------------------------------
 # The program
 
-# build_fat_bench: builds fat_bench in Release into build-bench; sets fat_bench to it.
-build_fat_bench() {
-  echo "Building fat_bench (Release) in $build ..."
+# build_release TARGET: builds TARGET of the project in Release into build-bench.
+build_release() {
+  echo "Building $1 (Release) in $build ..."
   local generator=()
   if command -v ninja >/dev/null && [ ! -f "$build/CMakeCache.txt" ]; then generator=(-G Ninja); fi
   cmake -S "$repo" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DVESTRAND_BENCH=ON \
     -DVESTRAND_TESTS=OFF -DVESTRAND_GUI=OFF >/dev/null
-  cmake --build "$build" --target fat_bench >/dev/null
+  cmake --build "$build" --target "$1" >/dev/null
+}
+
+# build_fat_bench: builds fat_bench in Release into build-bench; sets fat_bench to it.
+build_fat_bench() {
+  build_release fat_bench
   fat_bench=$build/bench/fat_bench
+}
+
+# build_cli: builds vestrand-cli in Release into build-bench; sets cli to it.
+build_cli() {
+  build_release vestrand-cli
+  cli=$build/src/cli/vestrand-cli
 }
 
 # ---------------------------------------------------------------------------------------------

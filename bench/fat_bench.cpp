@@ -64,14 +64,14 @@ constexpr int kExitUsage = 2;
 // messages are dropped (a save's report counts what went wrong).
 class AbortingPrompts final : public disk::Prompts {
  public:
-  [[nodiscard]] disk::ReadErrorAnswer AskReadError(const std::string& /*caption*/,
-                                                   const std::string& /*text*/) override {
+  [[nodiscard]] disk::ReadErrorAnswer AskReadError(const disk::ReadError& /*error*/) override {
     return disk::ReadErrorAnswer::Abort;
   }
   void ShowMessage(const disk::Message& /*message*/) override {}
   [[nodiscard]] disk::ReplaceAnswer AskReplace(const disk::Message& /*question*/) override {
     return disk::ReplaceAnswer::No;
   }
+  [[nodiscard]] bool Confirm(const disk::Message& /*question*/) override { return false; }
 };
 
 // Nobody watches a benchmark's progress.

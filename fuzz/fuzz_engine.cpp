@@ -41,8 +41,8 @@ void Expect(bool condition, const char* promise) {
 
 }  // namespace
 
-disk::ReadErrorAnswer SilentPrompts::AskReadError(const std::string&, const std::string&) {
-  return disk::ReadErrorAnswer::Abort;
+disk::ReadErrorAnswer SilentPrompts::AskReadError(const disk::ReadError&) {
+  return disk::ReadErrorAnswer::Ignore;
 }
 
 void SilentPrompts::ShowMessage(const disk::Message&) {}
@@ -50,6 +50,8 @@ void SilentPrompts::ShowMessage(const disk::Message&) {}
 disk::ReplaceAnswer SilentPrompts::AskReplace(const disk::Message&) {
   return disk::ReplaceAnswer::No;
 }
+
+bool SilentPrompts::Confirm(const disk::Message&) { return false; }
 
 void HiddenProgressView::ShowTexts(const std::string&, const std::string&, const std::string&,
                                    const std::string&, const std::string&) {}
@@ -137,6 +139,32 @@ void FuzzEngine::ReadWith(fat::TFATFile& file, std::uint8_t fatMode) {
   if (file.Size > 1) {
     (void)stream.Seek(file.Size / 2, fat::SeekOrigin::Begin);
     (void)ReadPiece(stream, kOddPiece);
+  }
+}
+
+void FuzzEngine::ReadStream(disk::TCustomFile& file, std::uint8_t mode) {
+  const auto stream = file.OpenStream(mode);
+  if (stream == nullptr) return;
+  Expect(stream->Size() <= file.Length(), "a stream is no longer than its file");
+  const auto end =
+      static_cast<std::int64_t>(std::min<std::uint64_t>(stream->Size(), kBytesPerFile));
+  for (bool first = true;; first = false) {
+    if (bytesRead_ >= kBytesPerInput || stream->Position() >= end) break;
+    const std::size_t want =
+        std::min({first ? kOddPiece : buffer_.size(), kBytesPerInput - bytesRead_,
+                  static_cast<std::size_t>(end - stream->Position())});
+    const std::int64_t before = stream->Position();
+    const std::size_t got = stream->Read(std::span(buffer_).first(want));
+    Expect(got <= want, "a read delivers no more than asked");
+    Expect(stream->Position() == before + static_cast<std::int64_t>(got),
+           "a read moves the position by what it delivered");
+    bytesRead_ += got;
+    if (got == 0) break;
+  }
+  if (stream->Size() > 1 && bytesRead_ < kBytesPerInput) {
+    (void)stream->Seek(static_cast<std::int64_t>(stream->Size() / 2), disk::StreamOrigin::Begin);
+    const std::size_t want = std::min(kOddPiece, kBytesPerInput - bytesRead_);
+    bytesRead_ += stream->Read(std::span(buffer_).first(want));
   }
 }
 

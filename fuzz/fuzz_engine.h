@@ -35,13 +35,14 @@ inline constexpr std::size_t kBytesPerFile = 1 << 20;
 inline constexpr std::size_t kBytesPerInput = 8 << 20;
 inline constexpr std::size_t kItemsPerWalk = 100000;
 
-// Answers every read error with Abort, replaces nothing and shows nothing.
+// Answers every read error with Ignore (so walks go on over what cannot be read, as far as a user
+// who ignores every error would get), replaces nothing and shows nothing.
 class SilentPrompts final : public disk::Prompts {
  public:
-  [[nodiscard]] disk::ReadErrorAnswer AskReadError(const std::string& caption,
-                                                   const std::string& text) override;
+  [[nodiscard]] disk::ReadErrorAnswer AskReadError(const disk::ReadError& error) override;
   void ShowMessage(const disk::Message& message) override;
   [[nodiscard]] disk::ReplaceAnswer AskReplace(const disk::Message& question) override;
+  [[nodiscard]] bool Confirm(const disk::Message& question) override;
 };
 
 // Shows nothing.
@@ -87,6 +88,7 @@ class FuzzEngine {
   void AddDrives(disk::TDevice& device, bool partitioned);
 
   [[nodiscard]] fat::TDriveList& Drives() { return drives_; }
+  [[nodiscard]] disk::EngineContext& Context() { return context_; }
   [[nodiscard]] disk::TStatusDialog& Progress() { return progress_; }
 
   // Walks a top folder's whole tree (below Deleted with deleted entries), asks every item for its
@@ -98,6 +100,9 @@ class FuzzEngine {
   // Reads the file as consecutive clusters and along its chain in the drive's FAT copy (the
   // first when the drive uses none), each up to kBytesPerFile, then once more from its middle.
   void ReadFile(fat::TFATFile& file);
+  // Reads a file through the model's stream in the given reading mode, up to kBytesPerFile and
+  // once more from its middle, checking the stream's promises.
+  void ReadStream(disk::TCustomFile& file, std::uint8_t mode);
 
  private:
   void ReadWith(fat::TFATFile& file, std::uint8_t fatMode);

@@ -5,6 +5,11 @@
 // that do not hold together, a quick-formatted volume, disks with looping extended partitions and
 // lost boot sectors, and a cluster of each file type that detection knows.
 //
+// exFAT volumes come from the tests' exFAT image builder: a small tree with deleted files and
+// folders, a fragmented file, a valid data length short of the size, a looping root chain, a
+// damaged main boot region (4096-byte sectors would pass 64 KiB: the unit tests and the fixture
+// images cover them).
+//
 // Usage: fuzz_seed_generator OUTDIR. Each seed goes into OUTDIR/<target>/ for every target that
 // takes its kind of input; every seed stays well under 64 KiB.
 #include <cstddef>
@@ -19,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/exfat_image_builder.h"
 #include "support/image_builder.h"
 
 namespace {
@@ -40,7 +46,7 @@ constexpr std::size_t kSector = 512;
 constexpr std::size_t kTotalSectors32 = 32;  // boot sector field
 
 // Which targets take a seed.
-enum class Kind { Volume, Disk, Cluster };
+enum class Kind { Volume, Disk, Cluster, ExFat };
 
 class SeedWriter {
  public:
@@ -62,6 +68,7 @@ class SeedWriter {
     switch (kind) {
       case Kind::Volume: return {"fuzz_volume", "fuzz_lost_data", "fuzz_lost_drives"};
       case Kind::Disk: return {"fuzz_partitions", "fuzz_lost_drives"};
+      case Kind::ExFat: return {"fuzz_exfat"};
       case Kind::Cluster: break;
     }
     return {"fuzz_file_type"};
@@ -412,7 +419,50 @@ void WriteClusterSeeds(const SeedWriter& seeds) {
   seeds.Write(Kind::Cluster, "mpeg-audio", MpegAudio());
 }
 
+vestrand::test::ExFatImage ExFatTree() {
+  using vestrand::test::ExFatImage;
+  constexpr std::uint32_t kClusterBytes = 512;
+  ExFatImage image({.BytesPerSector = 512, .SectorsPerCluster = 1, .ClusterCount = 40});
+  // A cluster of 512 bytes holds 16 entries: the root keeps its three volume entries and four
+  // sets, the rest goes into a folder.
+  const std::uint32_t root = image.RootCluster();
+  const std::uint32_t docs = image.AddFolder(root, u"Dokumente");
+  image.AddFile(docs, u"Brief an Müller.txt", Text("Sehr geehrter Herr Müller."));
+  image.AddFile(docs, u"中文文件.txt", FileData(700));
+  image.AddFile(docs, u"gelöscht.jpg", FileData(900, "\xFF\xD8\xFF\xE0\x00\x10JFIF"sv), true);
+  const std::uint32_t old = image.AddFolder(root, u"Alt", true);
+  image.AddFile(old, u"im alten Ordner.txt", FileData(300), true);
+  // A file in two pieces with a live one between them, then deleted.
+  const std::uint32_t a = image.Allocate(1);
+  image.AddFile(docs, u"live.bin", FileData(kClusterBytes));
+  const std::uint32_t b = image.Allocate(1);
+  image.Chain({a, b});
+  image.WriteAcross({a, b}, FileData(kClusterBytes + 20, "%PDF-1.2\n"sv));
+  image.MarkUsed(a, false);
+  image.MarkUsed(b, false);
+  image.Append(root, ExFatImage::EntrySet({.Name = u"pieces.pdf", .FirstCluster = a,
+                                          .DataLength = kClusterBytes + 20, .NoFatChain = false,
+                                          .Deleted = true}));
+  const std::uint32_t video = image.Allocate(2);
+  image.WriteClusters(video, FileData(2 * kClusterBytes));
+  image.Append(root, ExFatImage::EntrySet({.Name = u"clip.mp4", .FirstCluster = video,
+                                          .DataLength = 2 * kClusterBytes - 3,
+                                          .ValidDataLength = 100}));
+  return image;
+}
+
+void WriteExFatSeeds(const SeedWriter& seeds) {
+  seeds.Write(Kind::ExFat, "exfat-tree", ExFatTree().Image());
+  auto looping = ExFatTree();
+  looping.SetFat(looping.RootCluster(), looping.RootCluster());
+  seeds.Write(Kind::ExFat, "exfat-looping-root", looping.Image());
+  auto backup = ExFatTree();
+  backup.Image()[100] = std::byte{0x42};  // the main region's checksum fails
+  seeds.Write(Kind::ExFat, "exfat-main-boot-damaged", backup.Image());
+}
+
 void WriteSeeds(const SeedWriter& seeds) {
+  WriteExFatSeeds(seeds);
   seeds.Write(Kind::Volume, "fat32-short-table", Fat32ShortTable().Image());
   seeds.Write(Kind::Volume, "fat32-quick-formatted", Fat32QuickFormatted().Image());
   seeds.Write(Kind::Volume, "fat12-entry-across-sectors",

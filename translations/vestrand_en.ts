@@ -39,6 +39,54 @@
         <translation>&amp;Rescan drives</translation>
     </message>
     <message>
+        <source>Save disk &amp;image...</source>
+        <translation>Save disk &amp;image...</translation>
+    </message>
+    <message>
+        <source>Save disk image</source>
+        <translation>Save disk image</translation>
+    </message>
+    <message>
+        <source>Disk images (*.img);;All files (*)</source>
+        <translation>Disk images (*.img);;All files (*)</translation>
+    </message>
+    <message>
+        <source>Save partition table script...</source>
+        <translation>Save partition table script...</translation>
+    </message>
+    <message>
+        <source>Save partition table script</source>
+        <translation>Save partition table script</translation>
+    </message>
+    <message>
+        <source>sfdisk scripts (*.sfdisk)</source>
+        <translation>sfdisk scripts (*.sfdisk)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>All files (*)</translation>
+    </message>
+    <message>
+        <source>'%1' is a disk or image, not a file for the script: nothing was written. Choose another file.</source>
+        <translation>'%1' is a disk or image, not a file for the script: nothing was written. Choose another file.</translation>
+    </message>
+    <message>
+        <source>Cannot write '%1'.</source>
+        <translation>Cannot write '%1'.</translation>
+    </message>
+    <message>
+        <source>There is no FAT drive on %1 to put in a partition table.</source>
+        <translation>There is no FAT drive on %1 to put in a partition table.</translation>
+    </message>
+    <message>
+        <source>The partition table script is in '%1'. Nothing has been written to the disk: review the script, then apply it with sfdisk yourself.</source>
+        <translation>The partition table script is in '%1'. Nothing has been written to the disk: review the script, then apply it with sfdisk yourself.</translation>
+    </message>
+    <message>
+        <source>%1 exists already and has no map to go on from. Replace it?</source>
+        <translation>%1 exists already and has no map to go on from. Replace it?</translation>
+    </message>
+    <message>
         <source>Cancel</source>
         <translation>Cancel</translation>
     </message>
@@ -117,8 +165,8 @@
         <translation>The data to be read is determined via corresponding clusters from:</translation>
     </message>
     <message>
-        <source>Note: Select 'no FAT' if data has been deleted or drive has been quick-formatted!</source>
-        <translation>Note: Select 'no FAT' if data has been deleted or drive has been quick-formatted!</translation>
+        <source>Note: Select &apos;no FAT&apos; if data has been deleted or drive has been quick-formatted!</source>
+        <translation>Note: Select &apos;no FAT&apos; if data has been deleted or drive has been quick-formatted!</translation>
     </message>
     <message>
         <source>OK</source>
@@ -157,6 +205,36 @@
     </message>
 </context>
 <context>
+    <name>PermissionNotice</name>
+    <message>
+        <source>Could not read %1: %2.</source>
+        <translation>Could not read %1: %2.</translation>
+    </message>
+    <message>
+        <source>The system&apos;s disk service (UDisks2) did not grant read access: %1.</source>
+        <translation>The system&apos;s disk service (UDisks2) did not grant read access: %1.</translation>
+    </message>
+    <message>
+        <source>Open an image of the disk instead.</source>
+        <translation>Open an image of the disk instead.</translation>
+    </message>
+    <message>
+        <source>Choose &quot;Rescan drives&quot; and allow access when the system asks for your password, or open an image of the disk.</source>
+        <translation>Choose &quot;Rescan drives&quot; and allow access when the system asks for your password, or open an image of the disk.</translation>
+    </message>
+    <message>
+        <source>Run the program with the rights to read disks (for example as a member of the group &quot;disk&quot;), or open an image of the disk.</source>
+        <translation>Run the program with the rights to read disks (for example as a member of the group &quot;disk&quot;), or open an image of the disk.</translation>
+    </message>
+</context>
+<context>
+    <name>PictureView</name>
+    <message>
+        <source>This file is no picture that can be shown.</source>
+        <translation>This file is no picture that can be shown.</translation>
+    </message>
+</context>
+<context>
     <name>ProgressDialog</name>
     <message>
         <source>Cancel</source>
@@ -187,6 +265,57 @@
     <message>
         <source>Size to scan:</source>
         <translation>Size to scan:</translation>
+    </message>
+</context>
+<context>
+    <name>SaveNotice</name>
+    <message>
+        <source>Files saved: %1</source>
+        <translation>Files saved: %1</translation>
+    </message>
+    <message>
+        <source>Files not saved (they could not be read or written): %1</source>
+        <translation>Files not saved (they could not be read or written): %1</translation>
+    </message>
+    <message>
+        <source>Files and folders kept as they were (not replaced): %1</source>
+        <translation>Files and folders kept as they were (not replaced): %1</translation>
+    </message>
+    <message>
+        <source>Sectors that could not be read, saved as zeros: %1</source>
+        <translation>Sectors that could not be read, saved as zeros: %1</translation>
+    </message>
+    <message>
+        <source>The target drive is full: the save stopped there.</source>
+        <translation>The target drive is full: the save stopped there.</translation>
+    </message>
+    <message>
+        <source>The save was cancelled.</source>
+        <translation>The save was cancelled.</translation>
+    </message>
+    <message>
+        <source>Files saved short, their data ending before their size: %1 (%2 bytes missing)</source>
+        <translation>Files saved short, their data ending before their size: %1 (%2 bytes missing)</translation>
+    </message>
+    <message>
+        <source>The save stopped at a read error; the file being saved was removed.</source>
+        <translation>The save stopped at a read error; the file being saved was removed.</translation>
+    </message>
+    <message>
+        <source>Save finished</source>
+        <translation>Save finished</translation>
+    </message>
+    <message>
+        <source>Save incomplete</source>
+        <translation>Save incomplete</translation>
+    </message>
+    <message>
+        <source>Saved into %1</source>
+        <translation>Saved into %1</translation>
+    </message>
+    <message>
+        <source>Open folder</source>
+        <translation>Open folder</translation>
     </message>
 </context>
 <context>
@@ -238,8 +367,8 @@
         <translation>Find</translation>
     </message>
     <message>
-        <source>Use file mask to search for all files that match the file mask (e.g. '*NOTE*.TXT' will search all .TXT-files including the word 'NOTE' )</source>
-        <translation>Use file mask to search for all files that match the file mask (e.g. '*NOTE*.TXT' will search all .TXT-files including the word 'NOTE' )</translation>
+        <source>Use file mask to search for all files that match the file mask (e.g. &apos;*NOTE*.TXT&apos; will search all .TXT-files including the word &apos;NOTE&apos; )</source>
+        <translation>Use file mask to search for all files that match the file mask (e.g. &apos;*NOTE*.TXT&apos; will search all .TXT-files including the word &apos;NOTE&apos; )</translation>
     </message>
     <message>
         <source>Name:</source>
@@ -611,6 +740,18 @@
         <source>&amp;Help</source>
         <translation>&amp;Help</translation>
     </message>
+    <message>
+        <source>&amp;picture...</source>
+        <translation>&amp;picture...</translation>
+    </message>
+    <message>
+        <source>View file as picture</source>
+        <translation>View file as picture</translation>
+    </message>
+    <message>
+        <source>View as p&amp;icture...</source>
+        <translation>View as p&amp;icture...</translation>
+    </message>
 </context>
 <context>
     <name>TOptionsDialog</name>
@@ -799,8 +940,8 @@
         <translation>Logical drives (Win9x)</translation>
     </message>
     <message>
-        <source>Use Windows 'absolute read' services (INT25) </source>
-        <translation>Use Windows 'absolute read' services (INT25) </translation>
+        <source>Use Windows &apos;absolute read&apos; services (INT25) </source>
+        <translation>Use Windows &apos;absolute read&apos; services (INT25) </translation>
     </message>
     <message>
         <source>Enable read-ahead caching</source>
@@ -815,8 +956,8 @@
         <translation>Warning</translation>
     </message>
     <message>
-        <source>If you save the options any lost or deleted data<byte value="xd" />on the system drive may be overwritten!<byte value="xd" /><byte value="xd" />Are you sure to proceed?</source>
-        <translation>If you save the options any lost or deleted data<byte value="xd" />on the system drive may be overwritten!<byte value="xd" /><byte value="xd" />Are you sure to proceed?</translation>
+        <source>If you save the options any lost or deleted data<byte value="xd"/>on the system drive may be overwritten!<byte value="xd"/><byte value="xd"/>Are you sure to proceed?</source>
+        <translation>If you save the options any lost or deleted data<byte value="xd"/>on the system drive may be overwritten!<byte value="xd"/><byte value="xd"/>Are you sure to proceed?</translation>
     </message>
     <message>
         <source>Error</source>
@@ -840,6 +981,10 @@
     <message>
         <source>View as hex: </source>
         <translation>View as hex: </translation>
+    </message>
+    <message>
+        <source>View as picture: </source>
+        <translation>View as picture: </translation>
     </message>
 </context>
 <context>
@@ -865,8 +1010,8 @@
         <translation>The data to be written are determined via corresponding clusters from:</translation>
     </message>
     <message>
-        <source>Note: Select 'no FAT' if data has been deleted or drive has been quick-formatted!</source>
-        <translation>Note: Select 'no FAT' if data has been deleted or drive has been quick-formatted!</translation>
+        <source>Note: Select &apos;no FAT&apos; if data has been deleted or drive has been quick-formatted!</source>
+        <translation>Note: Select &apos;no FAT&apos; if data has been deleted or drive has been quick-formatted!</translation>
     </message>
     <message>
         <source>Notice: It is recommended to save the lost/deleted data on another drive! Otherwise other lost/deleted data could be overwritten.</source>
@@ -892,8 +1037,8 @@
         <translation>Select logical drive</translation>
     </message>
     <message>
-        <source>Select your files in folder 'Deleted'</source>
-        <translation>Select your files in folder 'Deleted'</translation>
+        <source>Select your files in folder &apos;Deleted&apos;</source>
+        <translation>Select your files in folder &apos;Deleted&apos;</translation>
     </message>
     <message>
         <source>Save your files</source>
@@ -908,8 +1053,8 @@
         <translation>(if data is lost due to quick-formatting, system crash, etc.)</translation>
     </message>
     <message>
-        <source>Select your files in folder 'Lost'</source>
-        <translation>Select your files in folder 'Lost'</translation>
+        <source>Select your files in folder &apos;Lost&apos;</source>
+        <translation>Select your files in folder &apos;Lost&apos;</translation>
     </message>
     <message>
         <source>Find lost drive</source>
@@ -928,8 +1073,8 @@
         <translation>Find logical drive</translation>
     </message>
     <message>
-        <source>Select your files in folder 'Root'</source>
-        <translation>Select your files in folder 'Root'</translation>
+        <source>Select your files in folder &apos;Root&apos;</source>
+        <translation>Select your files in folder &apos;Root&apos;</translation>
     </message>
 </context>
 </TS>

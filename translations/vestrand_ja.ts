@@ -39,6 +39,54 @@
         <translation>ドライブの再スキャン(&amp;R)</translation>
     </message>
     <message>
+        <source>Save disk &amp;image...</source>
+        <translation>ディスクイメージの保存(&amp;I)...</translation>
+    </message>
+    <message>
+        <source>Save disk image</source>
+        <translation>ディスクイメージの保存</translation>
+    </message>
+    <message>
+        <source>Disk images (*.img);;All files (*)</source>
+        <translation>ディスクイメージ (*.img);;すべてのファイル (*)</translation>
+    </message>
+    <message>
+        <source>Save partition table script...</source>
+        <translation>パーティションテーブルスクリプトの保存...</translation>
+    </message>
+    <message>
+        <source>Save partition table script</source>
+        <translation>パーティションテーブルスクリプトの保存</translation>
+    </message>
+    <message>
+        <source>sfdisk scripts (*.sfdisk)</source>
+        <translation>sfdisk スクリプト (*.sfdisk)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>すべてのファイル (*)</translation>
+    </message>
+    <message>
+        <source>'%1' is a disk or image, not a file for the script: nothing was written. Choose another file.</source>
+        <translation>'%1' はディスクまたはイメージで、スクリプト用のファイルではありません。何も書き込まれていません。別のファイルを選んでください。</translation>
+    </message>
+    <message>
+        <source>Cannot write '%1'.</source>
+        <translation>'%1' に書き込めません。</translation>
+    </message>
+    <message>
+        <source>There is no FAT drive on %1 to put in a partition table.</source>
+        <translation>%1 にはパーティションテーブルに入れる FAT ドライブがありません。</translation>
+    </message>
+    <message>
+        <source>The partition table script is in '%1'. Nothing has been written to the disk: review the script, then apply it with sfdisk yourself.</source>
+        <translation>パーティションテーブルスクリプトは '%1' にあります。ディスクには何も書き込まれていません。スクリプトを確認してから、ご自身で sfdisk で適用してください。</translation>
+    </message>
+    <message>
+        <source>%1 exists already and has no map to go on from. Replace it?</source>
+        <translation>%1 は既に存在し、続きを行うためのマップがありません。置き換えますか?</translation>
+    </message>
+    <message>
         <source>Cancel</source>
         <translation>キャンセル</translation>
     </message>
@@ -117,8 +165,8 @@
         <translation>読み取るデータは次の対応するクラスタから決定されます:</translation>
     </message>
     <message>
-        <source>Note: Select 'no FAT' if data has been deleted or drive has been quick-formatted!</source>
-        <translation>注意: データが削除された場合やドライブがクイックフォーマットされた場合は 'no FAT' を選択してください!</translation>
+        <source>Note: Select &apos;no FAT&apos; if data has been deleted or drive has been quick-formatted!</source>
+        <translation>注意: データが削除された場合やドライブがクイックフォーマットされた場合は &apos;no FAT&apos; を選択してください!</translation>
     </message>
     <message>
         <source>OK</source>
@@ -157,6 +205,36 @@
     </message>
 </context>
 <context>
+    <name>PermissionNotice</name>
+    <message>
+        <source>Could not read %1: %2.</source>
+        <translation>%1 を読み取れませんでした: %2。</translation>
+    </message>
+    <message>
+        <source>The system&apos;s disk service (UDisks2) did not grant read access: %1.</source>
+        <translation>システムのディスクサービス (UDisks2) は読み取りを許可しませんでした: %1。</translation>
+    </message>
+    <message>
+        <source>Open an image of the disk instead.</source>
+        <translation>代わりにディスクのイメージを開いてください。</translation>
+    </message>
+    <message>
+        <source>Choose &quot;Rescan drives&quot; and allow access when the system asks for your password, or open an image of the disk.</source>
+        <translation>「ドライブを再スキャン」を選び、システムがパスワードを求めたらアクセスを許可してください。またはディスクのイメージを開いてください。</translation>
+    </message>
+    <message>
+        <source>Run the program with the rights to read disks (for example as a member of the group &quot;disk&quot;), or open an image of the disk.</source>
+        <translation>ディスクを読み取る権限 (例えば &quot;disk&quot; グループのメンバー) でプログラムを実行するか、ディスクのイメージを開いてください。</translation>
+    </message>
+</context>
+<context>
+    <name>PictureView</name>
+    <message>
+        <source>This file is no picture that can be shown.</source>
+        <translation>このファイルは表示できる画像ではありません。</translation>
+    </message>
+</context>
+<context>
     <name>ProgressDialog</name>
     <message>
         <source>Cancel</source>
@@ -187,6 +265,57 @@
     <message>
         <source>Size to scan:</source>
         <translation>スキャンするサイズ:</translation>
+    </message>
+</context>
+<context>
+    <name>SaveNotice</name>
+    <message>
+        <source>Files saved: %1</source>
+        <translation>保存したファイル: %1</translation>
+    </message>
+    <message>
+        <source>Files not saved (they could not be read or written): %1</source>
+        <translation>保存できなかったファイル (読み取りまたは書き込みができません): %1</translation>
+    </message>
+    <message>
+        <source>Files and folders kept as they were (not replaced): %1</source>
+        <translation>そのまま残したファイルとフォルダー (置き換えなし): %1</translation>
+    </message>
+    <message>
+        <source>Sectors that could not be read, saved as zeros: %1</source>
+        <translation>読み取れず 0 で保存したセクター: %1</translation>
+    </message>
+    <message>
+        <source>The target drive is full: the save stopped there.</source>
+        <translation>保存先のドライブがいっぱいです: 保存はそこで止まりました。</translation>
+    </message>
+    <message>
+        <source>The save was cancelled.</source>
+        <translation>保存は取り消されました。</translation>
+    </message>
+    <message>
+        <source>Files saved short, their data ending before their size: %1 (%2 bytes missing)</source>
+        <translation>サイズより前にデータが終わっている、短く保存されたファイル: %1 (%2 バイト不足)</translation>
+    </message>
+    <message>
+        <source>The save stopped at a read error; the file being saved was removed.</source>
+        <translation>読み取りエラーで保存を中止しました。保存中のファイルは削除されました。</translation>
+    </message>
+    <message>
+        <source>Save finished</source>
+        <translation>保存完了</translation>
+    </message>
+    <message>
+        <source>Save incomplete</source>
+        <translation>保存は不完全です</translation>
+    </message>
+    <message>
+        <source>Saved into %1</source>
+        <translation>保存先: %1</translation>
+    </message>
+    <message>
+        <source>Open folder</source>
+        <translation>フォルダーを開く</translation>
     </message>
 </context>
 <context>
@@ -238,8 +367,8 @@
         <translation>検索</translation>
     </message>
     <message>
-        <source>Use file mask to search for all files that match the file mask (e.g. '*NOTE*.TXT' will search all .TXT-files including the word 'NOTE' )</source>
-        <translation>ファイル マスクに一致するすべてのファイルを検索します (例: '*NOTE*.TXT' は 'NOTE' を含むすべての .TXT ファイルを検索します)</translation>
+        <source>Use file mask to search for all files that match the file mask (e.g. &apos;*NOTE*.TXT&apos; will search all .TXT-files including the word &apos;NOTE&apos; )</source>
+        <translation>ファイル マスクに一致するすべてのファイルを検索します (例: &apos;*NOTE*.TXT&apos; は &apos;NOTE&apos; を含むすべての .TXT ファイルを検索します)</translation>
     </message>
     <message>
         <source>Name:</source>
@@ -611,6 +740,18 @@
         <source>&amp;Help</source>
         <translation>ヘルプ(&amp;H)</translation>
     </message>
+    <message>
+        <source>&amp;picture...</source>
+        <translation>画像(&amp;P)...</translation>
+    </message>
+    <message>
+        <source>View file as picture</source>
+        <translation>ファイルを画像で表示</translation>
+    </message>
+    <message>
+        <source>View as p&amp;icture...</source>
+        <translation>画像で表示(&amp;I)...</translation>
+    </message>
 </context>
 <context>
     <name>TOptionsDialog</name>
@@ -799,8 +940,8 @@
         <translation>論理ドライブ (Win9x)</translation>
     </message>
     <message>
-        <source>Use Windows 'absolute read' services (INT25) </source>
-        <translation>Windows の '絶対読み取り' サービスを使用 (INT25) </translation>
+        <source>Use Windows &apos;absolute read&apos; services (INT25) </source>
+        <translation>Windows の &apos;絶対読み取り&apos; サービスを使用 (INT25) </translation>
     </message>
     <message>
         <source>Enable read-ahead caching</source>
@@ -815,8 +956,8 @@
         <translation>警告</translation>
     </message>
     <message>
-        <source>If you save the options any lost or deleted data<byte value="xd" />on the system drive may be overwritten!<byte value="xd" /><byte value="xd" />Are you sure to proceed?</source>
-        <translation>オプションを保存すると、システム ドライブ上の消失または削除されたデータが<byte value="xd" />上書きされるおそれがあります!<byte value="xd" /><byte value="xd" />続行してもよろしいですか?</translation>
+        <source>If you save the options any lost or deleted data<byte value="xd"/>on the system drive may be overwritten!<byte value="xd"/><byte value="xd"/>Are you sure to proceed?</source>
+        <translation>オプションを保存すると、システム ドライブ上の消失または削除されたデータが<byte value="xd"/>上書きされるおそれがあります!<byte value="xd"/><byte value="xd"/>続行してもよろしいですか?</translation>
     </message>
     <message>
         <source>Error</source>
@@ -840,6 +981,10 @@
     <message>
         <source>View as hex: </source>
         <translation>16 進で表示: </translation>
+    </message>
+    <message>
+        <source>View as picture: </source>
+        <translation>画像で表示: </translation>
     </message>
 </context>
 <context>
@@ -865,8 +1010,8 @@
         <translation>書き込むデータは次の対応するクラスタから決定されます:</translation>
     </message>
     <message>
-        <source>Note: Select 'no FAT' if data has been deleted or drive has been quick-formatted!</source>
-        <translation>注意: データが削除された場合やドライブがクイックフォーマットされた場合は 'no FAT' を選択してください!</translation>
+        <source>Note: Select &apos;no FAT&apos; if data has been deleted or drive has been quick-formatted!</source>
+        <translation>注意: データが削除された場合やドライブがクイックフォーマットされた場合は &apos;no FAT&apos; を選択してください!</translation>
     </message>
     <message>
         <source>Notice: It is recommended to save the lost/deleted data on another drive! Otherwise other lost/deleted data could be overwritten.</source>
@@ -892,8 +1037,8 @@
         <translation>論理ドライブを選択</translation>
     </message>
     <message>
-        <source>Select your files in folder 'Deleted'</source>
-        <translation>フォルダ 'Deleted' でファイルを選択</translation>
+        <source>Select your files in folder &apos;Deleted&apos;</source>
+        <translation>フォルダ &apos;Deleted&apos; でファイルを選択</translation>
     </message>
     <message>
         <source>Save your files</source>
@@ -908,8 +1053,8 @@
         <translation>(クイックフォーマットやシステムクラッシュなどでデータが失われた場合)</translation>
     </message>
     <message>
-        <source>Select your files in folder 'Lost'</source>
-        <translation>フォルダ 'Lost' でファイルを選択</translation>
+        <source>Select your files in folder &apos;Lost&apos;</source>
+        <translation>フォルダ &apos;Lost&apos; でファイルを選択</translation>
     </message>
     <message>
         <source>Find lost drive</source>
@@ -928,8 +1073,8 @@
         <translation>論理ドライブを検索</translation>
     </message>
     <message>
-        <source>Select your files in folder 'Root'</source>
-        <translation>フォルダ 'Root' でファイルを選択</translation>
+        <source>Select your files in folder &apos;Root&apos;</source>
+        <translation>フォルダ &apos;Root&apos; でファイルを選択</translation>
     </message>
 </context>
 </TS>

@@ -39,6 +39,54 @@
         <translation>重新扫描驱动器(&amp;R)</translation>
     </message>
     <message>
+        <source>Save disk &amp;image...</source>
+        <translation>保存磁盘映像(&amp;I)...</translation>
+    </message>
+    <message>
+        <source>Save disk image</source>
+        <translation>保存磁盘映像</translation>
+    </message>
+    <message>
+        <source>Disk images (*.img);;All files (*)</source>
+        <translation>磁盘映像 (*.img);;所有文件 (*)</translation>
+    </message>
+    <message>
+        <source>Save partition table script...</source>
+        <translation>保存分区表脚本...</translation>
+    </message>
+    <message>
+        <source>Save partition table script</source>
+        <translation>保存分区表脚本</translation>
+    </message>
+    <message>
+        <source>sfdisk scripts (*.sfdisk)</source>
+        <translation>sfdisk 脚本 (*.sfdisk)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>所有文件 (*)</translation>
+    </message>
+    <message>
+        <source>'%1' is a disk or image, not a file for the script: nothing was written. Choose another file.</source>
+        <translation>“%1”是磁盘或映像，不是用于脚本的文件：未写入任何内容。请选择其他文件。</translation>
+    </message>
+    <message>
+        <source>Cannot write '%1'.</source>
+        <translation>无法写入“%1”。</translation>
+    </message>
+    <message>
+        <source>There is no FAT drive on %1 to put in a partition table.</source>
+        <translation>%1 上没有可放入分区表的 FAT 驱动器。</translation>
+    </message>
+    <message>
+        <source>The partition table script is in '%1'. Nothing has been written to the disk: review the script, then apply it with sfdisk yourself.</source>
+        <translation>分区表脚本已保存到“%1”。磁盘未被写入任何内容：请检查脚本，然后自行用 sfdisk 应用。</translation>
+    </message>
+    <message>
+        <source>%1 exists already and has no map to go on from. Replace it?</source>
+        <translation>%1 已存在，且没有可继续的映射文件。是否替换？</translation>
+    </message>
+    <message>
         <source>Cancel</source>
         <translation>取消</translation>
     </message>
@@ -117,8 +165,8 @@
         <translation>要读取的数据由以下来源的相应簇确定:</translation>
     </message>
     <message>
-        <source>Note: Select 'no FAT' if data has been deleted or drive has been quick-formatted!</source>
-        <translation>注意: 如果数据已被删除或驱动器已被快速格式化，请选择 'no FAT'!</translation>
+        <source>Note: Select &apos;no FAT&apos; if data has been deleted or drive has been quick-formatted!</source>
+        <translation>注意: 如果数据已被删除或驱动器已被快速格式化，请选择 &apos;no FAT&apos;!</translation>
     </message>
     <message>
         <source>OK</source>
@@ -157,6 +205,36 @@
     </message>
 </context>
 <context>
+    <name>PermissionNotice</name>
+    <message>
+        <source>Could not read %1: %2.</source>
+        <translation>无法读取 %1: %2。</translation>
+    </message>
+    <message>
+        <source>The system&apos;s disk service (UDisks2) did not grant read access: %1.</source>
+        <translation>系统的磁盘服务 (UDisks2) 未授予读取权限: %1。</translation>
+    </message>
+    <message>
+        <source>Open an image of the disk instead.</source>
+        <translation>请改为打开磁盘的映像文件。</translation>
+    </message>
+    <message>
+        <source>Choose &quot;Rescan drives&quot; and allow access when the system asks for your password, or open an image of the disk.</source>
+        <translation>请选择“重新查找驱动器”，并在系统要求输入密码时允许访问，或者打开磁盘的映像文件。</translation>
+    </message>
+    <message>
+        <source>Run the program with the rights to read disks (for example as a member of the group &quot;disk&quot;), or open an image of the disk.</source>
+        <translation>请以有权读取磁盘的身份 (例如 &quot;disk&quot; 组的成员) 运行本程序，或者打开磁盘的映像文件。</translation>
+    </message>
+</context>
+<context>
+    <name>PictureView</name>
+    <message>
+        <source>This file is no picture that can be shown.</source>
+        <translation>此文件不是可以显示的图片。</translation>
+    </message>
+</context>
+<context>
     <name>ProgressDialog</name>
     <message>
         <source>Cancel</source>
@@ -187,6 +265,57 @@
     <message>
         <source>Size to scan:</source>
         <translation>扫描大小:</translation>
+    </message>
+</context>
+<context>
+    <name>SaveNotice</name>
+    <message>
+        <source>Files saved: %1</source>
+        <translation>已保存的文件: %1</translation>
+    </message>
+    <message>
+        <source>Files not saved (they could not be read or written): %1</source>
+        <translation>未保存的文件 (无法读取或写入): %1</translation>
+    </message>
+    <message>
+        <source>Files and folders kept as they were (not replaced): %1</source>
+        <translation>保持原样的文件和文件夹 (未替换): %1</translation>
+    </message>
+    <message>
+        <source>Sectors that could not be read, saved as zeros: %1</source>
+        <translation>无法读取、以零保存的扇区: %1</translation>
+    </message>
+    <message>
+        <source>The target drive is full: the save stopped there.</source>
+        <translation>目标驱动器已满: 保存在此停止。</translation>
+    </message>
+    <message>
+        <source>The save was cancelled.</source>
+        <translation>保存已取消。</translation>
+    </message>
+    <message>
+        <source>Files saved short, their data ending before their size: %1 (%2 bytes missing)</source>
+        <translation>保存不完整的文件 (数据在其大小之前结束): %1 (缺少 %2 字节)</translation>
+    </message>
+    <message>
+        <source>The save stopped at a read error; the file being saved was removed.</source>
+        <translation>保存在读取错误处停止; 正在保存的文件已删除。</translation>
+    </message>
+    <message>
+        <source>Save finished</source>
+        <translation>保存完成</translation>
+    </message>
+    <message>
+        <source>Save incomplete</source>
+        <translation>保存未完成</translation>
+    </message>
+    <message>
+        <source>Saved into %1</source>
+        <translation>已保存到 %1</translation>
+    </message>
+    <message>
+        <source>Open folder</source>
+        <translation>打开文件夹</translation>
     </message>
 </context>
 <context>
@@ -238,8 +367,8 @@
         <translation>查找</translation>
     </message>
     <message>
-        <source>Use file mask to search for all files that match the file mask (e.g. '*NOTE*.TXT' will search all .TXT-files including the word 'NOTE' )</source>
-        <translation>使用文件掩码查找与之匹配的所有文件 (例如 '*NOTE*.TXT' 将查找名称中含有 'NOTE' 的所有 .TXT 文件)</translation>
+        <source>Use file mask to search for all files that match the file mask (e.g. &apos;*NOTE*.TXT&apos; will search all .TXT-files including the word &apos;NOTE&apos; )</source>
+        <translation>使用文件掩码查找与之匹配的所有文件 (例如 &apos;*NOTE*.TXT&apos; 将查找名称中含有 &apos;NOTE&apos; 的所有 .TXT 文件)</translation>
     </message>
     <message>
         <source>Name:</source>
@@ -611,6 +740,18 @@
         <source>&amp;Help</source>
         <translation>帮助(&amp;H)</translation>
     </message>
+    <message>
+        <source>&amp;picture...</source>
+        <translation>图片(&amp;P)...</translation>
+    </message>
+    <message>
+        <source>View file as picture</source>
+        <translation>以图片查看文件</translation>
+    </message>
+    <message>
+        <source>View as p&amp;icture...</source>
+        <translation>以图片查看(&amp;I)...</translation>
+    </message>
 </context>
 <context>
     <name>TOptionsDialog</name>
@@ -799,8 +940,8 @@
         <translation>逻辑驱动器 (Win9x)</translation>
     </message>
     <message>
-        <source>Use Windows 'absolute read' services (INT25) </source>
-        <translation>使用 Windows '绝对读取' 服务 (INT25) </translation>
+        <source>Use Windows &apos;absolute read&apos; services (INT25) </source>
+        <translation>使用 Windows &apos;绝对读取&apos; 服务 (INT25) </translation>
     </message>
     <message>
         <source>Enable read-ahead caching</source>
@@ -815,8 +956,8 @@
         <translation>警告</translation>
     </message>
     <message>
-        <source>If you save the options any lost or deleted data<byte value="xd" />on the system drive may be overwritten!<byte value="xd" /><byte value="xd" />Are you sure to proceed?</source>
-        <translation>如果保存选项，系统驱动器上丢失或删除的数据<byte value="xd" />可能会被覆盖!<byte value="xd" /><byte value="xd" />确定要继续吗?</translation>
+        <source>If you save the options any lost or deleted data<byte value="xd"/>on the system drive may be overwritten!<byte value="xd"/><byte value="xd"/>Are you sure to proceed?</source>
+        <translation>如果保存选项，系统驱动器上丢失或删除的数据<byte value="xd"/>可能会被覆盖!<byte value="xd"/><byte value="xd"/>确定要继续吗?</translation>
     </message>
     <message>
         <source>Error</source>
@@ -840,6 +981,10 @@
     <message>
         <source>View as hex: </source>
         <translation>以十六进制查看: </translation>
+    </message>
+    <message>
+        <source>View as picture: </source>
+        <translation>以图片查看: </translation>
     </message>
 </context>
 <context>
@@ -865,8 +1010,8 @@
         <translation>要写入的数据由以下来源的相应簇确定:</translation>
     </message>
     <message>
-        <source>Note: Select 'no FAT' if data has been deleted or drive has been quick-formatted!</source>
-        <translation>注意: 如果数据已被删除或驱动器已被快速格式化，请选择 'no FAT'!</translation>
+        <source>Note: Select &apos;no FAT&apos; if data has been deleted or drive has been quick-formatted!</source>
+        <translation>注意: 如果数据已被删除或驱动器已被快速格式化，请选择 &apos;no FAT&apos;!</translation>
     </message>
     <message>
         <source>Notice: It is recommended to save the lost/deleted data on another drive! Otherwise other lost/deleted data could be overwritten.</source>
@@ -892,8 +1037,8 @@
         <translation>选择逻辑驱动器</translation>
     </message>
     <message>
-        <source>Select your files in folder 'Deleted'</source>
-        <translation>在文件夹 'Deleted' 中选择您的文件</translation>
+        <source>Select your files in folder &apos;Deleted&apos;</source>
+        <translation>在文件夹 &apos;Deleted&apos; 中选择您的文件</translation>
     </message>
     <message>
         <source>Save your files</source>
@@ -908,8 +1053,8 @@
         <translation>(如果数据因快速格式化、系统崩溃等原因丢失)</translation>
     </message>
     <message>
-        <source>Select your files in folder 'Lost'</source>
-        <translation>在文件夹 'Lost' 中选择您的文件</translation>
+        <source>Select your files in folder &apos;Lost&apos;</source>
+        <translation>在文件夹 &apos;Lost&apos; 中选择您的文件</translation>
     </message>
     <message>
         <source>Find lost drive</source>
@@ -928,8 +1073,8 @@
         <translation>查找逻辑驱动器</translation>
     </message>
     <message>
-        <source>Select your files in folder 'Root'</source>
-        <translation>在文件夹 'Root' 中选择您的文件</translation>
+        <source>Select your files in folder &apos;Root&apos;</source>
+        <translation>在文件夹 &apos;Root&apos; 中选择您的文件</translation>
     </message>
 </context>
 </TS>

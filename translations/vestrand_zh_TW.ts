@@ -39,6 +39,54 @@
         <translation>重新掃描磁碟機(&amp;R)</translation>
     </message>
     <message>
+        <source>Save disk &amp;image...</source>
+        <translation>儲存磁碟映像(&amp;I)...</translation>
+    </message>
+    <message>
+        <source>Save disk image</source>
+        <translation>儲存磁碟映像</translation>
+    </message>
+    <message>
+        <source>Disk images (*.img);;All files (*)</source>
+        <translation>磁碟映像 (*.img);;所有檔案 (*)</translation>
+    </message>
+    <message>
+        <source>Save partition table script...</source>
+        <translation>儲存分割表指令碼...</translation>
+    </message>
+    <message>
+        <source>Save partition table script</source>
+        <translation>儲存分割表指令碼</translation>
+    </message>
+    <message>
+        <source>sfdisk scripts (*.sfdisk)</source>
+        <translation>sfdisk 指令碼 (*.sfdisk)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>所有檔案 (*)</translation>
+    </message>
+    <message>
+        <source>'%1' is a disk or image, not a file for the script: nothing was written. Choose another file.</source>
+        <translation>「%1」是磁碟或映像檔，不是指令碼用的檔案：未寫入任何內容。請選擇其他檔案。</translation>
+    </message>
+    <message>
+        <source>Cannot write '%1'.</source>
+        <translation>無法寫入「%1」。</translation>
+    </message>
+    <message>
+        <source>There is no FAT drive on %1 to put in a partition table.</source>
+        <translation>%1 上沒有可放入分割表的 FAT 磁碟機。</translation>
+    </message>
+    <message>
+        <source>The partition table script is in '%1'. Nothing has been written to the disk: review the script, then apply it with sfdisk yourself.</source>
+        <translation>分割表指令碼已儲存至「%1」。磁碟未被寫入任何內容：請檢查指令碼，然後自行用 sfdisk 套用。</translation>
+    </message>
+    <message>
+        <source>%1 exists already and has no map to go on from. Replace it?</source>
+        <translation>%1 已存在，且沒有可繼續的對應檔。是否取代？</translation>
+    </message>
+    <message>
         <source>Cancel</source>
         <translation>取消</translation>
     </message>
@@ -117,8 +165,8 @@
         <translation>要讀取的資料由以下來源的對應叢集決定:</translation>
     </message>
     <message>
-        <source>Note: Select 'no FAT' if data has been deleted or drive has been quick-formatted!</source>
-        <translation>注意: 如果資料已被刪除或磁碟機已被快速格式化，請選擇 'no FAT'!</translation>
+        <source>Note: Select &apos;no FAT&apos; if data has been deleted or drive has been quick-formatted!</source>
+        <translation>注意: 如果資料已被刪除或磁碟機已被快速格式化，請選擇 &apos;no FAT&apos;!</translation>
     </message>
     <message>
         <source>OK</source>
@@ -157,6 +205,36 @@
     </message>
 </context>
 <context>
+    <name>PermissionNotice</name>
+    <message>
+        <source>Could not read %1: %2.</source>
+        <translation>無法讀取 %1: %2。</translation>
+    </message>
+    <message>
+        <source>The system&apos;s disk service (UDisks2) did not grant read access: %1.</source>
+        <translation>系統的磁碟服務 (UDisks2) 未授予讀取權限: %1。</translation>
+    </message>
+    <message>
+        <source>Open an image of the disk instead.</source>
+        <translation>請改為開啟磁碟的映像檔。</translation>
+    </message>
+    <message>
+        <source>Choose &quot;Rescan drives&quot; and allow access when the system asks for your password, or open an image of the disk.</source>
+        <translation>請選擇「重新尋找磁碟機」，並在系統要求輸入密碼時允許存取，或者開啟磁碟的映像檔。</translation>
+    </message>
+    <message>
+        <source>Run the program with the rights to read disks (for example as a member of the group &quot;disk&quot;), or open an image of the disk.</source>
+        <translation>請以有權讀取磁碟的身分 (例如 &quot;disk&quot; 群組的成員) 執行本程式，或者開啟磁碟的映像檔。</translation>
+    </message>
+</context>
+<context>
+    <name>PictureView</name>
+    <message>
+        <source>This file is no picture that can be shown.</source>
+        <translation>此檔案不是可以顯示的圖片。</translation>
+    </message>
+</context>
+<context>
     <name>ProgressDialog</name>
     <message>
         <source>Cancel</source>
@@ -187,6 +265,57 @@
     <message>
         <source>Size to scan:</source>
         <translation>掃描大小:</translation>
+    </message>
+</context>
+<context>
+    <name>SaveNotice</name>
+    <message>
+        <source>Files saved: %1</source>
+        <translation>已儲存的檔案: %1</translation>
+    </message>
+    <message>
+        <source>Files not saved (they could not be read or written): %1</source>
+        <translation>未儲存的檔案 (無法讀取或寫入): %1</translation>
+    </message>
+    <message>
+        <source>Files and folders kept as they were (not replaced): %1</source>
+        <translation>保持原樣的檔案和資料夾 (未取代): %1</translation>
+    </message>
+    <message>
+        <source>Sectors that could not be read, saved as zeros: %1</source>
+        <translation>無法讀取、以零儲存的磁區: %1</translation>
+    </message>
+    <message>
+        <source>The target drive is full: the save stopped there.</source>
+        <translation>目標磁碟機已滿: 儲存在此停止。</translation>
+    </message>
+    <message>
+        <source>The save was cancelled.</source>
+        <translation>儲存已取消。</translation>
+    </message>
+    <message>
+        <source>Files saved short, their data ending before their size: %1 (%2 bytes missing)</source>
+        <translation>儲存不完整的檔案 (資料在其大小之前結束): %1 (缺少 %2 位元組)</translation>
+    </message>
+    <message>
+        <source>The save stopped at a read error; the file being saved was removed.</source>
+        <translation>儲存在讀取錯誤處停止; 正在儲存的檔案已刪除。</translation>
+    </message>
+    <message>
+        <source>Save finished</source>
+        <translation>儲存完成</translation>
+    </message>
+    <message>
+        <source>Save incomplete</source>
+        <translation>儲存未完成</translation>
+    </message>
+    <message>
+        <source>Saved into %1</source>
+        <translation>已儲存到 %1</translation>
+    </message>
+    <message>
+        <source>Open folder</source>
+        <translation>開啟資料夾</translation>
     </message>
 </context>
 <context>
@@ -238,8 +367,8 @@
         <translation>尋找</translation>
     </message>
     <message>
-        <source>Use file mask to search for all files that match the file mask (e.g. '*NOTE*.TXT' will search all .TXT-files including the word 'NOTE' )</source>
-        <translation>使用檔案遮罩尋找與之相符的所有檔案 (例如 '*NOTE*.TXT' 會尋找名稱中含有 'NOTE' 的所有 .TXT 檔案)</translation>
+        <source>Use file mask to search for all files that match the file mask (e.g. &apos;*NOTE*.TXT&apos; will search all .TXT-files including the word &apos;NOTE&apos; )</source>
+        <translation>使用檔案遮罩尋找與之相符的所有檔案 (例如 &apos;*NOTE*.TXT&apos; 會尋找名稱中含有 &apos;NOTE&apos; 的所有 .TXT 檔案)</translation>
     </message>
     <message>
         <source>Name:</source>
@@ -611,6 +740,18 @@
         <source>&amp;Help</source>
         <translation>說明(&amp;H)</translation>
     </message>
+    <message>
+        <source>&amp;picture...</source>
+        <translation>圖片(&amp;P)...</translation>
+    </message>
+    <message>
+        <source>View file as picture</source>
+        <translation>以圖片檢視檔案</translation>
+    </message>
+    <message>
+        <source>View as p&amp;icture...</source>
+        <translation>以圖片檢視(&amp;I)...</translation>
+    </message>
 </context>
 <context>
     <name>TOptionsDialog</name>
@@ -799,8 +940,8 @@
         <translation>邏輯磁碟機 (Win9x)</translation>
     </message>
     <message>
-        <source>Use Windows 'absolute read' services (INT25) </source>
-        <translation>使用 Windows '絕對讀取' 服務 (INT25) </translation>
+        <source>Use Windows &apos;absolute read&apos; services (INT25) </source>
+        <translation>使用 Windows &apos;絕對讀取&apos; 服務 (INT25) </translation>
     </message>
     <message>
         <source>Enable read-ahead caching</source>
@@ -815,8 +956,8 @@
         <translation>警告</translation>
     </message>
     <message>
-        <source>If you save the options any lost or deleted data<byte value="xd" />on the system drive may be overwritten!<byte value="xd" /><byte value="xd" />Are you sure to proceed?</source>
-        <translation>如果儲存選項，系統磁碟機上遺失或刪除的資料<byte value="xd" />可能會被覆寫!<byte value="xd" /><byte value="xd" />確定要繼續嗎?</translation>
+        <source>If you save the options any lost or deleted data<byte value="xd"/>on the system drive may be overwritten!<byte value="xd"/><byte value="xd"/>Are you sure to proceed?</source>
+        <translation>如果儲存選項，系統磁碟機上遺失或刪除的資料<byte value="xd"/>可能會被覆寫!<byte value="xd"/><byte value="xd"/>確定要繼續嗎?</translation>
     </message>
     <message>
         <source>Error</source>
@@ -840,6 +981,10 @@
     <message>
         <source>View as hex: </source>
         <translation>以十六進位檢視: </translation>
+    </message>
+    <message>
+        <source>View as picture: </source>
+        <translation>以圖片檢視: </translation>
     </message>
 </context>
 <context>
@@ -865,8 +1010,8 @@
         <translation>要寫入的資料由以下來源的對應叢集決定:</translation>
     </message>
     <message>
-        <source>Note: Select 'no FAT' if data has been deleted or drive has been quick-formatted!</source>
-        <translation>注意: 如果資料已被刪除或磁碟機已被快速格式化，請選擇 'no FAT'!</translation>
+        <source>Note: Select &apos;no FAT&apos; if data has been deleted or drive has been quick-formatted!</source>
+        <translation>注意: 如果資料已被刪除或磁碟機已被快速格式化，請選擇 &apos;no FAT&apos;!</translation>
     </message>
     <message>
         <source>Notice: It is recommended to save the lost/deleted data on another drive! Otherwise other lost/deleted data could be overwritten.</source>
@@ -892,8 +1037,8 @@
         <translation>選擇邏輯磁碟機</translation>
     </message>
     <message>
-        <source>Select your files in folder 'Deleted'</source>
-        <translation>在資料夾 'Deleted' 中選取您的檔案</translation>
+        <source>Select your files in folder &apos;Deleted&apos;</source>
+        <translation>在資料夾 &apos;Deleted&apos; 中選取您的檔案</translation>
     </message>
     <message>
         <source>Save your files</source>
@@ -908,8 +1053,8 @@
         <translation>(如果資料因快速格式化、系統當機等原因遺失)</translation>
     </message>
     <message>
-        <source>Select your files in folder 'Lost'</source>
-        <translation>在資料夾 'Lost' 中選取您的檔案</translation>
+        <source>Select your files in folder &apos;Lost&apos;</source>
+        <translation>在資料夾 &apos;Lost&apos; 中選取您的檔案</translation>
     </message>
     <message>
         <source>Find lost drive</source>
@@ -928,8 +1073,8 @@
         <translation>尋找邏輯磁碟機</translation>
     </message>
     <message>
-        <source>Select your files in folder 'Root'</source>
-        <translation>在資料夾 'Root' 中選取您的檔案</translation>
+        <source>Select your files in folder &apos;Root&apos;</source>
+        <translation>在資料夾 &apos;Root&apos; 中選取您的檔案</translation>
     </message>
 </context>
 </TS>

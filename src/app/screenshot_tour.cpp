@@ -60,6 +60,7 @@ class Tour {
       ViewAFile(window);
       FindFiles(window);
       window.OptionsCommand();
+      PhotosAsPictures(window);
     }
     // Once more in Japanese: the welcome dialog and the main window.
     japanese_ = true;
@@ -80,8 +81,9 @@ class Tour {
  private:
   std::vector<std::string> Missing() const {
     const std::vector<std::string> expected{
-        "splash",      "welcome",        "drive-dialog", "main-window", "progress-window",
-        "viewer",      "find-dialog",    "options-dialog", "welcome-ja", "main-window-ja"};
+        "splash",         "welcome",           "drive-dialog", "main-window",
+        "progress-window", "save-notice",      "viewer",       "find-dialog",
+        "options-dialog", "main-window-icons", "welcome-ja",   "main-window-ja"};
     std::vector<std::string> missing;
     for (const auto& name : expected) {
       if (written_.contains(name)) continue;
@@ -118,9 +120,9 @@ class Tour {
     }
     if (auto* drives = qobject_cast<ui::DriveDialog*>(&dialog)) {
       drives->Pages()->setCurrentIndex(static_cast<int>(ui::DriveDialog::Page::Logical));
-      drives->LogicalList()->setCurrentRow(0);
+      drives->LogicalList()->setCurrentRow(RowOf(*drives->LogicalList(), wantedDrive_));
       drives->UpdateButtons();
-      if (!japanese_) ShowAndGrab(*drives, "drive-dialog");
+      if (!japanese_ && !written_.contains("drive-dialog")) ShowAndGrab(*drives, "drive-dialog");
       drives->hide();
       return QDialog::Accepted;
     }
@@ -140,7 +142,14 @@ class Tour {
       options->hide();
       return QDialog::Rejected;
     }
-    if (qobject_cast<QMessageBox*>(&dialog) != nullptr) return QMessageBox::Yes;
+    if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
+      if (box->objectName() == QStringLiteral("SaveNotice")) {
+        ShowAndGrab(*box, "save-notice");
+        box->hide();
+        return QMessageBox::Ok;
+      }
+      return QMessageBox::Yes;
+    }
     return QDialog::Rejected;
   }
 
@@ -189,8 +198,44 @@ class Tour {
     Settle(300);
   }
 
+  // The row of the first drive whose text holds part (the first row when none does).
+  static int RowOf(const QListWidget& list, const QString& part) {
+    for (int row = 0; row < list.count(); ++row) {
+      if (!part.isEmpty() && list.item(row)->text().contains(part)) return row;
+    }
+    return 0;
+  }
+
+  // The camera card's photos in the large-icon view, each shown as its picture.
+  void PhotosAsPictures(ui::TMainForm& window) {
+    wantedDrive_ = QStringLiteral("CAMERA");
+    window.DriveCommand();
+    wantedDrive_.clear();
+    if (window.Mode() != 2) return;
+    window.SetListStyle(ui::TMainForm::ListStyle::LargeIcons);
+    QModelIndex node = window.TopNode(ui::TopFolder::Root);
+    for (const char* name : {"DCIM", "100PHOTO"}) {
+      window.TreeView()->expand(node);
+      const auto& model = window.TreeModel();
+      for (int row = 0; row < model.rowCount(node); ++row) {
+        const QModelIndex child = model.index(row, 0, node);
+        if (child.data().toString() == QLatin1String(name)) {
+          node = child;
+          break;
+        }
+      }
+    }
+    window.TreeView()->selectionModel()->setCurrentIndex(node,
+                                                         QItemSelectionModel::ClearAndSelect);
+    Settle(400);
+    for (int i = 0; i < 50 && !window.Thumbnails().Idle(); ++i) Settle(100);
+    Settle(200);
+    Grab(window, "main-window-icons");
+  }
+
   fs::path folder_;
   fs::path saveFolder_;
+  QString wantedDrive_;
   bool japanese_ = false;
   std::set<std::string> written_;
 };

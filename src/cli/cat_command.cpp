@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/drive_search.h"
 #include "cli/global_options.h"
@@ -18,24 +19,22 @@ namespace {
 struct CatArguments {
   DriveSearchOptions DriveSearch;
   std::size_t Drive = 1;
-  std::optional<unsigned> Fat;
+  std::optional<std::string> Fat;
   std::string Image;
   std::string Path;
 };
 
-// The mode the view commands preselect: consecutive clusters under Deleted, where the chains are
-// gone, the drive's own FAT copy elsewhere.
-std::optional<std::uint8_t> FatModeFor(const CatArguments& arguments, const fat::TFATdrive& drive,
-                                       const ItemLocation& location) {
-  if (!arguments.Fat) {
-    return location.IncludeDeleted() ? fat::kConsecutiveClusters : drive.FATCopy;
+// Copies the stream to standard output; false after saying why it could not be written.
+bool CopyToOutput(fat::TFATStream& stream) {
+  std::vector<std::byte> buffer(1 << 20);
+  for (;;) {
+    const std::size_t got = stream.Read(buffer);
+    if (got == 0) return true;
+    if (std::fwrite(buffer.data(), 1, got, stdout) != got) {
+      PrintError("cannot write to standard output");
+      return false;
+    }
   }
-  if (*arguments.Fat > drive.FatCopies) {
-    PrintError("--fat " + std::to_string(*arguments.Fat) + ": the drive has " +
-               std::to_string(drive.FatCopies) + " FAT copies (0 reads consecutive clusters)");
-    return std::nullopt;
-  }
-  return static_cast<std::uint8_t>(*arguments.Fat);
 }
 
 int Run(const CatArguments& arguments, const GlobalOptions& global) {
@@ -52,46 +51,46 @@ int Run(const CatArguments& arguments, const GlobalOptions& global) {
     PrintError("'" + arguments.Path + "' is not a file");
     return kExitBadInput;
   }
-  const auto fatMode = FatModeFor(arguments, *drive, location);
+  const auto fatMode = ChosenFatMode(arguments.Fat, *drive, location.IncludeDeleted());
   if (!fatMode) return kExitBadInput;
 
   const std::uint64_t unreadableBefore =
       drive->UnreadableDataSectors() + drive->Device->ZeroFilledSectors();
   fat::TFATStream stream(*drive, *fatMode, file->Size, file->FirstCluster);
-  std::vector<std::byte> buffer(1 << 20);
-  while (stream.Position() < stream.Size()) {
-    const std::size_t got = stream.Read(buffer);
-    if (got == 0) {
-      PrintError("'" + arguments.Path + "' could not be read to its end");
-      return kExitFailure;
-    }
-    if (std::fwrite(buffer.data(), 1, got, stdout) != got) {
-      PrintError("cannot write to standard output");
-      return kExitFailure;
-    }
-  }
+  const bool written = CopyToOutput(stream);
   std::fflush(stdout);
+  if (!written) return kExitFailure;
   const std::uint64_t unreadable =
       drive->UnreadableDataSectors() + drive->Device->ZeroFilledSectors() - unreadableBefore;
+  // Whatever kept the bytes from being the file's own is said, and the status is not 0.
+  bool whole = true;
+  if (stream.Aborted()) {
+    PrintError("stopped at a read error; the output is incomplete");
+    return kExitFailure;
+  }
   if (unreadable > 0) {
     PrintError(std::to_string(unreadable) + " sectors could not be read and are given as zeros");
+    whole = false;
   }
-  return kExitOk;
+  if (stream.MissingBytes() > 0) {
+    PrintError("the file's data ends at " + std::string(fat::ChainEndText(stream.End())) + "; " +
+               std::to_string(stream.MissingBytes()) + " of its " + std::to_string(file->Size) +
+               " bytes are missing");
+    whole = false;
+  }
+  return whole ? kExitOk : kExitFailure;
 }
 
 }  // namespace
 
 void AddCatCommand(CLI::App& app, const GlobalOptions& global, int& exitCode) {
   auto arguments = std::make_shared<CatArguments>();
-  CLI::App* command =
-      app.add_subcommand("cat", "Write the bytes of a file of a disk image to standard output");
-  command->add_option("--drive", arguments->Drive, "Drive number, as drives lists it (default 1)")
-      ->check(CLI::PositiveNumber);
-  command->add_option("--fat", arguments->Fat,
-                      "0 reads consecutive clusters, n follows FAT copy n (default: 0 under "
-                      "Deleted, the drive's FAT copy elsewhere)");
-  command->add_option("IMAGE", arguments->Image, "Disk or volume image file")->required();
-  command->add_option("PATH", arguments->Path, "File from a top folder, e.g. Root/DOCS/A.TXT")
+  CLI::App* command = AddCommand(app, "cat", "Write the bytes of a file to standard output");
+  AddDriveOption(*command, arguments->Drive);
+  AddFatOption(*command, arguments->Fat);
+  command->add_option("IMAGE", arguments->Image, "The disk or volume image (or device) to read")
+      ->required();
+  command->add_option("PATH", arguments->Path, "The file, from a top folder: Root/DOCS/A.TXT")
       ->required();
   AddDriveSearchOption(*command, arguments->DriveSearch);
   command->callback([arguments, &global, &exitCode] { exitCode = Run(*arguments, global); });

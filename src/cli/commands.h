@@ -18,5 +18,7 @@ void AddListCommand(CLI::App& app, const GlobalOptions& global, int& exitCode);
 void AddCatCommand(CLI::App& app, const GlobalOptions& global, int& exitCode);
 // save: files and folders into a target folder.
 void AddSaveCommand(CLI::App& app, const GlobalOptions& global, int& exitCode);
+// image: a disk copied into an image file, with a map of what could not be read.
+void AddImageCommand(CLI::App& app, const GlobalOptions& global, int& exitCode);
 
 }  // namespace vestrand::cli

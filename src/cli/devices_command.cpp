@@ -1,3 +1,4 @@
+#include "cli/command_line.h"
 #include "cli/commands.h"
 
 #include <iostream>
@@ -88,9 +89,9 @@ int Run(const DevicesArguments& arguments, const GlobalOptions& global) {
 
 void AddDevicesCommand(CLI::App& app, const GlobalOptions& global, int& exitCode) {
   auto arguments = std::make_shared<DevicesArguments>();
-  CLI::App* command = app.add_subcommand(
-      "devices", "List the disks and FAT volumes of this machine and the images given");
-  command->add_flag("--json", arguments->Json, "Print a JSON array instead of a table");
+  CLI::App* command = AddCommand(
+      app, "devices", "List the disks and FAT volumes of this machine and the images given");
+  command->add_flag("--json", arguments->Json, "Print JSON instead of a table");
   command->add_flag("--images-only", arguments->ImagesOnly,
                     "List only the images given, not the machine's devices");
   command->add_option("IMAGE", arguments->Images, "Disk or volume image files to list as well");

@@ -1,5 +1,6 @@
 #include "cli/drive_search.h"
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -52,7 +53,10 @@ bool RunDriveSearch(Session& session, const DriveSearchOptions& options) {
     ranges.push_back(*range);
   }
   for (std::size_t i = 0; i < devices.Count(); ++i) {
-    fat::FindLostDrives(devices.Items(i), session.Drives(), ranges[i], session.Progress());
+    disk::TDevice& device = devices.Items(i);
+    const std::uint64_t unreadableBefore = device.ZeroFilledSectors();
+    fat::FindLostDrives(device, session.Drives(), ranges[i], session.Progress());
+    ReportUnreadable("the lost drive search", device.ZeroFilledSectors() - unreadableBefore);
   }
   return true;
 }

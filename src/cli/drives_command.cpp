@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/drive_search.h"
 #include "cli/global_options.h"
@@ -22,10 +23,14 @@ struct DrivesArguments {
 
 int FatBits(fat::FatType type) {
   switch (type) {
-    case fat::FatType::Fat12: return 12;
-    case fat::FatType::Fat16: return 16;
-    case fat::FatType::Fat32: return 32;
-    case fat::FatType::Unknown: break;
+    case fat::FatType::Fat12:
+      return 12;
+    case fat::FatType::Fat16:
+      return 16;
+    case fat::FatType::Fat32:
+      return 32;
+    case fat::FatType::Unknown:
+      break;
   }
   return 0;
 }
@@ -108,9 +113,9 @@ int Run(const DrivesArguments& arguments, const GlobalOptions& global) {
 
 void AddDrivesCommand(CLI::App& app, const GlobalOptions& global, int& exitCode) {
   auto arguments = std::make_shared<DrivesArguments>();
-  CLI::App* command = app.add_subcommand(
-      "drives", "List the FAT drives of this machine, or of the disk images given");
-  command->add_flag("--json", arguments->Json, "Print a JSON array instead of a table");
+  CLI::App* command =
+      AddCommand(app, "drives", "List the FAT drives of this machine, or of the disk images given");
+  command->add_flag("--json", arguments->Json, "Print JSON instead of a table");
   command
       ->add_flag("--sfdisk", arguments->Sfdisk,
                  "Print an sfdisk script of a partition table for the FAT drives of the one disk "

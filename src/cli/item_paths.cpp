@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "cli/session.h"
+#include "disk/helpers.h"
 
 namespace vestrand::cli {
 namespace {
@@ -21,16 +22,22 @@ std::vector<std::string_view> Split(std::string_view path) {
 
 fat::TFATDirectory* TopFolder(fat::TFATdrive& drive, std::string_view name) {
   for (fat::TFATDirectory* top : {drive.Root(), drive.Deleted(), drive.Lost(), drive.Searched()}) {
-    if (top != nullptr && top->Name == name) return top;
+    if (top != nullptr && disk::FoldCase(top->Name) == disk::FoldCase(name)) return top;
   }
   return nullptr;
 }
 
+// The item of that name: the one shown exactly so, or else one whose name differs only in case,
+// since FAT names are compared without regard to case.
 disk::TCustomItem* Child(fat::TFATDirectory& folder, std::string_view name, bool includeDeleted) {
   EnsureRead(folder, includeDeleted);
   if (!folder.Items) return nullptr;
   for (const auto& item : *folder.Items) {
     if (item->DisplayName() == name) return item.get();
+  }
+  const std::string folded = disk::FoldCase(name);
+  for (const auto& item : *folder.Items) {
+    if (disk::FoldCase(item->DisplayName()) == folded) return item.get();
   }
   return nullptr;
 }

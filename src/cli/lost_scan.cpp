@@ -26,29 +26,43 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> ParseRange(std::string_vi
 
 void AddLostScanOptions(CLI::App& command, LostScanOptions& options) {
   // A flag, so that a value is only taken as --find-lost=FIRST-LAST and never from the next word.
-  options.FindLost = command.add_flag("--find-lost{" + std::string(kWholeVolume) + "}",
-                                      options.Range,
-                                      "First find lost folders and files (--find-lost=FIRST-LAST: "
-                                      "in those clusters only), then look in Lost");
+  options.FindLost = command
+                         .add_flag("--find-lost{" + std::string(kWholeVolume) + "}", options.Range,
+                                   "First look for lost folders and files in the whole volume, "
+                                   "or in clusters FIRST to LAST, and put them under Lost")
+                         ->option_text("[=FIRST-LAST]");
   command.add_flag("--no-lost-files", options.NoLostFiles,
-                   "With --find-lost: look for lost folders only, not for files by signature");
+                   "With --find-lost: look for lost folders only, not for files by their type");
 }
 
 bool RunLostScan(Session& session, fat::TFATdrive& drive, const LostScanOptions& options) {
   if (options.FindLost == nullptr || options.FindLost->count() == 0) return true;
-  fat::ClusterRange range{2, drive.ClusterCount + 1};
+  const std::uint64_t lastCluster = std::uint64_t{drive.ClusterCount} + 1;
+  fat::ClusterRange range{2, static_cast<std::uint32_t>(lastCluster)};
   if (options.Range != kWholeVolume) {
     const auto parsed = ParseRange(options.Range);
-    if (!parsed || parsed->first > UINT32_MAX || parsed->second > UINT32_MAX) {
-      PrintError("--find-lost=" + options.Range + ": give the clusters as FIRST-LAST, e.g. 2-" +
-                 std::to_string(std::uint64_t{drive.ClusterCount} + 1));
+    if (!parsed || parsed->first < 2 || parsed->first > parsed->second ||
+        parsed->second > lastCluster) {
+      PrintError("--find-lost=" + options.Range + ": give the clusters as FIRST-LAST with " +
+                 "2 <= FIRST <= LAST <= " + std::to_string(lastCluster));
       return false;
     }
     range = {static_cast<std::uint32_t>(parsed->first), static_cast<std::uint32_t>(parsed->second)};
   }
   if (options.NoLostFiles) session.Settings().FindLostFiles = false;
+  const auto unreadable = [&drive] {
+    return drive.UnreadableDataSectors() + drive.Device->ZeroFilledSectors();
+  };
+  const std::uint64_t unreadableBefore = unreadable();
   drive.FindLostData(range, session.Progress());
+  ReportUnreadable("the lost data scan", unreadable() - unreadableBefore);
   return true;
+}
+
+void ReportUnreadable(const std::string& operation, std::uint64_t sectors) {
+  if (sectors == 0) return;
+  PrintError(operation + " could not read " + std::to_string(sectors) +
+             " sectors; they were taken as zeros");
 }
 
 }  // namespace vestrand::cli

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
-
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,5 +29,9 @@ void AddLostScanOptions(CLI::App& command, LostScanOptions& options);
 // Scans the drive when asked to. False (after printing why) when the range is not understood.
 [[nodiscard]] bool RunLostScan(Session& session, fat::TFATdrive& drive,
                                const LostScanOptions& options);
+
+// Says on standard error how many sectors an operation could not read (and took as zeros); says
+// nothing when there were none.
+void ReportUnreadable(const std::string& operation, std::uint64_t sectors);
 
 }  // namespace vestrand::cli

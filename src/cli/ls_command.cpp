@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/drive_search.h"
 #include "cli/global_options.h"
@@ -129,14 +130,14 @@ int Run(const ListArguments& arguments, const GlobalOptions& global) {
 
 void AddListCommand(CLI::App& app, const GlobalOptions& global, int& exitCode) {
   auto arguments = std::make_shared<ListArguments>();
-  CLI::App* command = app.add_subcommand("ls", "List a folder of a drive of a disk image");
-  command->add_flag("--json", arguments->Json, "Print a JSON array instead of a table");
-  command->add_flag("-r,--recursive", arguments->Recursive, "List the sub-folders too");
-  command->add_option("--drive", arguments->Drive, "Drive number, as drives lists it (default 1)")
-      ->check(CLI::PositiveNumber);
-  command->add_option("IMAGE", arguments->Image, "Disk or volume image file")->required();
+  CLI::App* command = AddCommand(app, "ls", "List a folder of a drive");
+  command->add_flag("--json", arguments->Json, "Print JSON instead of a table");
+  command->add_flag("-r,--recursive", arguments->Recursive, "List everything below the folder too");
+  AddDriveOption(*command, arguments->Drive);
+  command->add_option("IMAGE", arguments->Image, "The disk or volume image (or device) to read")
+      ->required();
   command->add_option("FOLDER", arguments->Folder,
-                      "Folder from a top folder, e.g. Root, Deleted/DOCS (default Root)");
+                      "The folder, from a top folder: Root, Deleted/DOCS, Lost (default Root)");
   AddLostScanOptions(*command, arguments->Lost);
   AddDriveSearchOption(*command, arguments->DriveSearch);
   command->callback([arguments, &global, &exitCode] { exitCode = Run(*arguments, global); });

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/drive_search.h"
 #include "cli/global_options.h"
@@ -24,9 +25,10 @@ struct SaveArguments {
   DriveSearchOptions DriveSearch;
   LostScanOptions Lost;
   std::size_t Drive = 1;
-  std::optional<unsigned> Fat;
+  std::optional<std::string> Fat;
   std::optional<ReplacePolicy> Overwrite;
   bool KeepTimes = true;
+  bool Partial = false;
   std::string Target;
   std::string Image;
   std::vector<std::string> Paths;
@@ -54,44 +56,49 @@ std::optional<std::vector<SaveGroup>> Locate(fat::TFATdrive& drive,
   return ordered;
 }
 
-std::optional<std::uint8_t> FatMode(const SaveArguments& arguments, const fat::TFATdrive& drive,
-                                    bool deletedMode) {
-  if (!arguments.Fat) return deletedMode ? fat::kConsecutiveClusters : drive.FATCopy;
-  if (*arguments.Fat > drive.FatCopies) {
-    PrintError("--fat " + std::to_string(*arguments.Fat) + ": the drive has " +
-               std::to_string(drive.FatCopies) + " FAT copies (0 reads consecutive clusters)");
-    return std::nullopt;
-  }
-  return static_cast<std::uint8_t>(*arguments.Fat);
+std::string Count(std::uint64_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
 void Summarise(const fat::SaveReport& report, const fs::path& target) {
-  std::cerr << "Saved " << report.FilesSaved << (report.FilesSaved == 1 ? " file" : " files")
-            << " to " << target.string();
+  std::cerr << "Saved " << Count(report.FilesSaved, "file", "files") << " to " << target.string();
   if (report.ItemsKept > 0) std::cerr << "; " << report.ItemsKept << " kept as they were";
   if (report.FilesFailed > 0) std::cerr << "; " << report.FilesFailed << " could not be saved";
+  if (report.FilesShort > 0) {
+    std::cerr << "; " << Count(report.FilesShort, "file is", "files are") << " short: "
+              << report.BytesMissing << " bytes are missing where their chains end";
+  }
   if (report.UnreadableSectors > 0) {
     std::cerr << "; " << report.UnreadableSectors
               << " sectors could not be read and were saved as zeros";
   }
   if (report.OutOfSpace) std::cerr << "; stopped: not enough free space";
+  if (report.Aborted) std::cerr << "; stopped at a read error (the file being saved was removed)";
+  if (report.Cancelled) std::cerr << "; cancelled";
   std::cerr << ".\n";
 }
 
-fat::SaveReport& operator+=(fat::SaveReport& total, const fat::SaveReport& part) {
-  total.FilesSaved += part.FilesSaved;
-  total.ItemsKept += part.ItemsKept;
-  total.FilesFailed += part.FilesFailed;
-  total.UnreadableSectors += part.UnreadableSectors;
-  total.OutOfSpace = total.OutOfSpace || part.OutOfSpace;
-  total.Cancelled = total.Cancelled || part.Cancelled;
-  return total;
+// The target folder as an absolute path, created when missing; empty after saying why it cannot be
+// used.
+std::optional<fs::path> PrepareTarget(const std::string& given) {
+  std::error_code error;
+  const fs::path target = fs::absolute(given, error);
+  if (!error) fs::create_directories(target, error);
+  if (!error && !fs::is_directory(target, error) && !error) {
+    error = std::make_error_code(std::errc::not_a_directory);
+  }
+  if (error) {
+    PrintError("cannot use '" + given + "' as the target folder: " + error.message());
+    return std::nullopt;
+  }
+  return target;
 }
 
 int Run(const SaveArguments& arguments, const GlobalOptions& global) {
   const ReplacePolicy overwrite = arguments.Overwrite.value_or(
       TerminalPrompts::CanAsk() ? ReplacePolicy::Ask : ReplacePolicy::None);
   Session session(global, overwrite);
+  session.Prompts().SaveWhatFits(arguments.Partial);
   int failure = kExitOk;
   fat::TFATdrive* drive =
       session.OpenDrive(arguments.Image, arguments.Drive, failure,
@@ -101,23 +108,18 @@ int Run(const SaveArguments& arguments, const GlobalOptions& global) {
   const auto groups = Locate(*drive, arguments.Paths, failure);
   if (!groups) return failure;
 
-  std::error_code error;
-  const fs::path target = fs::absolute(arguments.Target, error);
-  fs::create_directories(target, error);
-  if (!fs::is_directory(target, error)) {
-    PrintError("cannot use '" + arguments.Target + "' as the target folder");
-    return kExitBadInput;
-  }
+  const auto target = PrepareTarget(arguments.Target);
+  if (!target) return kExitBadInput;
   fat::SaveReport total;
   for (const SaveGroup& group : *groups) {
-    const auto mode = FatMode(arguments, *drive, group.DeletedMode);
+    const auto mode = ChosenFatMode(arguments.Fat, *drive, group.DeletedMode);
     if (!mode) return kExitBadInput;
-    fat::SaveOperation save(*drive, {target, *mode, group.DeletedMode, arguments.KeepTimes},
+    fat::SaveOperation save(*drive, {*target, *mode, group.DeletedMode, arguments.KeepTimes},
                             session.Progress());
     total += save.SaveSelected(group.Items);
-    if (total.OutOfSpace) break;
+    if (total.OutOfSpace || total.Aborted || total.Cancelled) break;
   }
-  Summarise(total, target);
+  Summarise(total, *target);
   return total.Complete() ? kExitOk : kExitFailure;
 }
 
@@ -125,29 +127,34 @@ int Run(const SaveArguments& arguments, const GlobalOptions& global) {
 
 void AddSaveCommand(CLI::App& app, const GlobalOptions& global, int& exitCode) {
   auto arguments = std::make_shared<SaveArguments>();
-  CLI::App* command = app.add_subcommand(
-      "save", "Save files and folders of a disk image into a folder, byte for byte");
-  command->add_option("--drive", arguments->Drive, "Drive number, as drives lists it (default 1)")
-      ->check(CLI::PositiveNumber);
-  command->add_option("--fat", arguments->Fat,
-                      "0 reads consecutive clusters, n follows FAT copy n (default: 0 under "
-                      "Deleted, the drive's FAT copy elsewhere)");
+  CLI::App* command = AddCommand(
+      app, "save",
+      "Save files and folders into a folder (on another drive than the one examined), byte for "
+      "byte; folders with everything below them");
+  AddDriveOption(*command, arguments->Drive);
+  AddFatOption(*command, arguments->Fat);
   const std::map<std::string, ReplacePolicy> policies{
       {"ask", ReplacePolicy::Ask}, {"all", ReplacePolicy::All}, {"none", ReplacePolicy::None}};
   command
       ->add_option("--overwrite", arguments->Overwrite,
-                   "Files and folders that exist in the target: ask (the default on a terminal), "
-                   "all (replace), none (keep them; the default otherwise)")
-      ->transform(CLI::CheckedTransformer(policies, CLI::ignore_case));
+                   "Files that exist in the target already: ask (the default when typing at a "
+                   "terminal), all (replace them), none (keep them; the default otherwise). "
+                   "Folders that exist are always saved into")
+      ->option_text("WHICH")
+      ->transform(CLI::CheckedTransformer(policies, CLI::ignore_case).description(""));
+  command->add_flag("--partial", arguments->Partial,
+                    "When the files chosen do not all fit on the target, save as many as fit "
+                    "(without it, nothing is saved then)");
   command->add_flag("--keep-times,!--no-keep-times", arguments->KeepTimes,
-                    "Give saved files the modification time on the disk (default on)");
-  command->add_option("-o,--output", arguments->Target, "Target folder (created if missing)")
+                    "Give saved files the modification time they have on the disk (the default)");
+  command->add_option("-o,--output", arguments->Target, "The target folder (created if missing)")
+      ->option_text("FOLDER")
       ->required();
-  command->add_option("IMAGE", arguments->Image, "Disk or volume image file")->required();
+  command->add_option("IMAGE", arguments->Image, "The disk or volume image (or device) to read")
+      ->required();
   command
       ->add_option("PATH", arguments->Paths,
-                   "Items to save, as ls shows them: Deleted/DOCS, Root/A.TXT, ... (folders with "
-                   "everything below them)")
+                   "What to save, as ls shows it: Deleted/DOCS, Root/A.TXT, Lost ...")
       ->required();
   AddLostScanOptions(*command, arguments->Lost);
   AddDriveSearchOption(*command, arguments->DriveSearch);

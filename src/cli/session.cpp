@@ -16,6 +16,8 @@ Session::Session(const GlobalOptions& options, ReplacePolicy replace)
       devices_(layers_),
       drives_(context_),
       imageSectorSize_(options.ImageSectorSize) {
+  prompts_.SetProgressLine(&progressView_);
+  progress_.TextWording = disk::Wording::English;
   LoadSettings(options);
 }
 
@@ -46,7 +48,7 @@ bool Session::ScanDevices(const std::vector<std::string>& images, bool includeSy
   }
   if (!report.ImageProblems.empty()) {
     const auto& problem = report.ImageProblems.front();
-    PrintError("cannot read '" + problem.Path + "': " + problem.Error.Message());
+    PrintError(disk::ProblemText(problem));
     return false;
   }
   if (const auto message = report.PermissionMessage()) PrintError(*message);

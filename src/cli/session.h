@@ -56,6 +56,7 @@ class Session {
   [[nodiscard]] fat::TDriveList& Drives() { return drives_; }
   [[nodiscard]] disk::TStatusDialog& Progress() { return progress_; }
   [[nodiscard]] disk::EngineSettings& Settings() { return settings_; }
+  [[nodiscard]] TerminalPrompts& Prompts() { return prompts_; }
 
  private:
   void LoadSettings(const GlobalOptions& options);
@@ -66,7 +67,7 @@ class Session {
   disk::DebugLog log_;
   disk::DebugTrace trace_{log_};
   disk::EngineSettings settings_;
-  disk::EngineContext context_{prompts_, trace_, settings_};
+  disk::EngineContext context_{prompts_, trace_, settings_, disk::Wording::English};
   disk::SectorLayers layers_;
   disk::TDeviceList devices_;
   fat::TDriveList drives_;

@@ -18,6 +18,8 @@ class TerminalProgress final : public disk::ProgressView {
   void ShowBar(bool visible, int percent) override;
   void ShowTimeLeft(const std::string& text) override;
   void SetVisible(bool visible) override;
+  // Clears the line so that other output can take it; the next change draws it again.
+  void Interrupt() { Clear(); }
 
  private:
   void Draw();

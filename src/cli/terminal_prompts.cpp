@@ -6,10 +6,12 @@
 #include <cctype>
 #include <iostream>
 
+#include "cli/terminal_progress.h"
+
 namespace vestrand::cli {
 namespace {
 
-constexpr int kMostRetries = 3;
+constexpr std::uint32_t kMostRetries = 3;
 
 // Message texts use CR line ends; a terminal wants LF alone.
 std::string ForTerminal(std::string text) {
@@ -30,19 +32,14 @@ char Choose(const std::string& question, const std::string& options) {
   }
 }
 
-// The message in plain words where the engine's own text is meant for the desktop program.
-std::string Wording(const disk::Message& message) {
-  const std::string subject = "'" + message.Subject + "'";
-  switch (message.Topic) {
-    case disk::MessageTopic::CannotCreateFolder: return "cannot create the folder " + subject;
-    case disk::MessageTopic::NotEnoughSpace: return "not enough free space to save " + subject;
-    case disk::MessageTopic::CannotReadSource: return "cannot read " + subject;
-    case disk::MessageTopic::CannotWriteTarget: return "cannot write " + subject;
-    case disk::MessageTopic::FileExists: return subject + " exists already";
-    case disk::MessageTopic::FolderExists: return "the folder " + subject + " exists already";
-    case disk::MessageTopic::General: break;
-  }
-  return message.Caption + ": " + ForTerminal(message.Text);
+// "sectors 2048-2175 of disk.img (Input/output error)"
+std::string Where(const disk::ReadError& error) {
+  const std::uint64_t last = error.FirstSector + std::max<std::uint32_t>(error.Sectors, 1) - 1;
+  const std::string sectors = error.FirstSector == last
+                                  ? "sector " + std::to_string(last)
+                                  : "sectors " + std::to_string(error.FirstSector) + "-" +
+                                        std::to_string(last);
+  return sectors + " of " + error.Device + " (" + error.Reason + ")";
 }
 
 }  // namespace
@@ -52,51 +49,74 @@ bool TerminalPrompts::CanAsk() { return isatty(STDIN_FILENO) != 0; }
 TerminalPrompts::TerminalPrompts(ReadErrorPolicy readErrors, ReplacePolicy replace)
     : readErrors_(readErrors), replace_(replace) {}
 
-disk::ReadErrorAnswer TerminalPrompts::AskReadError(const std::string& caption,
-                                                    const std::string& text) {
-  std::cerr << caption << "\n" << ForTerminal(text) << "\n";
+void TerminalPrompts::Say(const std::string& line) {
+  if (progress_ != nullptr) progress_->Interrupt();
+  std::cerr << "vestrand-cli: " << line << "\n";
+}
+
+bool TerminalPrompts::ContinuesLastRun(const disk::ReadError& error) const {
+  return error.Device == runDevice_ && error.FirstSector == runEnd_;
+}
+
+disk::ReadErrorAnswer TerminalPrompts::AskReadError(const disk::ReadError& error) {
+  // A run of failed pieces one after another is told about once; a retry of the same piece is
+  // told about only when it is given up.
+  const bool told = ContinuesLastRun(error) || error.Attempt > 1;
+  runDevice_ = error.Device;
+  runEnd_ = error.FirstSector + error.Sectors;
   switch (readErrors_) {
     case ReadErrorPolicy::Abort:
-      std::cerr << "(given up: --on-read-error=abort)\n";
+      Say("cannot read " + Where(error) + "; stopping (--on-read-error abort)");
       return disk::ReadErrorAnswer::Abort;
     case ReadErrorPolicy::Ignore:
-      std::cerr << "(ignored: the unreadable sectors are read as zeros)\n";
+      if (!told) Say("cannot read " + Where(error) + "; what cannot be read is read as zeros");
       return disk::ReadErrorAnswer::Ignore;
     case ReadErrorPolicy::Retry:
-      retries_ = text == lastFailure_ ? retries_ + 1 : 1;
-      lastFailure_ = text;
-      if (retries_ > kMostRetries) {
-        std::cerr << "(given up after " << kMostRetries << " retries)\n";
-        retries_ = 0;
-        return disk::ReadErrorAnswer::Abort;
+      if (!told) {
+        Say("cannot read " + Where(error) + "; retrying " + std::to_string(kMostRetries) +
+            " times, then what cannot be read is read as zeros");
       }
-      std::cerr << "(retrying)\n";
-      return disk::ReadErrorAnswer::Retry;
+      return error.Attempt <= kMostRetries ? disk::ReadErrorAnswer::Retry
+                                           : disk::ReadErrorAnswer::Ignore;
     case ReadErrorPolicy::Ask: break;
   }
-  switch (Choose("[a]bort, [r]etry, [i]gnore? ", "ari")) {
+  Say((error.Attempt > 1 ? "still cannot read " : "cannot read ") + Where(error));
+  switch (Choose("[a]bort, [r]etry, [i]gnore (read as zeros)? ", "ari")) {
     case 'r': return disk::ReadErrorAnswer::Retry;
     case 'i': return disk::ReadErrorAnswer::Ignore;
     default: return disk::ReadErrorAnswer::Abort;
   }
 }
 
-void TerminalPrompts::ShowMessage(const disk::Message& message) {
-  std::cerr << "vestrand-cli: " << Wording(message) << "\n";
+void TerminalPrompts::ShowMessage(const disk::Message& message) { Say(ForTerminal(message.Text)); }
+
+bool TerminalPrompts::Confirm(const disk::Message& question) {
+  if (question.Id == disk::TextId::TargetTooSmall) {
+    Say(ForTerminal(question.Text) +
+        (saveWhatFits_ ? "; saving as many files as fit (--partial)"
+                       : "; nothing was saved (--partial saves as many files as fit)"));
+    return saveWhatFits_;
+  }
+  if (!CanAsk()) return false;
+  if (progress_ != nullptr) progress_->Interrupt();
+  return Choose("vestrand-cli: " + ForTerminal(question.Text) + "? [y]es, [n]o: ", "ny") == 'y';
 }
 
 disk::ReplaceAnswer TerminalPrompts::AskReplace(const disk::Message& question) {
+  // An existing folder is always saved into; only its files are asked about, one by one.
+  if (question.Id == disk::TextId::FolderExists) {
+    return replace_ == ReplacePolicy::All ? disk::ReplaceAnswer::All : disk::ReplaceAnswer::No;
+  }
   switch (replace_) {
     case ReplacePolicy::All: return disk::ReplaceAnswer::All;
     case ReplacePolicy::None:
-      std::cerr << "vestrand-cli: " << Wording(question) << ", kept (--overwrite=none)\n";
+      Say(ForTerminal(question.Text) + "; kept (--overwrite none)");
       return disk::ReplaceAnswer::No;
     case ReplacePolicy::Ask: break;
   }
-  const std::string what = question.Topic == disk::MessageTopic::FolderExists
-                               ? Wording(question) + "; replace the files in it"
-                               : Wording(question) + "; replace it";
-  switch (Choose(what + "? [y]es, [n]o, [a]ll: ", "nya")) {
+  if (progress_ != nullptr) progress_->Interrupt();
+  switch (Choose("vestrand-cli: " + ForTerminal(question.Text) + "; replace it? [y]es, [n]o, [a]ll: ",
+                 "nya")) {
     case 'y': return disk::ReplaceAnswer::Yes;
     case 'a': return disk::ReplaceAnswer::All;
     default: return disk::ReplaceAnswer::No;

@@ -1,16 +1,19 @@
 // Answers the engine's questions at the terminal, or by a fixed policy when there is none.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "disk/prompts.h"
 
 namespace vestrand::cli {
 
+class TerminalProgress;
+
 // What to do when a sector cannot be read. Retry tries the same piece again a few times and then
-// gives up on it as Abort does.
+// reads what still fails as zeros, as Ignore does.
 enum class ReadErrorPolicy { Ask, Retry, Ignore, Abort };
-// What to do with a file or folder that exists already in the target folder.
+// What to do with a file that exists already in the target folder.
 enum class ReplacePolicy { Ask, All, None };
 
 class TerminalPrompts final : public disk::Prompts {
@@ -20,16 +23,31 @@ class TerminalPrompts final : public disk::Prompts {
   // Ask is only kept when standard input is a terminal.
   [[nodiscard]] static bool CanAsk();
 
-  [[nodiscard]] disk::ReadErrorAnswer AskReadError(const std::string& caption,
-                                                   const std::string& text) override;
+  // The progress line to clear before anything is written, so questions and messages stand on
+  // lines of their own. May be null.
+  void SetProgressLine(TerminalProgress* progress) { progress_ = progress; }
+
+  [[nodiscard]] disk::ReadErrorAnswer AskReadError(const disk::ReadError& error) override;
   void ShowMessage(const disk::Message& message) override;
   [[nodiscard]] disk::ReplaceAnswer AskReplace(const disk::Message& question) override;
+  [[nodiscard]] bool Confirm(const disk::Message& question) override;
+
+  // A save whose files do not all fit on the target saves as many as fit (--partial) instead of
+  // stopping before it writes anything.
+  void SaveWhatFits(bool enabled) { saveWhatFits_ = enabled; }
 
  private:
+  // Writes one line to standard error, after clearing the progress line.
+  void Say(const std::string& line);
+  // True when the failure continues the run of failed sectors told about last.
+  [[nodiscard]] bool ContinuesLastRun(const disk::ReadError& error) const;
+
   ReadErrorPolicy readErrors_;
   ReplacePolicy replace_;
-  std::string lastFailure_;  // the read-error text retried last
-  int retries_ = 0;
+  TerminalProgress* progress_ = nullptr;
+  bool saveWhatFits_ = false;
+  std::string runDevice_;           // the run of failed sectors told about last
+  std::uint64_t runEnd_ = 0;        // its first sector after the run
 };
 
 }  // namespace vestrand::cli

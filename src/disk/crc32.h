@@ -20,8 +20,11 @@ inline constexpr std::array<std::uint32_t, 256> kCrc32Table = [] {
   return table;
 }();
 
-[[nodiscard]] constexpr std::uint32_t Crc32(std::span<const std::byte> bytes) {
-  std::uint32_t crc = 0xFFFFFFFFU;
+// The CRC of bytes; with previous, the CRC of some earlier bytes, the CRC of those followed by
+// these, so a long stretch can be checked piece by piece.
+[[nodiscard]] constexpr std::uint32_t Crc32(std::span<const std::byte> bytes,
+                                            std::uint32_t previous = 0) {
+  std::uint32_t crc = ~previous;
   for (const std::byte b : bytes) {
     crc = kCrc32Table[(crc ^ std::to_integer<std::uint32_t>(b)) & 0xFFU] ^ (crc >> 8);
   }

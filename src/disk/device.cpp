@@ -20,6 +20,7 @@ bool TDevice::ReadThroughLayer(std::uint64_t sector, std::uint16_t count,
   const SectorReadResult result =
       layers_.Layer(AccessMethod).Read(DriveNumber, sector, count, BytesPerSector, prompt, buffer);
   zeroFilledSectors_ += result.ZeroFilledSectors;
+  if (result.Aborted) ++abortedReads_;
   return result.Ok;
 }
 
@@ -53,7 +54,9 @@ bool TDevice::ReadThroughCache(SectorRequest request, bool prompt) {
 
   const std::size_t slot = cache_.ChooseSlotToRefill();
   const auto fill = cache_.FillBuffer().first(std::size_t{length} * BytesPerSector);
-  if (!ReadThroughLayer(first, length, fill, prompt)) return ReadDirect(request, prompt);
+  // A fill that fails is not asked about: it reaches beyond the request. The request itself is
+  // then read directly, and only its own sectors can bring up the prompt.
+  if (!ReadThroughLayer(first, length, fill, false)) return ReadDirect(request, prompt);
   cache_.CommitFill(slot, *this, first, first + length - 1);
 
   if (cache_.CopyFromCache(*this, BytesPerSector, request)) return true;

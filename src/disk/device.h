@@ -60,12 +60,16 @@ class TDevice {
   // Reads count sectors from the absolute sector into buffer, which must hold
   // count × BytesPerSector bytes. prompt allows the read-error prompt of the physical and image
   // layers. True when every sector was delivered; sectors the user chose to ignore are delivered
-  // as zeros and counted in ZeroFilledSectors().
+  // as zeros and counted in ZeroFilledSectors(). The prompt only ever asks about sectors of the
+  // request itself: the cache reads ahead without asking.
   [[nodiscard]] bool ReadSectors(std::int64_t sector, std::uint16_t count,
                                  std::span<std::byte> buffer, bool prompt);
 
   // Sectors delivered as zeros because they could not be read, since the device was created.
   [[nodiscard]] std::uint64_t ZeroFilledSectors() const { return zeroFilledSectors_; }
+  // Reads the user chose to abort at the read-error prompt, since the device was created. An
+  // operation compares it with the count it started with: a rise means stop.
+  [[nodiscard]] std::uint64_t AbortedReads() const { return abortedReads_; }
 
  private:
   [[nodiscard]] bool ReadThroughLayer(std::uint64_t sector, std::uint16_t count,
@@ -76,6 +80,7 @@ class TDevice {
   SectorLayers& layers_;
   SectorCache& cache_;
   std::uint64_t zeroFilledSectors_ = 0;
+  std::uint64_t abortedReads_ = 0;
 };
 
 }  // namespace vestrand::disk

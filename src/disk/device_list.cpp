@@ -13,11 +13,16 @@ namespace {
 
 std::uint8_t PhysicalKind(GeometryKind kind) {
   switch (kind) {
-    case GeometryKind::Floppy: return device_kind::kFloppy;
-    case GeometryKind::Removable: return device_kind::kRemovable;
-    case GeometryKind::Fixed: return device_kind::kFixed;
-    case GeometryKind::CdRom: return device_kind::kCdRom;
-    case GeometryKind::Unknown: break;
+    case GeometryKind::Floppy:
+      return device_kind::kFloppy;
+    case GeometryKind::Removable:
+      return device_kind::kRemovable;
+    case GeometryKind::Fixed:
+      return device_kind::kFixed;
+    case GeometryKind::CdRom:
+      return device_kind::kCdRom;
+    case GeometryKind::Unknown:
+      break;
   }
   return device_kind::kUnknown;
 }
@@ -26,21 +31,30 @@ std::uint8_t PhysicalKind(GeometryKind kind) {
 std::uint8_t VolumeKind(GeometryKind kind) {
   switch (kind) {
     case GeometryKind::Floppy:
-    case GeometryKind::Removable: return device_kind::kRemovable;
-    case GeometryKind::Fixed: return device_kind::kFixed;
-    case GeometryKind::CdRom: return device_kind::kCdRom;
-    case GeometryKind::Unknown: break;
+    case GeometryKind::Removable:
+      return device_kind::kRemovable;
+    case GeometryKind::Fixed:
+      return device_kind::kFixed;
+    case GeometryKind::CdRom:
+      return device_kind::kCdRom;
+    case GeometryKind::Unknown:
+      break;
   }
   return device_kind::kUnknown;
 }
 
 std::string PhysicalKindName(std::uint8_t kind) {
   switch (kind) {
-    case device_kind::kFloppy: return "floppy disk #";
-    case device_kind::kRemovable: return "removable disk #";
-    case device_kind::kFixed: return "fixed disk #";
-    case device_kind::kCdRom: return "CD-ROM #";
-    default: return "unknown disk #";
+    case device_kind::kFloppy:
+      return "floppy disk #";
+    case device_kind::kRemovable:
+      return "removable disk #";
+    case device_kind::kFixed:
+      return "fixed disk #";
+    case device_kind::kCdRom:
+      return "CD-ROM #";
+    default:
+      return "unknown disk #";
   }
 }
 
@@ -62,29 +76,90 @@ std::string SizeText(const TDevice& device) {
 ScanTexts ScanTextsFor(platform::InterfaceLanguage language) {
   switch (language) {
     case platform::InterfaceLanguage::SimplifiedChinese:
-    case platform::InterfaceLanguage::TraditionalChinese: return {"扫描驱动器", "请等待"};
+    case platform::InterfaceLanguage::TraditionalChinese:
+      return {"扫描驱动器", "请等待"};
     case platform::InterfaceLanguage::Japanese:
       return {"ドライブを走査します", "少々お待ちください"};
-    case platform::InterfaceLanguage::English: break;
+    case platform::InterfaceLanguage::English:
+      break;
   }
   return {"Scanning devices", "Please wait..."};
 }
 
-std::optional<std::string> ScanReport::PermissionMessage() const {
+std::optional<PermissionNotice> ScanReport::Permission() const {
+  PermissionNotice notice;
   // A disk can fail twice, as a disk and as a volume; name it once.
-  std::vector<std::string> denied;
+  std::vector<std::string> named;
   for (const auto& problem : SystemProblems) {
-    if (problem.IsPermission() &&
-        std::find(denied.begin(), denied.end(), problem.Path) == denied.end()) {
-      denied.push_back(problem.Path);
+    if (!problem.IsPermission() ||
+        std::find(named.begin(), named.end(), problem.Path) != named.end()) {
+      continue;
+    }
+    named.push_back(problem.Path);
+    const std::string error = problem.Error.Message();
+    auto group = std::find_if(notice.Groups.begin(), notice.Groups.end(),
+                              [&](const auto& g) { return g.Error == error; });
+    if (group == notice.Groups.end()) {
+      group = notice.Groups.insert(notice.Groups.end(), PermissionNotice::Group{{}, error});
+    }
+    group->Paths.push_back(problem.Path);
+    // The first answer of the service tells: it is asked once per scan.
+    if (notice.Request == platform::AccessRequest::NotMade) {
+      notice.Request = problem.Error.Request;
+      notice.ServiceAnswer = problem.Error.RequestAnswer;
     }
   }
-  if (denied.empty()) return std::nullopt;
-  std::string paths = denied.front();
-  for (std::size_t i = 1; i < denied.size(); ++i) paths += ", " + denied[i];
-  return "Reading " + paths + " was not permitted (" + SystemError{EACCES}.Message() +
-         "). Run the program with sufficient rights (for example as root) to read " +
-         (denied.size() == 1 ? "this device" : "these devices") + ", or open an image of the disk.";
+  if (named.empty()) return std::nullopt;
+  if (RunningAsRoot) {
+    notice.Advice = PermissionNotice::Remedy::ImageOnly;
+  } else if (notice.Request == platform::AccessRequest::Refused) {
+    notice.Advice = PermissionNotice::Remedy::AllowWhenAsked;
+  }
+  return notice;
+}
+
+std::optional<std::string> ScanReport::PermissionMessage(const std::string& againHint) const {
+  const auto notice = Permission();
+  if (!notice) return std::nullopt;
+  std::string text;
+  for (const auto& group : notice->Groups) {
+    std::string paths;
+    for (const auto& path : group.Paths)
+      paths += (paths.empty() ? "" : ", ") + path;
+    text +=
+        (text.empty() ? "Could not read " : " Could not read ") + paths + ": " + group.Error + ".";
+  }
+  if (!notice->ServiceAnswer.empty()) {
+    text +=
+        " The system's disk service (UDisks2) did not grant read access: " + notice->ServiceAnswer +
+        ".";
+  }
+  switch (notice->Advice) {
+    case PermissionNotice::Remedy::AllowWhenAsked:
+      text += " " + againHint +
+              " and allow access when the system asks for your password, or open an image of "
+              "the disk.";
+      break;
+    case PermissionNotice::Remedy::RunWithRights:
+      text +=
+          " Run the program with the rights to read disks (for example as a member of the "
+          "group \"disk\"), or open an image of the disk.";
+      break;
+    case PermissionNotice::Remedy::ImageOnly:
+      text += " Open an image of the disk instead.";
+      break;
+  }
+  return text;
+}
+
+std::string ProblemText(const DeviceProblem& problem) {
+  std::string text = "cannot read '" + problem.Path + "': " + problem.Error.Message();
+  if (!problem.Error.RequestAnswer.empty()) {
+    text +=
+        " (the system's disk service did not grant read access: " + problem.Error.RequestAnswer +
+        ")";
+  }
+  return text;
 }
 
 TDeviceList::TDeviceList(SectorLayers& layers, SectorCache& cache,
@@ -155,7 +230,8 @@ void TDeviceList::SetImageSectorSize(TDevice& device, const ScanOptions& options
     // "EFI PART" opens the GPT header in the disk's second sector.
     const auto headerAt = [&device](std::uint64_t offset) {
       std::vector<std::byte> bytes(offset + 8);
-      const std::uint64_t sectors = (offset + 8 + device.BytesPerSector - 1) / device.BytesPerSector;
+      const std::uint64_t sectors =
+          (offset + 8 + device.BytesPerSector - 1) / device.BytesPerSector;
       bytes.resize(sectors * device.BytesPerSector);
       return sectors <= device.SizeInSectors &&
              device.ReadSectors(0, static_cast<std::uint16_t>(sectors), bytes, false) &&
@@ -173,9 +249,15 @@ void TDeviceList::Announce(const ScanOptions& options, DeviceAccess access,
   if (options.Progress == nullptr) return;
   std::string line;
   switch (access) {
-    case DeviceAccess::Physical: line = "检查驱动器(BIOS) " + std::to_string(entry.Number); break;
-    case DeviceAccess::Logical: line = "检查 Windows 驱动器 " + entry.Path; break;
-    case DeviceAccess::Image: line = entry.Path; break;
+    case DeviceAccess::Physical:
+      line = "检查驱动器(BIOS) " + std::to_string(entry.Number);
+      break;
+    case DeviceAccess::Logical:
+      line = "检查 Windows 驱动器 " + entry.Path;
+      break;
+    case DeviceAccess::Image:
+      line = entry.Path;
+      break;
   }
   const ScanTexts texts = ScanTextsFor(options.Language);
   options.Progress->SetTexts(texts.Caption, line, texts.PleaseWait, "", "");
@@ -202,7 +284,10 @@ void TDeviceList::AddDevicesOf(DeviceAccess access, const ScanOptions& options,
 
 ScanReport TDeviceList::Scan(const ScanOptions& options) {
   Clear();
+  // Every scan asks the disk service afresh (after a refusal, the user may now say yes).
+  platform::ForgetDiskAccess();
   ScanReport report;
+  report.RunningAsRoot = platform::RunningAsRoot();
   SystemDevices system;
   if (options.IncludeSystemDevices) system = DiscoverSystemDevices(options.Paths);
   report.SystemProblems = std::move(system.Problems);
@@ -212,7 +297,8 @@ ScanReport TDeviceList::Scan(const ScanOptions& options) {
   AddDevicesOf(DeviceAccess::Physical, options, report.SystemProblems);
   AddDevicesOf(DeviceAccess::Logical, options, report.SystemProblems);
   AddDevicesOf(DeviceAccess::Image, options, report.ImageProblems);
-  for (std::size_t i = 0; i < devices_.size(); ++i) devices_[i]->Name = GetDeviceName(i, true);
+  for (std::size_t i = 0; i < devices_.size(); ++i)
+    devices_[i]->Name = GetDeviceName(i, true);
   return report;
 }
 

@@ -38,14 +38,41 @@ struct ScanOptions {
   platform::InterfaceLanguage Language = platform::InterfaceLanguage::English;
 };
 
+// What to tell the user about the devices that could not be opened for lack of rights: which
+// ones with the system's error, what the disk service said when it was asked, and the remedy
+// that fits. The windows say it in the interface language, the command-line tool in English.
+struct PermissionNotice {
+  struct Group {
+    std::vector<std::string> Paths;  // devices that failed with the same error
+    std::string Error;               // the system's words, e.g. "Permission denied"
+  };
+  enum class Remedy : std::uint8_t {
+    AllowWhenAsked,  // the service was asked and refused: ask again and allow it
+    RunWithRights,   // the service could not help: run with the rights to read disks
+    ImageOnly,       // running as root already: only an image of the disk is left
+  };
+  std::vector<Group> Groups;
+  platform::AccessRequest Request = platform::AccessRequest::NotMade;
+  std::string ServiceAnswer;  // what the service said when it refused or failed
+  Remedy Advice = Remedy::RunWithRights;
+};
+
 struct ScanReport {
   std::vector<DeviceProblem> SystemProblems;  // disks and volumes that could not be opened
   std::vector<DeviceProblem> ImageProblems;   // images the user named that could not be read
+  bool RunningAsRoot = false;                 // the scan ran with root's rights
 
-  // One plain message naming the devices that could not be opened for lack of rights, with the
-  // remedy; empty when there were none.
-  [[nodiscard]] std::optional<std::string> PermissionMessage() const;
+  // The devices that could not be opened for lack of rights (each named once); empty when there
+  // were none.
+  [[nodiscard]] std::optional<PermissionNotice> Permission() const;
+  // The same as one plain English message (the command-line tool's); againHint names how to be
+  // asked again, e.g. "Run the command again".
+  [[nodiscard]] std::optional<std::string> PermissionMessage(
+      const std::string& againHint = "Run the command again") const;
 };
+
+// "cannot read 'card.img': Permission denied", with what the disk service said when it was asked.
+[[nodiscard]] std::string ProblemText(const DeviceProblem& problem);
 
 class TDeviceList {
  public:

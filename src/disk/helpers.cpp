@@ -171,6 +171,34 @@ std::string EncodeUtf8(std::u32string_view codePoints) {
   return text;
 }
 
+namespace {
+
+// The lower-case letter for an upper-case one of the scripts FoldCase knows; others unchanged.
+char32_t LowerLetter(char32_t c) {
+  if ((c >= U'A' && c <= U'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) ||
+      (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) || (c >= 0x410 && c <= 0x42F)) {
+    return c + 0x20;
+  }
+  if (c >= 0x400 && c <= 0x40F) return c + 0x50;  // Cyrillic Ѐ to Џ
+  if (c >= 0x100 && c <= 0x17F && c != 0x130 && c != 0x131 && c != 0x138 && c != 0x149 &&
+      c != 0x17F) {
+    // Latin Extended-A pairs: upper case even below Ĳ and from Ŋ on, odd between Ĺ and Ň.
+    const bool oddPairs = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+    const bool upper = oddPairs ? (c % 2 == 1) : (c % 2 == 0);
+    if (upper && c != 0x178) return c + 1;
+  }
+  if (c == 0x178) return 0xFF;  // Ÿ
+  return c;
+}
+
+}  // namespace
+
+std::string FoldCase(std::string_view text) {
+  std::u32string chars = DecodeUtf8(text);
+  for (char32_t& c : chars) c = LowerLetter(c);
+  return EncodeUtf8(chars);
+}
+
 // Left to right with one saved position: the last anyRun passed and where in the name its run
 // started. On a mismatch the run grows by one character and matching resumes after that anyRun.
 // Retrying an earlier anyRun is never needed: a later one can absorb whatever the earlier one would

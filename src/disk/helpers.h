@@ -48,6 +48,10 @@ void AppendUtf8(std::string& text, char32_t codePoint);
 // UTF-8 for a sequence of code points (see AppendUtf8 for values that are not characters).
 [[nodiscard]] std::string EncodeUtf8(std::u32string_view codePoints);
 
+// The text with its letters in one case, for comparing names the way FAT does (case-insensitive):
+// Latin (ASCII, Latin-1 and Latin Extended-A), Greek and Cyrillic letters are folded.
+[[nodiscard]] std::string FoldCase(std::string_view text);
+
 // True when the whole name matches the mask. In the mask, oneChar stands for exactly one character
 // and anyRun for any run of characters; everything else must equal the name's character, compared
 // exactly when caseSensitive is set and otherwise with the letters a-z and A-Z taken as equal

@@ -60,6 +60,48 @@ void TCustomDirectory::Clear() {
   if (Items) Items->clear();
 }
 
+bool TCustomDirectory::ForEachItem(const ItemVisitor& visit, bool includeDeleted, bool recursive,
+                                   bool onlyDeleted) {
+  // An explicit stack instead of recursion: a crafted disk can nest folders as deep as it has
+  // clusters.
+  struct Level {
+    TCustomDirectory* Folder;
+    bool ReadForWalk;
+    std::size_t Next;
+  };
+  const auto enter = [&](std::vector<Level>& levels, TCustomDirectory& folder) {
+    const bool readForWalk = !folder.Items.has_value();
+    if (readForWalk) folder.ReadItems(includeDeleted, onlyDeleted);
+    if (folder.Items) levels.push_back({&folder, readForWalk, 0});
+  };
+  // Items point at the folder they are in, so the parents of the folder being walked are the
+  // whole way up, from below the walk's start too.
+  const auto isAncestorOnDisk = [](const TCustomDirectory* at, const TCustomDirectory& folder) {
+    for (; at != nullptr; at = at->Parent) {
+      if (at->SameFolderOnDisk(folder)) return true;
+    }
+    return false;
+  };
+  std::vector<Level> levels;
+  enter(levels, *this);
+  bool result = true;
+  while (!levels.empty()) {
+    Level& level = levels.back();
+    if (!result || level.Next >= level.Folder->Items->size()) {
+      if (level.ReadForWalk) level.Folder->Items.reset();
+      levels.pop_back();
+      continue;
+    }
+    TCustomItem& item = *(*level.Folder->Items)[level.Next++];
+    result = visit(item);
+    auto* folder = dynamic_cast<TCustomDirectory*>(&item);
+    if (result && recursive && folder != nullptr && !isAncestorOnDisk(level.Folder, *folder)) {
+      enter(levels, *folder);
+    }
+  }
+  return result;
+}
+
 bool TCustomDirectory::HasSubfolderItems() const {
   return Items && std::any_of(Items->begin(), Items->end(), [](const auto& item) {
            return dynamic_cast<const TCustomDirectory*>(item.get()) != nullptr;

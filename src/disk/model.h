@@ -1,5 +1,5 @@
 // The drive, folder and file items that browsing, searching and saving work with, whatever the
-// file system. The FAT classes are their only implementations.
+// file system: FAT (src/fat) and exFAT (src/exfat) implement them.
 //
 // Ownership: the drive list owns the drives; a drive owns its four top folders; a folder owns the
 // items in its Items list. Everything else (tree nodes, list rows, the Searched copies' parents)
@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -15,6 +16,8 @@
 #include <vector>
 
 #include "disk/engine_settings.h"
+#include "disk/file_stream.h"
+#include "disk/progress.h"
 
 namespace vestrand::disk {
 
@@ -35,6 +38,14 @@ inline constexpr std::uint8_t kNone = 0;
 inline constexpr std::uint8_t kGood = 1;
 inline constexpr std::uint8_t kPoor = 2;
 }  // namespace item_condition
+
+// A modification time as FAT directory records keep it (exFAT time stamps hold the same two words):
+// date bits 15-9 year - 1980, 8-5 month, 4-0 day; time bits 15-11 hours, 10-5 minutes, 4-0
+// seconds / 2. Date 0: none known.
+struct DosDateTime {
+  std::uint16_t Date = 0;
+  std::uint16_t Time = 0;
+};
 
 // What folders and files have in common.
 class TCustomItem {
@@ -67,6 +78,11 @@ class TCustomItem {
   // name, so a deletion mark goes. Returns true.
   bool Rename(const std::string& newName);
 
+  // The first cluster of the item's data (a folder's entries); 0 when it has none.
+  [[nodiscard]] virtual std::uint32_t FirstClusterNumber() const { return 0; }
+  // The last modification its directory entry records; Date 0 when it records none.
+  [[nodiscard]] virtual DosDateTime Modified() const { return {}; }
+
  protected:
   TCustomItem() = default;
   void CopyCommonTo(TCustomItem& destination) const;
@@ -77,6 +93,17 @@ using ItemList = std::vector<std::unique_ptr<TCustomItem>>;
 class TCustomFile : public TCustomItem {
  public:
   std::uint32_t Size = 0;  // bytes; FAT keeps sizes in 32 bits
+
+  // The file's length in bytes. exFAT files may pass 4 GiB, where Size stops.
+  [[nodiscard]] virtual std::uint64_t Length() const { return Size; }
+
+  // The file's data as a read-only stream, its clusters found by mode (the drive's reading modes:
+  // 0 is always consecutive clusters from the first one; see the drive for the others). Null when
+  // the item has no data on a disk.
+  [[nodiscard]] virtual std::unique_ptr<TFileStream> OpenStream(std::uint8_t mode) {
+    (void)mode;
+    return nullptr;
+  }
 
   [[nodiscard]] std::string GetPath(const TCustomDirectory* top) const override;
 
@@ -101,6 +128,36 @@ class TCustomDirectory : public TCustomItem {
 
   // True when Items holds a folder.
   [[nodiscard]] bool HasSubfolderItems() const;
+
+  // Reads the folder's entries into a new Items list. With includeDeleted, deleted folders and
+  // files are taken too; with onlyDeleted as well, present files are left out (present folders
+  // never are). A folder that is not on a disk (Lost, Searched) gets an empty list.
+  virtual void ReadItems(bool includeDeleted, bool onlyDeleted) {
+    (void)includeDeleted;
+    (void)onlyDeleted;
+    Items.emplace();
+  }
+
+  // True when the folder's entries hold a sub-folder (deleted ones counted when includeDeleted).
+  [[nodiscard]] virtual bool HasSubfoldersOnDisk(bool includeDeleted) {
+    (void)includeDeleted;
+    return false;
+  }
+
+  // True when folder reads the same entries on the disk as this one; a walk must not go into a
+  // folder that is one of its own ancestors on the disk.
+  [[nodiscard]] virtual bool SameFolderOnDisk(const TCustomDirectory& folder) const {
+    (void)folder;
+    return false;
+  }
+
+  // Calls visit for every item in order, going into sub-folders when recursive (depth first, a
+  // folder's items right after it); a folder that was not read yet is read for the walk and
+  // emptied again afterwards. Sub-folders that are the same on the disk as one of their
+  // ancestors are not gone into. False when visit stopped the walk.
+  using ItemVisitor = std::function<bool(TCustomItem&)>;
+  virtual bool ForEachItem(const ItemVisitor& visit, bool includeDeleted, bool recursive,
+                           bool onlyDeleted);
 
   [[nodiscard]] std::string GetPath(const TCustomDirectory* top) const override;
 };
@@ -130,6 +187,33 @@ class TCustomDrive {
   // Reads and checks the boot sector, works out the geometry and creates the four top folders.
   // True when the geometry could be worked out. Silent suppresses the messages about it.
   virtual bool Open(bool silent) = 0;
+
+  // The file system's name as users know it ("FAT16", "exFAT"); empty when not known.
+  [[nodiscard]] virtual std::string FileSystemName() const { return {}; }
+
+  // Valid data clusters are 2 to DataClusters() + 1.
+  [[nodiscard]] virtual std::uint32_t DataClusters() const { return 0; }
+
+  // The reading mode a file's data is read with unless the user chooses another (see
+  // TCustomFile::OpenStream); underDeleted: the file was chosen below Deleted.
+  [[nodiscard]] virtual std::uint8_t DefaultReadingMode(const TCustomFile& file,
+                                                        bool underDeleted) const {
+    (void)file;
+    (void)underDeleted;
+    return 0;
+  }
+
+  // Finds folders and files that the volume's tree no longer reaches among the clusters first
+  // to last and puts them into Lost (emptied first); keeps what was found when cancelled.
+  virtual void FindLostData(std::uint32_t first, std::uint32_t last, TStatusDialog& progress) {
+    (void)first;
+    (void)last;
+    (void)progress;
+  }
+
+  // File data sectors that could not be read (or lay past a broken chain) and were delivered as
+  // zeros, since the drive was opened.
+  [[nodiscard]] virtual std::uint64_t UnreadableDataSectors() const { return 0; }
 
  protected:
   explicit TCustomDrive(const EngineSettings& settings) : settings_(settings) {}

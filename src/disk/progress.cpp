@@ -32,9 +32,12 @@ double Nearest(double value) {
   return std::nearbyint(value);
 }
 
-std::string TimeLeftText(std::uint64_t secondsLeft) {
-  if (secondsLeft <= kLongestSecondsText) return fmt::format("Time left: {} 秒", secondsLeft);
-  return fmt::format("剩余时间: {} 分", RoundedQuotient(secondsLeft, kSecondsPerMinute));
+std::string TimeLeftText(Wording wording, std::uint64_t secondsLeft) {
+  if (secondsLeft <= kLongestSecondsText) {
+    return TextOf(wording, TextId::TimeLeftSeconds, {std::to_string(secondsLeft)});
+  }
+  return TextOf(wording, TextId::TimeLeftMinutes,
+                {std::to_string(RoundedQuotient(secondsLeft, kSecondsPerMinute))});
 }
 
 }  // namespace
@@ -107,7 +110,7 @@ void TStatusDialog::UpdateTimeLeft() {
   // Past Max the total falls below the time already spent: nothing is left, never less.
   constexpr double kLongest = static_cast<double>(std::numeric_limits<std::uint32_t>::max());
   const double secondsLeft = total > elapsed ? std::fmin(total - elapsed, kLongest) : 0.0;
-  SetTimeLeftText(TimeLeftText(static_cast<std::uint64_t>(secondsLeft)));
+  SetTimeLeftText(TimeLeftText(TextWording, static_cast<std::uint64_t>(secondsLeft)));
 }
 
 void TStatusDialog::Show() {

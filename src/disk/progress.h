@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 
+#include "disk/engine_texts.h"
 #include "platform/clock.h"
 
 namespace vestrand::disk {
@@ -83,6 +84,7 @@ class TStatusDialog {
   std::uint64_t Max = 0;       // units in all; at least 1 while the bar is used
   std::int64_t Step = 0;       // units each StepIt adds
   std::uint32_t Interval = 0;  // least ms between two refreshes
+  Wording TextWording = Wording::Window;  // of the estimate's text
 
  private:
   // The caption and the four lines.

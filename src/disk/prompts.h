@@ -5,8 +5,12 @@
 // command-line tool at the terminal or from its flags, and the tests from a script.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
+
+#include "disk/engine_texts.h"
 
 namespace vestrand::disk {
 
@@ -14,48 +18,49 @@ enum class ReadErrorAnswer { Abort, Retry, Ignore };
 enum class ReplaceAnswer { Yes, No, All };
 enum class MessageIcon { Information, Warning, Error };
 
-// What a message is about, for front ends that word it their own way (a terminal). Subject
-// names the file, folder or value concerned.
-enum class MessageTopic {
-  General,             // the text says it all
-  FileExists,          // Subject: the destination file
-  FolderExists,        // Subject: the destination folder
-  CannotCreateFolder,  // Subject: the destination folder
-  NotEnoughSpace,      // Subject: the file that does not fit
-  CannotReadSource,    // Subject: the file on the disk
-  CannotWriteTarget,   // Subject: the destination file
-};
-
+// A message or question: its caption, and its text in the program's wording; an engine text
+// carries its Id, so that a front end can tell which it is without reading words.
 struct Message {
   Message(MessageIcon icon, std::string caption, std::string text,
-          MessageTopic topic = MessageTopic::General, std::string subject = {})
-      : Icon(icon),
-        Caption(std::move(caption)),
-        Text(std::move(text)),
-        Topic(topic),
-        Subject(std::move(subject)) {}
+          std::optional<TextId> id = std::nullopt)
+      : Icon(icon), Caption(std::move(caption)), Text(std::move(text)), Id(id) {}
 
   MessageIcon Icon;
   std::string Caption;
-  std::string Text;  // the program's own wording, shown as it stands by the desktop program
-  MessageTopic Topic;
-  std::string Subject;
+  std::string Text;
+  std::optional<TextId> Id;
+};
+
+// A piece of a read that failed. Caption and Text are the question as the desktop program shows it;
+// the other fields say the same in parts, for front ends that word it their own way.
+struct ReadError {
+  std::string Caption;
+  std::string Text;
+  std::string Device;              // the device node or image file
+  std::uint64_t FirstSector = 0;   // the piece that failed, in the device's sectors
+  std::uint32_t Sectors = 0;
+  int Code = 0;                    // errno of the failure
+  std::string Reason;              // the system's text for it
+  std::uint32_t Attempt = 1;       // 1 the first time this piece failed, 2 after one retry, ...
 };
 
 class Prompts {
  public:
   virtual ~Prompts() = default;
 
-  // A read failed: Abort fails it, Retry reads the same part again, Ignore goes on with zeros in
-  // place of what could not be read. Shown with a warning icon.
-  [[nodiscard]] virtual ReadErrorAnswer AskReadError(const std::string& caption,
-                                                     const std::string& text) = 0;
+  // A read failed: Abort stops the operation that read (it fails, and says so), Retry reads the
+  // same piece again, Ignore goes on with zeros in place of the sectors that cannot be read.
+  // Shown with a warning icon.
+  [[nodiscard]] virtual ReadErrorAnswer AskReadError(const ReadError& error) = 0;
 
   // A message with an OK button.
   virtual void ShowMessage(const Message& message) = 0;
 
   // Replace what exists already? Yes, No, or All (yes, and do not ask again).
   [[nodiscard]] virtual ReplaceAnswer AskReplace(const Message& question) = 0;
+
+  // A question answered Yes (true) or No.
+  [[nodiscard]] virtual bool Confirm(const Message& question) = 0;
 };
 
 }  // namespace vestrand::disk

@@ -75,10 +75,24 @@ SectorSource* ReadLayer::OpenFor(std::uint32_t number) {
   return open_.get();
 }
 
-std::string ReadLayer::ReadErrorText(int errorCode, std::uint32_t number, std::uint64_t sector,
-                                     std::uint16_t count) const {
-  return fmt::format("error no.{}\r\ndrv:{} LBA:{} blocks:{}\r\n\r\nAbort, Retry or Ignore?",
-                     errorCode, number, sector, count);
+ReadError ReadLayer::DescribeFailure(const LayerEntry& entry, std::uint64_t sector,
+                                     std::uint16_t count, std::uint64_t pieceSector,
+                                     std::uint32_t pieceSectors, int errorCode) const {
+  // A short read without an error means the request runs past the end of the device.
+  SystemError system;
+  system.Code = errorCode;
+  const std::string reason = errorCode != 0 ? system.Message() : "the disk ends before this sector";
+  const int code = errorCode != 0 ? errorCode : ENXIO;
+  ReadError error;
+  error.Caption = errorCaption_;
+  error.Text = fmt::format("error no.{} ({})\r\ndrv:{} LBA:{} blocks:{}\r\n\r\nAbort, Retry or Ignore?",
+                           code, reason, entry.Number, sector, count);
+  error.Device = entry.Path;
+  error.FirstSector = pieceSector;
+  error.Sectors = pieceSectors;
+  error.Code = code;
+  error.Reason = reason;
+  return error;
 }
 
 SectorReadResult ReadLayer::Read(std::uint32_t number, std::uint64_t sector, std::uint16_t count,
@@ -105,25 +119,36 @@ SectorReadResult ReadLayer::Read(std::uint32_t number, std::uint64_t sector, std
   }
   const bool mayAsk = prompt && prompts_ != nullptr;
   std::size_t done = 0;
+  std::uint32_t attempt = 1;
   while (done < buffer.size()) {
     const auto chunk = buffer.subspan(done, std::min(kChunkBytes, buffer.size() - done));
     const ReadOutcome outcome = source->ReadAt(offset + done, chunk);
     if (outcome.BytesRead == chunk.size()) {
       done += chunk.size();
+      attempt = 1;
       continue;
     }
-    // A short read without an error means the request runs past the end of the device.
-    const int code = outcome.Error.Code != 0 ? outcome.Error.Code : ENXIO;
-    const auto answer = mayAsk ? prompts_->AskReadError(errorCaption_,
-                                                        ReadErrorText(code, number, sector, count))
-                               : ReadErrorAnswer::Abort;
-    if (answer == ReadErrorAnswer::Retry) continue;
+    if (!mayAsk) {
+      Zero(buffer.subspan(done));
+      return result;
+    }
+    ReadError error = DescribeFailure(*Find(number), sector, count, sector + done / bytesPerSector,
+                                      static_cast<std::uint32_t>(chunk.size() / bytesPerSector),
+                                      outcome.Error.Code);
+    error.Attempt = attempt;
+    const auto answer = prompts_->AskReadError(error);
+    if (answer == ReadErrorAnswer::Retry) {
+      ++attempt;
+      continue;
+    }
     if (answer == ReadErrorAnswer::Abort) {
       Zero(buffer.subspan(done));
+      result.Aborted = true;
       return result;
     }
     result.ZeroFilledSectors += SalvageChunk(*source, offset + done, chunk, bytesPerSector);
     done += chunk.size();
+    attempt = 1;
   }
   result.Ok = true;
   return result;

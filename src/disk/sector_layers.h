@@ -5,8 +5,9 @@
 // it read last open, so repeated reads of the same device reuse its descriptor. A request is read
 // with one call; when that fails it is read again in pieces of at most 64 KiB. When a piece fails
 // and the caller allows it, the physical and image layers ask Abort / Retry / Ignore; Ignore
-// delivers every sector of the piece that cannot be read as zeros and counts it. The volume layer never asks. A failed read leaves zeros, never stale bytes, in the
-// part of the buffer it did not deliver.
+// delivers every sector of the piece that cannot be read as zeros and counts it; Abort fails the
+// read and marks it aborted, so that the operation reading stops. The volume layer never asks. A
+// failed read leaves zeros, never stale bytes, in the part of the buffer it did not deliver.
 #pragma once
 
 #include <cstddef>
@@ -36,6 +37,7 @@ struct LayerEntry {
 struct SectorReadResult {
   bool Ok = false;                      // every sector was delivered (ignored ones as zeros)
   std::uint32_t ZeroFilledSectors = 0;  // sectors the user chose to ignore, delivered as zeros
+  bool Aborted = false;                 // the user answered Abort: the operation must stop
 };
 
 // One read layer; SectorLayers holds the three.
@@ -59,8 +61,10 @@ class ReadLayer {
 
  private:
   SectorSource* OpenFor(std::uint32_t number);
-  [[nodiscard]] std::string ReadErrorText(int errorCode, std::uint32_t number,
-                                          std::uint64_t sector, std::uint16_t count) const;
+  // The question about a failed piece of a request for count sectors from sector.
+  [[nodiscard]] ReadError DescribeFailure(const LayerEntry& entry, std::uint64_t sector,
+                                          std::uint16_t count, std::uint64_t pieceSector,
+                                          std::uint32_t pieceSectors, int errorCode) const;
 
   const SourceOpener& opener_;
   Prompts* prompts_;

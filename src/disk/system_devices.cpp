@@ -19,8 +19,6 @@ std::uint32_t PhysicalNumber(const platform::BlockDevice& disk, std::uint32_t& n
 
 }  // namespace
 
-bool DeviceProblem::IsPermission() const { return Error.Code == EACCES || Error.Code == EPERM; }
-
 SystemDevices DiscoverSystemDevices(const platform::SystemPaths& paths) {
   SystemDevices found;
   std::uint32_t nextHardDisk = kFirstHardDisk;
@@ -37,7 +35,8 @@ SystemDevices DiscoverSystemDevices(const platform::SystemPaths& paths) {
   for (const auto& disk : platform::ListBlockDevices(paths)) {
     found.PhysicalDisks.push_back({PhysicalNumber(disk, nextHardDisk), disk.Path, disk.Kind});
     probeVolume(disk.Path, disk.Kind);
-    for (const auto& partition : disk.Partitions) probeVolume(partition, disk.Kind);
+    for (const auto& partition : disk.Partitions)
+      probeVolume(partition, disk.Kind);
   }
   // Floppies first, as their numbers say; the rest keep their name order.
   std::stable_sort(found.PhysicalDisks.begin(), found.PhysicalDisks.end(),

@@ -18,7 +18,7 @@ namespace vestrand::disk {
 struct DeviceProblem {
   std::string Path;
   SystemError Error;
-  [[nodiscard]] bool IsPermission() const;
+  [[nodiscard]] bool IsPermission() const { return Error.IsPermission(); }
 };
 
 struct SystemDevices {

@@ -11,19 +11,40 @@ bool ContinuesLongName(const DirectoryRecord& record, std::uint8_t checksum) {
   return record.IsLongName() && record.LongNameCluster() == 0 && record.Checksum() == checksum;
 }
 
+// The record with its name bytes in lower case where its case flags say the name was written so.
+DirectoryRecord WithNameCase(DirectoryRecord record) {
+  const std::uint8_t flags = disk::Load8(record.View(), record::kCaseFlags);
+  const auto lower = [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+      auto& b = record.Bytes[record::kName + i];
+      if (b >= std::byte{'A'} && b <= std::byte{'Z'}) b |= std::byte{0x20};
+    }
+  };
+  if ((flags & record::kLowerCaseBase) != 0) lower(0, record::kBaseLength);
+  if ((flags & record::kLowerCaseExtension) != 0) lower(record::kBaseLength, record::kNameLength);
+  return record;
+}
+
 }  // namespace
 
 bool TFATdrive::GetNextEntry(DirectoryCursor& cursor, bool includeDeleted, EntryName& name,
                              DirectoryRecord& record) {
   do {
-    if (!GetNextRecord(cursor, record) || record.IsEndOfFolder()) return false;
+    if (!GetNextRecord(cursor, record)) return false;
+    if (record.IsEndOfFolder()) {
+      cursor.EndMarkRead = true;
+      return false;
+    }
   } while (record.IsDeleted() && !includeDeleted);
 
   if (record.IsLongName()) {
     std::string longName;
     if (ReadLongName(cursor, longName, record)) {
       // Long-name records left over at the very end of a folder name nothing.
-      if (record.IsEndOfFolder()) return false;
+      if (record.IsEndOfFolder()) {
+        cursor.EndMarkRead = true;
+        return false;
+      }
       name = {std::move(longName), false};
       return true;
     }
@@ -61,7 +82,7 @@ bool TFATdrive::ReadLongName(DirectoryCursor& cursor, std::string& name, Directo
 }
 
 EntryName TFATdrive::ShortName(const DirectoryRecord& record) {
-  std::string stored = TFATAnalyser::FormatShortName(record);
+  std::string stored = TFATAnalyser::FormatShortName(WithNameCase(record));
   EntryName name;
   if (!stored.empty() && record.IsDeleted()) {
     name.DeletionMark = true;

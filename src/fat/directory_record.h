@@ -44,6 +44,15 @@ struct DirectoryRecord {
   // Long-name records.
   [[nodiscard]] std::uint8_t Sequence() const { return disk::Load8(View(), long_name::kSequence); }
   [[nodiscard]] std::uint8_t Checksum() const { return disk::Load8(View(), long_name::kChecksum); }
+  // The checksum that the long-name records of this short record carry.
+  [[nodiscard]] std::uint8_t ShortNameChecksum() const {
+    std::uint8_t sum = 0;
+    for (std::size_t i = 0; i < record::kNameLength; ++i) {
+      sum = static_cast<std::uint8_t>(((sum & 1) << 7) + (sum >> 1) +
+                                      std::to_integer<std::uint8_t>(Bytes[record::kName + i]));
+    }
+    return sum;
+  }
   [[nodiscard]] std::uint16_t LongNameCluster() const {
     return disk::Load16(View(), long_name::kFirstCluster);
   }

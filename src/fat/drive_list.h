@@ -46,6 +46,8 @@ class TDriveList {
   TFATdrive& AddRebuiltDrive(disk::TDevice& device, std::int64_t baseSector,
                              std::span<const std::byte, boot::kRecordSize> record);
 
+  [[nodiscard]] const disk::EngineContext& Context() const { return context_; }
+
   // True when a search has added drives (a device scan drops them).
   [[nodiscard]] bool HasLostDrives() const;
   // True when a drive of device, other than a rebuilt one, starts at baseSector.

@@ -16,10 +16,14 @@ struct Thresholds {
 
 constexpr Thresholds ThresholdsOf(FatType type) {
   switch (type) {
-    case FatType::Fat12: return {0xFF1, 0xFF8};
-    case FatType::Fat16: return {0xFFF1, 0xFFF8};
-    case FatType::Fat32: return {0x0FFFFFF1, 0x0FFFFFF8};
-    case FatType::Unknown: break;
+    case FatType::Fat12:
+      return {0xFF1, 0xFF8};
+    case FatType::Fat16:
+      return {0xFFF1, 0xFFF8};
+    case FatType::Fat32:
+      return {0x0FFFFFF1, 0x0FFFFFF8};
+    case FatType::Unknown:
+      break;
   }
   return {0, 0};
 }
@@ -81,9 +85,22 @@ bool IsForbiddenNameByte(std::uint8_t byte, bool first) {
   if (byte < 0x20) return !(first && byte == 0x05);
   if (byte >= 0x80) return false;
   switch (byte) {
-    case 0x22: case 0x2A: case 0x2B: case 0x2C: case 0x2E: case 0x2F:
-    case 0x3A: case 0x3B: case 0x3C: case 0x3D: case 0x3E: case 0x3F:
-    case 0x5B: case 0x5C: case 0x5D: case 0x7C:
+    case 0x22:
+    case 0x2A:
+    case 0x2B:
+    case 0x2C:
+    case 0x2E:
+    case 0x2F:
+    case 0x3A:
+    case 0x3B:
+    case 0x3C:
+    case 0x3D:
+    case 0x3E:
+    case 0x3F:
+    case 0x5B:
+    case 0x5C:
+    case 0x5D:
+    case 0x7C:
       return true;
     default:
       return false;
@@ -99,22 +116,35 @@ bool IsPlausibleDate(std::uint16_t date) {
   return date == 0 || ((date & 0x1F) != 0 && month >= 1 && month <= 12);
 }
 
-// A short entry (not part of a long name) that a FAT file system could have written.
-bool IsPlausibleShortEntry(const DirectoryRecord& entry, std::uint64_t dataSectors,
-                           std::uint32_t clusterCount) {
+bool HasPlausibleName(const DirectoryRecord& entry) {
   for (std::size_t i = 0; i < record::kNameLength; ++i) {
     if (IsForbiddenNameByte(std::to_integer<std::uint8_t>(entry.Bytes[i]), i == 0)) return false;
   }
-  const std::uint8_t attributes = entry.Attributes();
-  const std::uint32_t cluster = entry.FirstCluster();
-  const bool clusterFits = (attributes & record::kVolumeLabel) != 0
-                               ? cluster == 0
-                               : cluster >= 2 && cluster <= std::uint64_t{clusterCount} + 1;
+  return true;
+}
+
+// The attribute bits FAT leaves clear, and the times and dates that exist (or are 0).
+bool HasPlausibleStamps(const DirectoryRecord& entry) {
   const auto view = entry.View();
-  return clusterFits && (attributes & kReservedAttributeBits) == 0 &&
-         entry.FileSize() / 512 <= dataSectors && IsPlausibleTime(disk::Load16(view, 0x16)) &&
-         IsPlausibleTime(disk::Load16(view, 0x0E)) && IsPlausibleDate(disk::Load16(view, 0x18)) &&
-         IsPlausibleDate(disk::Load16(view, 0x10)) && IsPlausibleDate(disk::Load16(view, 0x12));
+  return (entry.Attributes() & kReservedAttributeBits) == 0 &&
+         IsPlausibleTime(disk::Load16(view, 0x16)) && IsPlausibleTime(disk::Load16(view, 0x0E)) &&
+         IsPlausibleDate(disk::Load16(view, 0x18)) && IsPlausibleDate(disk::Load16(view, 0x10)) &&
+         IsPlausibleDate(disk::Load16(view, 0x12));
+}
+
+bool IsDataClusterOf(std::uint32_t cluster, std::uint32_t clusterCount) {
+  return cluster >= 2 && cluster <= std::uint64_t{clusterCount} + 1;
+}
+
+// A short entry (not part of a long name) that a FAT file system could have written.
+bool IsPlausibleShortEntry(const DirectoryRecord& entry, std::uint64_t dataSectors,
+                           std::uint32_t clusterCount) {
+  const std::uint32_t cluster = entry.FirstCluster();
+  const bool clusterFits = (entry.Attributes() & record::kVolumeLabel) != 0
+                               ? cluster == 0
+                               : IsDataClusterOf(cluster, clusterCount);
+  return HasPlausibleName(entry) && clusterFits && entry.FileSize() / 512 <= dataSectors &&
+         HasPlausibleStamps(entry);
 }
 
 // Checks the entries of buffer in order, at most wanted of them; an end-of-folder entry after
@@ -147,20 +177,68 @@ std::optional<std::size_t> CountPlausibleEntries(std::span<const std::byte> buff
 
 bool TFATAnalyser::CheckDirectoryEntries(std::span<const std::byte> buffer,
                                          std::uint64_t dataSectors, std::uint32_t clusterCount) {
-  return CountPlausibleEntries(buffer, dataSectors, clusterCount, kEntriesChecked, false) ==
-         kEntriesChecked;
+  if (buffer.size() < kEntriesChecked * record::kSize) return false;
+  bool inLongName = false;
+  bool leadingLongName = true;
+  for (std::size_t i = 0; i < kEntriesChecked; ++i) {
+    DirectoryRecord entry;
+    std::copy_n(buffer.begin() + static_cast<std::ptrdiff_t>(i * record::kSize), record::kSize,
+                entry.Bytes.begin());
+    if (entry.IsEndOfFolder()) {
+      // The last cluster of a folder is filled only up to its end mark; FAT zeroes a folder's
+      // clusters when it takes them, so the rest of the sector is zero.
+      const auto rest =
+          buffer.subspan(i * record::kSize, kEntriesChecked * record::kSize - i * record::kSize);
+      return i > 0 &&
+             std::all_of(rest.begin(), rest.end(), [](std::byte b) { return b == std::byte{0}; });
+    }
+    // A folder's later cluster may start inside a long name that began in the cluster before.
+    if (entry.IsLongName() && entry.LongNameCluster() == 0) {
+      inLongName = inLongName || leadingLongName || (entry.Sequence() & long_name::kLastPart) != 0;
+      if (!inLongName) return false;
+      continue;
+    }
+    inLongName = false;
+    leadingLongName = false;
+    if (!IsPlausibleShortEntry(entry, dataSectors, clusterCount)) return false;
+  }
+  return true;
 }
 
-bool TFATAnalyser::CheckLeadingEntries(std::span<const std::byte> buffer,
-                                       std::uint64_t dataSectors, std::uint32_t clusterCount) {
+bool TFATAnalyser::CheckLeadingEntries(std::span<const std::byte> buffer, std::uint64_t dataSectors,
+                                       std::uint32_t clusterCount) {
   if (buffer.size() < record::kSize || buffer[0] == std::byte{'.'}) return false;
   return CountPlausibleEntries(buffer, dataSectors, clusterCount, buffer.size() / record::kSize,
                                true)
       .has_value();
 }
 
-bool TFATAnalyser::IsDirectorySector(TFATdrive& drive, std::uint32_t cluster,
-                                     std::int64_t sector) {
+bool TFATAnalyser::IsPlausibleItemRecord(const DirectoryRecord& entry, std::uint32_t clusterCount,
+                                         std::uint64_t dataBytes) {
+  if (!HasPlausibleName(entry) || !HasPlausibleStamps(entry)) return false;
+  const std::uint32_t cluster = entry.FirstCluster();
+  if (entry.IsFolder()) return IsDataClusterOf(cluster, clusterCount) && entry.FileSize() == 0;
+  return (cluster == 0 || IsDataClusterOf(cluster, clusterCount)) && entry.FileSize() <= dataBytes;
+}
+
+bool TFATAnalyser::ContinuesFolder(std::span<const std::byte> records, std::uint32_t clusterCount,
+                                   std::uint64_t dataBytes) {
+  bool any = false;
+  for (std::size_t at = 0; at + record::kSize <= records.size(); at += record::kSize) {
+    DirectoryRecord entry;
+    std::copy_n(records.begin() + static_cast<std::ptrdiff_t>(at), record::kSize,
+                entry.Bytes.begin());
+    if (entry.IsEndOfFolder()) break;
+    any = true;
+    const bool passes = (entry.IsLongName() && entry.LongNameCluster() == 0) ||
+                        entry.IsVolumeLabelEntry() ||
+                        IsPlausibleItemRecord(entry, clusterCount, dataBytes);
+    if (!passes) return false;
+  }
+  return any;
+}
+
+bool TFATAnalyser::IsDirectorySector(TFATdrive& drive, std::uint32_t cluster, std::int64_t sector) {
   DirectoryCursor cursor;
   cursor.Cluster = cluster;
   cursor.Sector = sector;
@@ -185,8 +263,7 @@ bool TFATAnalyser::HasSingleVolumeLabel(TFATdrive& drive, std::uint32_t cluster,
   return seen;
 }
 
-bool TFATAnalyser::IsEmptyDirectory(TFATdrive& drive, std::uint32_t cluster,
-                                    std::int64_t sector) {
+bool TFATAnalyser::IsEmptyDirectory(TFATdrive& drive, std::uint32_t cluster, std::int64_t sector) {
   DirectoryCursor cursor;
   cursor.Cluster = cluster;
   cursor.Sector = sector;
@@ -205,7 +282,22 @@ std::optional<FileType> TFATAnalyser::DetectClusterType(TFATdrive& drive, std::u
                                static_cast<std::uint16_t>(drive.SectorsPerCluster), buffer, true)) {
     return std::nullopt;
   }
-  return DetectFileType(buffer);
+  // The cluster and the few KiB after it, for a type that must look past the cluster's end.
+  const auto following = [&drive, cluster, &buffer] {
+    constexpr std::uint32_t kFollowingBytes = 4096;
+    const std::uint32_t clusters =
+        1 + (kFollowingBytes + drive.BytesPerCluster - 1) / drive.BytesPerCluster;
+    std::vector<std::byte> window(std::size_t{clusters} * drive.BytesPerCluster);
+    const std::uint64_t last = std::uint64_t{cluster} + clusters - 1;
+    const bool read =
+        last <= std::uint64_t{drive.ClusterCount} + 1 &&
+        std::uint64_t{clusters} * drive.SectorsPerCluster <= 0xFFFF &&
+        drive.ReadVolumeSectors(drive.ClusterToSector(cluster),
+                                static_cast<std::uint16_t>(clusters * drive.SectorsPerCluster),
+                                window, false);
+    return read ? window : buffer;
+  };
+  return DetectFileType(buffer, following);
 }
 
 }  // namespace vestrand::fat

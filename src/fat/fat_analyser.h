@@ -80,6 +80,21 @@ class TFATAnalyser {
       std::span<const std::byte> buffer);
   [[nodiscard]] static bool BufferHasSingleVolumeLabel(std::span<const std::byte> buffer);
 
+  // True when a short entry's values could be real for an item of a folder: a name of allowed
+  // characters, a first cluster inside the volume (0 too for a file, never for a folder), a size
+  // no larger than the data area (0 for a folder), times and dates that exist or are 0, no
+  // reserved attribute bits. The dot entries are not items and are not asked about.
+  [[nodiscard]] static bool IsPlausibleItemRecord(const DirectoryRecord& entry,
+                                                  std::uint32_t clusterCount,
+                                                  std::uint64_t dataBytes);
+
+  // True when the records of a cluster can continue a folder whose chain is gone: the first is in
+  // use, and every one up to the end of the folder (a record whose first byte is 0) is a long-name
+  // record, a volume label or a plausible item record. An all-zero cluster, a new folder's dot
+  // entries and bytes of file data do not.
+  [[nodiscard]] static bool ContinuesFolder(std::span<const std::byte> records,
+                                            std::uint32_t clusterCount, std::uint64_t dataBytes);
+
   // The entry rules: true when the first 16 entries of buffer are all in use and plausible (names
   // of allowed characters, first clusters inside the volume, sizes that fit, times and dates that
   // exist; long-name sequences allowed). Used to recognise folders whose start is gone.

@@ -20,7 +20,6 @@ using disk::Load8;
 constexpr std::uint32_t kLargestPlausibleCluster = 32768;  // bytes
 constexpr std::uint32_t kFat12ClusterLimit = 4085;         // fewer clusters: FAT12
 constexpr std::uint32_t kFat16ClusterLimit = 65525;        // fewer clusters: FAT16
-constexpr std::uint32_t kLastTestedCluster = 16;           // the empty-table test looks at 2..16
 constexpr std::uint32_t kFat32EntryMask = 0x0FFFFFFF;
 
 bool IsSupportedSectorSize(std::uint32_t bytes) {
@@ -118,11 +117,7 @@ bool TFATdrive::CheckBootSector(std::span<const std::byte, boot::kRecordSize> bo
   fatBuffer_.Sector = recordBuffer_.Sector = dataBuffer_.Sector = 0;
   if (!ComputeGeometry(bootRecord, silent)) {
     FATType = FatType::Unknown;
-    if (!silent) {
-      context_.prompts.ShowMessage(
-          {disk::MessageIcon::Information, "Error",
-           "Bad parameters for calculating logical drive information from Boot Sector"});
-    }
+    if (!silent) Inform("Error", disk::TextId::BadBootParameters, {});
     return false;
   }
   FATCopy = 1;
@@ -170,21 +165,22 @@ bool TFATdrive::ComputeGeometry(std::span<const std::byte> bootRecord, bool sile
   return true;
 }
 
+void TFATdrive::Inform(const char* caption, disk::TextId id,
+                       const std::vector<std::string>& values) {
+  context_.prompts.ShowMessage(
+      {disk::MessageIcon::Information, caption, context_.Text(id, values), id});
+}
+
 void TFATdrive::ReportImplausibleValues(std::span<const std::byte> bootRecord) {
-  const auto inform = [this](const std::string& text) {
-    context_.prompts.ShowMessage({disk::MessageIcon::Information, "Information", text});
-  };
   if (BytesPerCluster > kLargestPlausibleCluster) {
-    inform(fmt::format("bad parameter in boot sector: bytes per sector ({}) > 32768 !",
-                       BytesPerCluster));
+    Inform("Information", disk::TextId::BootClusterTooLarge, {std::to_string(BytesPerCluster)});
   }
   if (FATType != FatType::Fat32) return;
   const std::uint32_t root = Load32(bootRecord, boot::kRootCluster);
   if (root > ClusterCount) {
-    inform(fmt::format(
-        "bad parameter in boot sector: root directory cluster ({}) > count of clusters !", root));
+    Inform("Information", disk::TextId::BootRootClusterPastEnd, {std::to_string(root)});
   } else if (root < 2) {
-    inform(fmt::format("bad parameter in boot sector: root directory cluster ({}) < 2 !", root));
+    Inform("Information", disk::TextId::BootRootClusterBelowTwo, {std::to_string(root)});
   }
 }
 
@@ -196,18 +192,45 @@ void TFATdrive::ReadLabel(std::span<const std::byte> bootRecord) {
 }
 
 // A quick format leaves the table zeroed: its chains are gone, so files are best read as
-// consecutive clusters. A table counts as in use when one of its first entries links on or ends a
-// chain of a file or folder; the FAT32 root folder's own entry, and a link to it, do not count.
+// consecutive clusters. Deleting the first files of a volume frees the first entries too, while
+// every other file keeps its chain, so the whole first copy is looked at (in large reads, up to
+// the first entry in use, which on a used volume comes early). An entry is in use when it links on
+// or ends a chain; the FAT32 root folder's own entry, and a link to it, do not count.
 void TFATdrive::TestForEmptyTable() {
-  const std::uint64_t last = std::min<std::uint64_t>(kLastTestedCluster, ClusterCount + 1ull);
-  for (std::uint32_t cluster = 2; cluster <= last; ++cluster) {
-    if (cluster == RootCluster) continue;
-    const std::uint32_t entry = GetFAT(cluster, 0);
-    const FatEntryClass kind = Classify(entry);
-    if (entry != RootCluster && (kind == FatEntryClass::Next || kind == FatEntryClass::End)) return;
+  if (!FirstTableHasChains()) {
+    Flags |= disk::drive_flag::kEmptyFat;
+    FATCopy = kConsecutiveClusters;
   }
-  Flags |= disk::drive_flag::kEmptyFat;
-  FATCopy = kConsecutiveClusters;
+}
+
+bool TFATdrive::FirstTableHasChains() {
+  // Chunks of a multiple of three sectors: a 12-bit entry never straddles two of them.
+  constexpr std::uint32_t kChunkSectors = 3 * 64;
+  const unsigned bits = FATType == FatType::Fat12 ? 12 : FATType == FatType::Fat16 ? 16 : 32;
+  const std::uint64_t lastCluster = std::uint64_t{ClusterCount} + 1;
+  std::vector<std::byte> chunk(std::size_t{kChunkSectors} * BytesPerSector);
+  for (std::uint64_t sector = 0; sector < SectorsPerFAT; sector += kChunkSectors) {
+    const auto count =
+        static_cast<std::uint16_t>(std::min<std::uint64_t>(kChunkSectors, SectorsPerFAT - sector));
+    // A table that cannot be read cannot be shown empty: its chains are trusted.
+    if (!ReadVolumeSectors(static_cast<std::int64_t>(ReservedSectors + sector), count, chunk,
+                           true)) {
+      return true;
+    }
+    const std::uint64_t bytes = std::uint64_t{count} * BytesPerSector;
+    const std::uint64_t firstEntry = sector * BytesPerSector * 8 / bits;
+    for (std::uint64_t i = 0; i < bytes * 8 / bits; ++i) {
+      const std::uint64_t cluster = firstEntry + i;
+      if (cluster > lastCluster) return false;
+      if (cluster < 2 || cluster == RootCluster) continue;
+      const std::uint32_t entry = TFATAnalyser::GetBufferFATEntry(chunk, i, FATType);
+      const FatEntryClass kind = Classify(entry);
+      if (entry != RootCluster && (kind == FatEntryClass::Next || kind == FatEntryClass::End)) {
+        return true;
+      }
+    }
+  }
+  return false;
 }
 
 void TFATdrive::CreateFolders() {
@@ -227,6 +250,15 @@ void TFATdrive::CreateFolders() {
   DeletedDir = make("Deleted", true);
   LostDir = make("Lost", false);
   SearchedDir = make("Searched", false);
+}
+
+std::vector<std::uint32_t> TFATdrive::FolderPiecesOf(std::uint32_t firstCluster) const {
+  const auto found = folderPieces_.find(firstCluster);
+  return found == folderPieces_.end() ? std::vector<std::uint32_t>{} : found->second;
+}
+
+void TFATdrive::AddFolderPiece(std::uint32_t firstCluster, std::uint32_t piece) {
+  folderPieces_[firstCluster].push_back(piece);
 }
 
 const disk::CodePageDecoder& TFATdrive::Decoder() {
@@ -294,16 +326,52 @@ std::optional<std::uint32_t> TFATdrive::ReadFatEntry(std::uint32_t cluster,
 // Sequential readers
 
 std::optional<std::uint32_t> TFATdrive::NextClusterOfFolder(DirectoryCursor& cursor) {
-  std::uint32_t next = cursor.Cluster + 1;
-  if (FATCopy != kConsecutiveClusters) {
-    const auto entry = ReadFatEntry(cursor.Cluster, FATCopy - 1u);
-    if (!entry || IsEndOfChain(*entry)) return std::nullopt;
-    next = *entry;
+  std::optional<std::uint32_t> next;
+  if (FATCopy == kConsecutiveClusters) {
+    next = NextConsecutiveFolderCluster(cursor);
+  } else if (const auto entry = ReadFatEntry(cursor.Cluster, FATCopy - 1u)) {
+    const FatEntryClass kind = Classify(*entry);
+    // A link to a reserved, bad or missing cluster, or back to one already read, ends the
+    // folder; a free entry means its chain is gone, as a deleted or lost folder's is.
+    if (kind == FatEntryClass::Next && IsDataCluster(*entry) &&
+        cursor.Visited.insert(*entry).second) {
+      next = *entry;
+    } else if (kind == FatEntryClass::Free) {
+      next = NextConsecutiveFolderCluster(cursor);
+    }
   }
-  // A link to a free, reserved, bad or missing cluster, or back to one already read, ends the
-  // folder.
-  if (!IsDataCluster(next) || !cursor.Visited.insert(next).second) return std::nullopt;
+  return next ? next : NextContinuation(cursor);
+}
+
+std::optional<std::uint32_t> TFATdrive::NextConsecutiveFolderCluster(DirectoryCursor& cursor) {
+  // Without a chain the folder's records are read on into the next cluster only when they go on
+  // there: reading into file data and taking it for records would list junk, and its "folders"
+  // would be read the same way. A cluster that another chain owns is not the folder's either.
+  const std::uint32_t next = cursor.Cluster + 1;
+  if (!IsDataCluster(next) || cursor.Visited.contains(next)) return std::nullopt;
+  if (FATCopy != kConsecutiveClusters &&
+      Classify(GetFAT(next, FATCopy - 1u)) != FatEntryClass::Free) {
+    return std::nullopt;
+  }
+  if (!ContinuesFolderAt(next)) return std::nullopt;
+  cursor.Visited.insert(next);
   return next;
+}
+
+std::optional<std::uint32_t> TFATdrive::NextContinuation(DirectoryCursor& cursor) {
+  while (cursor.NextContinuation < cursor.Continuations.size()) {
+    const std::uint32_t next = cursor.Continuations[cursor.NextContinuation++];
+    if (IsDataCluster(next) && cursor.Visited.insert(next).second) return next;
+  }
+  return std::nullopt;
+}
+
+bool TFATdrive::ContinuesFolderAt(std::uint32_t cluster) {
+  if (SectorsPerCluster > std::numeric_limits<std::uint16_t>::max()) return false;
+  std::vector<std::byte> records(BytesPerCluster);
+  return ReadVolumeSectors(ClusterToSector(cluster), static_cast<std::uint16_t>(SectorsPerCluster),
+                           records, true) &&
+         TFATAnalyser::ContinuesFolder(records, ClusterCount, DataBytes());
 }
 
 std::optional<std::int64_t> TFATdrive::NextUnitSector(DirectoryCursor& cursor,

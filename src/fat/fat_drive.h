@@ -13,6 +13,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -34,12 +35,18 @@ class TFATDirectory;
 // Where a folder walk stands: a folder is read by its first cluster (Cluster ≠ 0) or, for the
 // fixed root region of FAT12/16, from a relative Sector (Cluster = 0). Index counts the records
 // (or, for ReadDataSec, the sectors) taken from the current cluster or sector. Every cluster
-// entered is remembered, so a chain that loops back ends the walk.
+// entered is remembered, so a chain that loops back ends the walk. Continuations are clusters
+// where the folder's records go on once its own run of clusters ends (pieces of a folder whose
+// chain is gone, found apart from it), taken in order. EndMarkRead tells a folder that ended at
+// its end-of-folder record from one whose clusters ran out while full.
 struct DirectoryCursor {
   std::uint32_t Cluster = 0;
   std::int64_t Sector = 0;
   std::uint32_t Index = 0;
   std::unordered_set<std::uint32_t> Visited;
+  std::vector<std::uint32_t> Continuations;
+  std::size_t NextContinuation = 0;
+  bool EndMarkRead = false;
 };
 
 // A name read from a folder: a long name, or a short name decoded from the OEM code page. A
@@ -49,12 +56,41 @@ struct EntryName {
   bool DeletionMark = false;
 };
 
+// Why no cluster follows another in a file's data.
+enum class ChainEnd : std::uint8_t {
+  None,             // the data goes on
+  EndOfChain,       // the table marks the end of the chain
+  FreeEntry,        // the entry is free, as a deleted file's are
+  BadEntry,         // the entry marks a bad cluster
+  OutsideVolume,    // a link to a reserved value or to a cluster the volume does not have
+  EndOfVolume,      // consecutive clusters ran past the volume's last cluster
+  UnreadableTable,  // the allocation table sector could not be read
+};
+
+// A few words on why a file's data ends, for messages: "a free entry".
+[[nodiscard]] const char* ChainEndText(ChainEnd end);
+
+// The step from one cluster of a file to the next: Next, or End when none follows.
+struct ClusterStep {
+  std::uint32_t Next = 0;
+  ChainEnd End = ChainEnd::None;
+};
+
 // Where a file read stands (all in bytes of the file, clusters of the volume).
 struct TReadPosition {
   std::uint32_t FirstCluster = 0;
   std::uint32_t Cluster = 0;  // the cluster holding the byte at Offset
   std::uint32_t Offset = 0;
   std::uint32_t Size = 0;
+  // Set when no cluster follows Cluster: the file's data ends there, whatever Size says.
+  ChainEnd End = ChainEnd::None;
+
+  // No more bytes will come: the size is reached or the data ended before it.
+  [[nodiscard]] bool AtEnd() const { return Offset >= Size || End != ChainEnd::None; }
+  // Bytes the file claims beyond where its data ended (0 while the data goes on).
+  [[nodiscard]] std::uint32_t MissingBytes() const {
+    return End != ChainEnd::None && Offset < Size ? Size - Offset : 0;
+  }
 };
 
 // A range of clusters to scan, both ends included.
@@ -115,6 +151,8 @@ class TFATdrive final : public disk::TCustomDrive {
   [[nodiscard]] bool IsDataCluster(std::uint32_t cluster) const {
     return cluster >= 2 && cluster <= std::uint64_t{ClusterCount} + 1;
   }
+  // Bytes of the data area: no file of the volume can be larger.
+  [[nodiscard]] std::uint64_t DataBytes() const { return DataSectors * BytesPerSector; }
   // Relative first sector of a cluster (no range test).
   [[nodiscard]] std::int64_t ClusterToSector(std::uint32_t cluster) const;
 
@@ -145,7 +183,8 @@ class TFATdrive final : public disk::TCustomDrive {
   [[nodiscard]] EntryName ShortName(const DirectoryRecord& record);
 
   // File content: consecutive clusters (fatMode 0) or the chain in FAT copy fatMode. A read
-  // position's size is the file's, but never more than the volume's clusters hold.
+  // position's size is the file's, but never more than the volume's clusters hold; a first
+  // cluster outside the volume has no data at all.
   bool InitReadPosition(std::uint32_t firstCluster, std::uint32_t size, TReadPosition& position);
   // No file holds more bytes than its volume's clusters: a larger size from a damaged or crafted
   // record would only repeat the last cluster for gigabytes.
@@ -153,16 +192,22 @@ class TFATdrive final : public disk::TCustomDrive {
     return static_cast<std::uint32_t>(
         std::min<std::uint64_t>(size, std::uint64_t{ClusterCount} * BytesPerCluster));
   }
+  // Reads up to count bytes from the position into buffer; got says how many. A sector that
+  // cannot be read is delivered as zeros, counted, and ends the call early. The data ends where
+  // the chain does (position.End): the rest of the size is missing, never made up. False when
+  // the user aborted at a read error (the operation must stop) or the volume has no geometry.
   [[nodiscard]] bool ReadFileData(TReadPosition& position, std::uint32_t count,
                                   std::uint32_t& got, std::uint8_t fatMode,
                                   std::span<std::byte> buffer);
+  // Moves the position to newOffset along the same steps a read takes, so a seek lands where a
+  // read from the start would, also where the data ends first. False for an offset at or beyond
+  // the size, or a file without clusters.
   [[nodiscard]] bool SeekReadPosition(TReadPosition& position, std::uint32_t newOffset,
                                       std::uint8_t fatMode);
   // The cluster a read moves on to after cluster: the next one (fatMode 0) or its link in FAT copy
-  // fatMode. A read stays on cluster (the answer is cluster itself) at the end of the volume, at
-  // an end-of-chain mark, and where the link is free or points outside the data clusters
-  // (2 to ClusterCount + 1), as in the chain of a deleted file.
-  [[nodiscard]] std::uint32_t NextReadCluster(std::uint32_t cluster, std::uint8_t fatMode);
+  // fatMode. No cluster follows the volume's last one, an end-of-chain mark, or a link that is
+  // free, bad or outside the data clusters (2 to ClusterCount + 1), as in a deleted file's chain.
+  [[nodiscard]] ClusterStep NextReadCluster(std::uint32_t cluster, std::uint8_t fatMode);
 
   [[nodiscard]] disk::EngineContext& Context() const { return context_; }
 
@@ -170,9 +215,28 @@ class TFATdrive final : public disk::TCustomDrive {
   // the clusters of range, and puts them into Lost (emptied first). Keeps what was found when the
   // user cancels.
   void FindLostData(ClusterRange range, disk::TStatusDialog& progress);
+  void FindLostData(std::uint32_t first, std::uint32_t last,
+                    disk::TStatusDialog& progress) override {
+    FindLostData(ClusterRange{first, last}, progress);
+  }
+
+  [[nodiscard]] std::string FileSystemName() const override;
+  [[nodiscard]] std::uint32_t DataClusters() const override { return ClusterCount; }
+  // Consecutive clusters below Deleted, where the chains are gone; the drive's FAT copy elsewhere.
+  [[nodiscard]] std::uint8_t DefaultReadingMode(const disk::TCustomFile&,
+                                                bool underDeleted) const override {
+    return underDeleted ? kConsecutiveClusters : FATCopy;
+  }
+
+  // Pieces of folders whose chain is gone, found by the lost data scan apart from their folder:
+  // the clusters where the records of the folder at firstCluster go on, in order.
+  [[nodiscard]] std::vector<std::uint32_t> FolderPiecesOf(std::uint32_t firstCluster) const;
+  void AddFolderPiece(std::uint32_t firstCluster, std::uint32_t piece);
 
   // File data sectors that could not be read and were delivered as zeros.
-  [[nodiscard]] std::uint64_t UnreadableDataSectors() const { return unreadableDataSectors_; }
+  [[nodiscard]] std::uint64_t UnreadableDataSectors() const override {
+    return unreadableDataSectors_;
+  }
 
   [[nodiscard]] TFATDirectory* Root() const;
   [[nodiscard]] TFATDirectory* Deleted() const;
@@ -188,8 +252,12 @@ class TFATdrive final : public disk::TCustomDrive {
 
   [[nodiscard]] bool ComputeGeometry(std::span<const std::byte> bootRecord, bool silent);
   void ReportImplausibleValues(std::span<const std::byte> bootRecord);
+  // An information box with one of the engine's texts.
+  void Inform(const char* caption, disk::TextId id, const std::vector<std::string>& values);
   void ReadLabel(std::span<const std::byte> bootRecord);
   void TestForEmptyTable();
+  // True when a data cluster's entry in the first table links on or ends a chain.
+  [[nodiscard]] bool FirstTableHasChains();
   // Reads a relative sector into a one-sector cache unless it holds it already.
   [[nodiscard]] bool Fill(SectorBuffer& buffer, std::int64_t sector);
   // What a sequential reader takes at a time: records, or whole sectors (PerSector 1). A run of
@@ -204,9 +272,15 @@ class TFATdrive final : public disk::TCustomDrive {
   // when the current one is used up; empty at the end of the walk.
   [[nodiscard]] std::optional<std::int64_t> NextUnitSector(DirectoryCursor& cursor,
                                                            const CursorUnit& unit);
-  // The cluster after cluster in the drive's chain mode; empty at the end of the chain, at a link
-  // out of range, at a cluster already visited, or when the table cannot be read.
+  // The cluster after the cursor's in the drive's chain mode; empty at the end of the chain, at a
+  // link out of range, at a cluster already visited, or when the table cannot be read. Where the
+  // chain is gone (no table in use, or a free entry), the next cluster continues the folder only
+  // when its records do (TFATAnalyser::ContinuesFolder); then the cursor's continuations follow.
   [[nodiscard]] std::optional<std::uint32_t> NextClusterOfFolder(DirectoryCursor& cursor);
+  [[nodiscard]] std::optional<std::uint32_t> NextConsecutiveFolderCluster(DirectoryCursor& cursor);
+  [[nodiscard]] std::optional<std::uint32_t> NextContinuation(DirectoryCursor& cursor);
+  // True when the records of cluster could continue a folder read without its chain.
+  [[nodiscard]] bool ContinuesFolderAt(std::uint32_t cluster);
   [[nodiscard]] bool ReadSectorsAligned(std::uint64_t deviceSector, std::uint64_t count,
                                         std::span<std::byte> buffer, bool prompt);
   // Copies file data from consecutive sectors of the current cluster run straight into buffer.
@@ -221,6 +295,7 @@ class TFATdrive final : public disk::TCustomDrive {
   SectorBuffer recordBuffer_;  // folder records and scan sectors
   SectorBuffer dataBuffer_;    // file data
   std::optional<disk::CodePageDecoder> decoder_;
+  std::map<std::uint32_t, std::vector<std::uint32_t>> folderPieces_;
   std::uint64_t unreadableDataSectors_ = 0;
 };
 

@@ -37,6 +37,11 @@ inline constexpr std::size_t kName = 0;             // 8 + 3 bytes, blank padded
 inline constexpr std::size_t kNameLength = 11;
 inline constexpr std::size_t kBaseLength = 8;
 inline constexpr std::size_t kAttributes = 11;
+// Windows keeps 8.3 names that are all lower case (in base, extension or both) as upper-case
+// bytes with these flags set.
+inline constexpr std::size_t kCaseFlags = 12;
+inline constexpr std::uint8_t kLowerCaseBase = 0x08;
+inline constexpr std::uint8_t kLowerCaseExtension = 0x10;
 inline constexpr std::size_t kFirstClusterHigh = 20;
 inline constexpr std::size_t kTime = 22;
 inline constexpr std::size_t kDate = 24;

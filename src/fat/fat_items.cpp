@@ -1,5 +1,8 @@
 #include "fat/fat_items.h"
 
+#include <fmt/format.h>
+
+#include <limits>
 #include <memory>
 #include <new>
 
@@ -8,6 +11,16 @@ namespace {
 
 bool IsDotEntry(const EntryName& name) {
   return !name.DeletionMark && (name.Text == "." || name.Text == "..");
+}
+
+// A live entry of a folder read along its chain is what the file system wrote: a size larger
+// than the volume is damage to that one entry, and its data still ends with its chain. Deleted
+// entries and the records of lost folders may be file data read as records: there such a size
+// shows they cannot be real.
+bool IsPlausibleItem(const TFATdrive& drive, const DirectoryRecord& record, bool boundSize) {
+  return TFATAnalyser::IsPlausibleItemRecord(
+      record, drive.ClusterCount,
+      boundSize ? drive.DataBytes() : std::numeric_limits<std::uint64_t>::max());
 }
 
 template <typename Item>
@@ -62,35 +75,58 @@ DirectoryCursor TFATDirectory::Cursor() const {
   DirectoryCursor cursor;
   cursor.Cluster = FirstCluster;
   cursor.Sector = FirstSector;
+  cursor.Continuations = FatDrive().FolderPiecesOf(FirstCluster);
   return cursor;
 }
 
-void TFATDirectory::AddItem(const EntryName& name, const DirectoryRecord& record,
+bool TFATDirectory::AddItem(const EntryName& name, const DirectoryRecord& record,
                             bool includeDeleted, bool onlyDeleted) {
   const bool deleted = record.IsDeleted();
   if (record.IsFolder()) {
-    if (IsDotEntry(name)) return;
+    if (IsDotEntry(name)) return true;
+    if (!IsPlausibleItem(FatDrive(), record, true)) return false;
     // A deleted folder whose first cluster holds something else now would list that as records.
-    if (deleted && !TFATAnalyser::IsDirectoryStart(FatDrive(), record.FirstCluster(), 0)) return;
+    if (deleted && !TFATAnalyser::IsDirectoryStart(FatDrive(), record.FirstCluster(), 0)) {
+      return true;
+    }
     Items->push_back(ItemOf<TFATDirectory>(name, record, *this));
   } else if (record.IsFile()) {
     const bool taken = !includeDeleted || (deleted && onlyDeleted) || !onlyDeleted;
-    if (!taken) return;
+    if (!taken) return true;
+    if (!IsPlausibleItem(FatDrive(), record, deleted || IsInLostTree())) return false;
     auto file = ItemOf<TFATFile>(name, record, *this);
     file->Attributes = record.Attributes();
     file->Size = record.FileSize();
     Items->push_back(std::move(file));
   }
+  return true;
+}
+
+bool TFATDirectory::IsInLostTree() const {
+  const disk::TCustomDirectory* top = this;
+  while (top->Parent != nullptr) top = top->Parent;
+  return Drive != nullptr && top == Drive->LostDir.get();
 }
 
 void TFATDirectory::ReadItems(bool includeDeleted, bool onlyDeleted) {
+  if (IsInLostTree()) {
+    includeDeleted = true;
+    onlyDeleted = false;
+  }
   Items.emplace();
   try {
     DirectoryCursor cursor = Cursor();
     EntryName name;
     DirectoryRecord record;
+    std::size_t turnedAway = 0;
     while (FatDrive().GetNextEntry(cursor, includeDeleted, name, record)) {
-      AddItem(name, record, includeDeleted, onlyDeleted);
+      if (!AddItem(name, record, includeDeleted, onlyDeleted)) ++turnedAway;
+    }
+    if (turnedAway > 0) {
+      FatDrive().Context().trace.DebugOut(
+          fmt::format("{}: {} entries turned away, their values cannot be real",
+                      GetPath(nullptr), turnedAway),
+          2);
     }
   } catch (const std::bad_alloc&) {
     Items.reset();  // the folder stays unread
@@ -134,7 +170,8 @@ bool TFATDirectory::HasSubfoldersOnDisk(bool includeDeleted) {
   EntryName name;
   DirectoryRecord record;
   while (FatDrive().GetNextEntry(cursor, includeDeleted, name, record)) {
-    if (record.IsFolder() && !IsDotEntry(name)) return true;
+    if (record.IsFolder() && !IsDotEntry(name) && IsPlausibleItem(FatDrive(), record, true))
+      return true;
   }
   return false;
 }

@@ -21,22 +21,28 @@ class TFATDirectory final : public disk::TCustomDirectory {
   [[nodiscard]] TFATdrive& FatDrive() const { return static_cast<TFATdrive&>(*Drive); }
 
   void CopyTo(disk::TCustomDirectory& destination) const override;
+  [[nodiscard]] std::uint32_t FirstClusterNumber() const override { return FirstCluster; }
+  [[nodiscard]] disk::DosDateTime Modified() const override { return {Date, Time}; }
+  [[nodiscard]] bool SameFolderOnDisk(const disk::TCustomDirectory& folder) const override;
 
   // Reads the folder's records into a new Items list. With includeDeleted, deleted folders that
   // still start with "." and ".." and deleted files are taken too; with onlyDeleted as well,
-  // present files are left out (present folders never are).
-  void ReadItems(bool includeDeleted, bool onlyDeleted);
+  // present files are left out (present folders never are). Folders found by the lost data scan
+  // (and everything below them) are read with their deleted entries, present and deleted files
+  // alike: a quick format often follows a deletion. Only records whose values could be real
+  // become items; the others are counted in the debug trace.
+  void ReadItems(bool includeDeleted, bool onlyDeleted) override;
 
   // Calls visit for every item, going into sub-folders when recursive; a folder that was not read
   // yet is read for the walk and emptied again afterwards. Sub-folders that are the folder itself
   // or one of its ancestors on disk are not gone into. False when visit stopped the walk.
   using ItemVisitor = std::function<bool(disk::TCustomItem&)>;
   bool ForEachItem(const ItemVisitor& visit, bool includeDeleted, bool recursive,
-                   bool onlyDeleted);
+                   bool onlyDeleted) override;
 
   // True when the folder's records hold a sub-folder (deleted ones counted when includeDeleted,
   // without looking at their first cluster). Stops at the first one.
-  [[nodiscard]] bool HasSubfoldersOnDisk(bool includeDeleted);
+  [[nodiscard]] bool HasSubfoldersOnDisk(bool includeDeleted) override;
 
   // The folder's records start here.
   [[nodiscard]] DirectoryCursor Cursor() const;
@@ -45,8 +51,12 @@ class TFATDirectory final : public disk::TCustomDirectory {
   // must not go into it again.
   [[nodiscard]] bool IsOnPathToRoot(const TFATDirectory& folder) const;
 
+  // True when the folder is Lost or lies below it.
+  [[nodiscard]] bool IsInLostTree() const;
+
  private:
-  void AddItem(const EntryName& name, const DirectoryRecord& record, bool includeDeleted,
+  // Adds the item a record describes, if it is one; false when its values cannot be real.
+  bool AddItem(const EntryName& name, const DirectoryRecord& record, bool includeDeleted,
                bool onlyDeleted);
 };
 
@@ -60,6 +70,9 @@ class TFATFile final : public disk::TCustomFile {
   [[nodiscard]] TFATdrive& FatDrive() const { return static_cast<TFATdrive&>(*Drive); }
 
   void CopyTo(disk::TCustomFile& destination) const override;
+  [[nodiscard]] std::uint32_t FirstClusterNumber() const override { return FirstCluster; }
+  [[nodiscard]] disk::DosDateTime Modified() const override { return {Date, Time}; }
+  [[nodiscard]] std::unique_ptr<disk::TFileStream> OpenStream(std::uint8_t mode) override;
 };
 
 // A deleted item's condition: good while its first cluster is still free in FAT copy 1.

@@ -3,33 +3,62 @@
 // Whole sectors go straight from the device into the caller's buffer, in runs as long as the
 // clusters stay contiguous; the pieces of sectors at either end pass through the one-sector data
 // cache. The bytes delivered are those of a sector-by-sector read, including its rules: a link
-// outside the data clusters is not followed, and when a chain ends early the data goes on from
-// the start of the last cluster reached (in consecutive mode, the volume's last cluster).
+// that is free, bad or outside the data clusters ends the data, as does an end-of-chain mark or
+// the volume's last cluster, and what the size claims beyond that is missing, never made up.
 #include "fat/file_content.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 
+#include "disk/device.h"
+
 namespace vestrand::fat {
+
+const char* ChainEndText(ChainEnd end) {
+  switch (end) {
+    case ChainEnd::EndOfChain: return "an end-of-chain mark";
+    case ChainEnd::FreeEntry: return "a free entry";
+    case ChainEnd::BadEntry: return "a bad-cluster mark";
+    case ChainEnd::OutsideVolume: return "a link outside the volume";
+    case ChainEnd::EndOfVolume: return "the end of the volume";
+    case ChainEnd::UnreadableTable: return "an allocation table sector that cannot be read";
+    case ChainEnd::None: break;
+  }
+  return "nothing";
+}
 
 bool TFATdrive::InitReadPosition(std::uint32_t firstCluster, std::uint32_t size,
                                  TReadPosition& position) {
   position = {firstCluster, firstCluster, 0, ReadableSize(size)};
+  if (!IsDataCluster(firstCluster)) position.End = ChainEnd::OutsideVolume;
   return true;
 }
 
-std::uint32_t TFATdrive::NextReadCluster(std::uint32_t cluster, std::uint8_t fatMode) {
-  if (fatMode != kConsecutiveClusters) {
-    if (IsEndOfChain(cluster)) return cluster;
-    const std::uint32_t link = GetFAT(cluster, fatMode - 1u);
-    return IsDataCluster(link) ? link : cluster;
+ClusterStep TFATdrive::NextReadCluster(std::uint32_t cluster, std::uint8_t fatMode) {
+  if (fatMode == kConsecutiveClusters) {
+    if (cluster > ClusterCount) return {cluster, ChainEnd::EndOfVolume};
+    return {cluster + 1, ChainEnd::None};
   }
-  return cluster <= ClusterCount ? cluster + 1 : cluster;
+  const auto link = ReadFatEntry(cluster, fatMode - 1u);
+  if (!link) return {cluster, ChainEnd::UnreadableTable};
+  switch (Classify(*link)) {
+    case FatEntryClass::End: return {cluster, ChainEnd::EndOfChain};
+    case FatEntryClass::Free: return {cluster, ChainEnd::FreeEntry};
+    case FatEntryClass::Bad: return {cluster, ChainEnd::BadEntry};
+    case FatEntryClass::Next: break;
+  }
+  if (!IsDataCluster(*link)) return {cluster, ChainEnd::OutsideVolume};
+  return {*link, ChainEnd::None};
 }
 
 void TFATdrive::AdvanceCluster(TReadPosition& position, std::uint8_t fatMode) {
-  position.Cluster = NextReadCluster(position.Cluster, fatMode);
+  const ClusterStep step = NextReadCluster(position.Cluster, fatMode);
+  if (step.End != ChainEnd::None) {
+    position.End = step.End;
+  } else {
+    position.Cluster = step.Next;
+  }
 }
 
 std::uint32_t TFATdrive::ReadWholeSectors(TReadPosition& position, std::uint32_t sectorIndex,
@@ -50,7 +79,7 @@ std::uint32_t TFATdrive::ReadWholeSectors(TReadPosition& position, std::uint32_t
       const std::uint32_t previous = position.Cluster;
       AdvanceCluster(position, fatMode);
       index = 0;
-      contiguous = position.Cluster == previous + 1 && IsDataCluster(position.Cluster);
+      contiguous = position.End == ChainEnd::None && position.Cluster == previous + 1;
     }
   }
   const std::size_t bytes = std::size_t{sectors} * BytesPerSector;
@@ -80,11 +109,14 @@ bool TFATdrive::ReadFileData(TReadPosition& position, std::uint32_t count, std::
                                      buffer.size(), std::numeric_limits<std::uint32_t>::max()))});
   std::uint32_t start = position.Offset % BytesPerSector;
   std::uint32_t sectorIndex = (position.Offset / BytesPerSector) % SectorsPerCluster;
+  const std::uint64_t abortsBefore = Device->AbortedReads();
+  const auto aborted = [&] { return Device->AbortedReads() != abortsBefore; };
   bool runFailed = false;
-  while (want > 0) {
-    if (start == 0 && want >= BytesPerSector && !runFailed && IsDataCluster(position.Cluster)) {
+  while (want > 0 && position.End == ChainEnd::None) {
+    if (start == 0 && want >= BytesPerSector && !runFailed) {
       const std::uint32_t read =
           ReadWholeSectors(position, sectorIndex, want, fatMode, buffer.subspan(got), runFailed);
+      if (runFailed && aborted()) return false;
       got += read;
       want -= read;
       sectorIndex = (position.Offset / BytesPerSector) % SectorsPerCluster;
@@ -96,9 +128,9 @@ bool TFATdrive::ReadFileData(TReadPosition& position, std::uint32_t count, std::
     const std::int64_t sector = ClusterToSector(position.Cluster) + sectorIndex;
     bool readOk = true;
     if (dataBuffer_.Sector != sector || sector == 0) {
-      readOk =
-          IsDataCluster(position.Cluster) && ReadVolumeSectors(sector, 1, dataBuffer_.Bytes, true);
+      readOk = ReadVolumeSectors(sector, 1, dataBuffer_.Bytes, true);
       if (!readOk) {
+        if (aborted()) return false;
         std::fill(dataBuffer_.Bytes.begin(), dataBuffer_.Bytes.end(), std::byte{0});
         ++unreadableDataSectors_;
       }
@@ -125,15 +157,14 @@ bool TFATdrive::SeekReadPosition(TReadPosition& position, std::uint32_t newOffse
     return false;
   }
   // The same steps a read from the start takes, so a seek lands on the bytes such a read would
-  // reach (a free entry of a deleted file or an early end of chain keeps the read on its cluster).
-  std::uint32_t cluster = position.FirstCluster;
-  for (std::uint32_t skip = newOffset / BytesPerCluster; skip > 0; --skip) {
-    const std::uint32_t next = NextReadCluster(cluster, fatMode);
-    if (next == cluster) break;
-    cluster = next;
+  // reach, and past the end of the data when the chain ends first.
+  TReadPosition moved = position;
+  InitReadPosition(position.FirstCluster, position.Size, moved);
+  for (std::uint32_t skip = newOffset / BytesPerCluster; skip > 0 && !moved.AtEnd(); --skip) {
+    AdvanceCluster(moved, fatMode);
   }
-  position.Cluster = cluster;
-  position.Offset = newOffset;
+  moved.Offset = newOffset;
+  position = moved;
   return true;
 }
 
@@ -148,7 +179,10 @@ std::size_t TFATStream::Read(std::span<std::byte> buffer) {
   std::uint32_t got = 0;
   const auto count = static_cast<std::uint32_t>(
       std::min<std::size_t>(buffer.size(), std::numeric_limits<std::uint32_t>::max()));
-  if (!drive_.ReadFileData(readPos_, count, got, fatMode_, buffer)) return 0;
+  if (!drive_.ReadFileData(readPos_, count, got, fatMode_, buffer)) {
+    aborted_ = true;
+    return 0;
+  }
   position_ += got;
   return got;
 }

@@ -231,29 +231,66 @@ enum class FrameCheck { Passed, Failed, BeyondBuffer };
   return crc >= word - 8 && crc <= word + 8 ? FrameCheck::Passed : FrameCheck::Failed;
 }
 
-// MPEG audio: walks the frames from the first sync on. A bad or unbelieved frame ends the walk
-// with no frames counted; a checked frame that the buffer's end cuts off ends it with the frames
-// found so far. At least one frame per 512 bytes of buffer must be found, and at least one frame
-// in a buffer shorter than that.
-[[nodiscard]] bool HoldsMpegAudioFrames(Bytes buffer) {
-  constexpr std::size_t kBytesPerFrameNeeded = 512;
-  std::size_t frames = 0;
-  std::size_t at = 0;
-  while (at + kFrameHeaderSize < buffer.size()) {
-    at = NextFrameSync(buffer, at);
-    if (at == buffer.size()) break;
-    const std::optional<FrameHeader> frame = DecodeFrameHeader(buffer, at);
-    const FrameCheck check =
-        frame && frame->HasCheckWord ? CheckFrame(buffer, at, frame->Length) : FrameCheck::Passed;
-    if (check == FrameCheck::BeyondBuffer) break;
-    if (!frame || check == FrameCheck::Failed) {
-      frames = 0;
-      break;
+// The stream's constants in a frame header: version, layer and sample rate. Every frame of one
+// stream has the same; a run of headers that disagree is no stream.
+[[nodiscard]] std::uint16_t StreamKind(Bytes buffer, std::size_t at) {
+  return static_cast<std::uint16_t>((disk::Load8(buffer, at + 1) & 0x1E) << 8 |
+                                    (disk::Load8(buffer, at + 2) & 0x0C));
+}
+
+struct FrameWalk {
+  std::size_t FramesInCluster = 0;  // frames whose header starts inside the cluster
+  std::size_t Frames = 0;           // all frames of the run
+  bool CutOff = false;              // the window ended before the run did
+};
+
+[[nodiscard]] bool IsFrameSync(Bytes window, std::size_t at) {
+  return disk::Load8(window, at) == 0xFF && (disk::Load8(window, at + 1) & 0xE0) == 0xE0;
+}
+
+// Walks the run of frames that starts at the first sync in the cluster (the window's first
+// clusterLength bytes): frames follow each other back to back, so the run ends where no sync
+// follows a frame. A bad, unbelieved or other stream's frame spoils the run: no frames counted.
+// A frame whose header or check word lies beyond the window cuts the run off.
+[[nodiscard]] FrameWalk WalkFrames(Bytes window, std::size_t clusterLength) {
+  FrameWalk walk;
+  std::size_t at = NextFrameSync(window.first(std::min(clusterLength, window.size())), 0);
+  if (at >= clusterLength) return walk;
+  const std::uint16_t kind = StreamKind(window, at);
+  for (;;) {
+    if (at + kFrameHeaderSize >= window.size()) {
+      walk.CutOff = true;
+      return walk;
     }
-    ++frames;
+    if (!IsFrameSync(window, at)) return walk;
+    const std::optional<FrameHeader> frame = DecodeFrameHeader(window, at);
+    const FrameCheck check =
+        frame && frame->HasCheckWord ? CheckFrame(window, at, frame->Length) : FrameCheck::Passed;
+    if (check == FrameCheck::BeyondBuffer) {
+      walk.CutOff = true;
+      return walk;
+    }
+    if (!frame || check == FrameCheck::Failed || StreamKind(window, at) != kind) return {};
+    ++walk.Frames;
+    if (at < clusterLength) ++walk.FramesInCluster;
     at += frame->Length;
   }
-  return frames >= std::max<std::size_t>(1, buffer.size() / kBytesPerFrameNeeded);
+}
+
+// MPEG audio: at least one frame per 512 bytes of the cluster (one at least), and, as a stray
+// sync in other data can look like a frame or two, a run of several frames of one stream, looked
+// for past the cluster's end when the cluster is too small to hold them.
+[[nodiscard]] bool HoldsMpegAudioFrames(Bytes cluster, const FollowingBytes& following) {
+  constexpr std::size_t kBytesPerFrameNeeded = 512;
+  constexpr std::size_t kFramesOfAStream = 4;
+  const std::size_t needed = std::max<std::size_t>(1, cluster.size() / kBytesPerFrameNeeded);
+  FrameWalk walk = WalkFrames(cluster, cluster.size());
+  const bool enough = walk.FramesInCluster >= needed && walk.Frames >= kFramesOfAStream;
+  if (!enough && walk.CutOff && following) {
+    const std::vector<std::byte> window = following();
+    if (window.size() > cluster.size()) walk = WalkFrames(window, cluster.size());
+  }
+  return walk.FramesInCluster >= needed && walk.Frames >= kFramesOfAStream;
 }
 
 [[nodiscard]] FileType HeaderMatch(std::string_view extension) {
@@ -262,11 +299,12 @@ enum class FrameCheck { Passed, Failed, BeyondBuffer };
 
 }  // namespace
 
-std::optional<FileType> DetectFileType(std::span<const std::byte> buffer) {
+std::optional<FileType> DetectFileType(std::span<const std::byte> buffer,
+                                       const FollowingBytes& following) {
   if (const auto extension = FixedSignatureExtension(buffer)) return HeaderMatch(*extension);
   if (ContainsHtmlTag(buffer)) return HeaderMatch("HTML");
   if (const auto extension = TextLinesExtension(buffer)) return HeaderMatch(*extension);
-  if (HoldsMpegAudioFrames(buffer)) return FileType{"MP3", MatchKind::Content};
+  if (HoldsMpegAudioFrames(buffer, following)) return FileType{"MP3", MatchKind::Content};
   return std::nullopt;
 }
 

@@ -6,7 +6,8 @@
 // starts a folder, looks like a root folder or holds directory entries becomes a lost folder and
 // is walked at once, marking what it reaches; a cluster whose first bytes carry a known signature
 // becomes a lost file. The read cache is off while walking folders (scattered reads) and on while
-// scanning (each cluster read once, in order).
+// scanning (each cluster read once, in order). Afterwards Lost is arranged into a named tree
+// (lost_tree.h) from what the walks saw.
 #include <algorithm>
 #include <memory>
 #include <set>
@@ -17,11 +18,10 @@
 #include "fat/fat_drive.h"
 #include "fat/fat_items.h"
 #include "fat/file_type.h"
+#include "fat/lost_tree.h"
 
 namespace vestrand::fat {
 namespace {
-
-const std::string kCaption = "Find lost data - Please wait...";
 
 // The highest cluster whose first sector lies on the drive's device; 1 when none does. A boot
 // sector may claim far more clusters than the disk holds (an image cut short, a damaged or crafted
@@ -39,11 +39,6 @@ std::uint64_t LastClusterOnDevice(const TFATdrive& drive) {
   return (volumeSectors - drive.FirstDataSector - 1) / drive.SectorsPerCluster + 2;
 }
 
-std::uint32_t FirstClusterOf(const disk::TCustomItem& item) {
-  if (const auto* folder = dynamic_cast<const TFATDirectory*>(&item)) return folder->FirstCluster;
-  return static_cast<const TFATFile&>(item).FirstCluster;
-}
-
 class LostDataScan {
  public:
   LostDataScan(TFATdrive& drive, ClusterRange range, disk::TStatusDialog& progress)
@@ -51,14 +46,18 @@ class LostDataScan {
         range_(range),
         progress_(progress),
         lost_(*drive.Lost()->Items),
-        visited_(std::uint64_t{range.Last} + 1, false) {}
+        visited_(std::uint64_t{range.Last} + 1, false) {
+    findings_.ListedClusters.assign(visited_.size(), false);
+  }
 
   void Run() {
     SetCaching(false);
-    Walk(drive_.RootCluster, drive_.RootSector, false);
+    Walk(drive_.RootCluster, drive_.RootSector);
     SetCaching(true);
     if (!progress_.Cancelled && drive_.FATType != FatType::Fat32) ScanRootRegion();
     if (!progress_.Cancelled) ScanClusters();
+    SetCaching(false);
+    ArrangeLostTree(drive_, findings_);
   }
 
   ~LostDataScan() { SetCaching(false); }
@@ -71,6 +70,9 @@ class LostDataScan {
     DirectoryCursor Cursor;
     std::uint32_t Cluster;
     bool StepWhenDone;
+    std::uint32_t First;             // the folder's first cluster
+    std::uint32_t HighestData = 0;   // the highest first cluster its records name
+    std::uint32_t AfterHighestData = 0;
   };
 
   [[nodiscard]] bool InRange(std::uint32_t cluster) const {
@@ -83,11 +85,15 @@ class LostDataScan {
     if (cluster < visited_.size()) visited_[cluster] = true;
   }
   void SetCaching(bool enabled) { drive_.Device->SetCaching(enabled); }
+  [[nodiscard]] std::string Text(disk::TextId id, const std::vector<std::string>& values = {}) const {
+    return drive_.Context().Text(id, values);
+  }
 
-  // MarkDirectoryTree: marks every cluster the folder reaches, its sub-folders' and its files'.
-  void Walk(std::uint32_t cluster, std::int64_t sector, bool removeFound) {
+  // MarkDirectoryTree: marks every cluster the folder reaches, its sub-folders' and its files',
+  // and notes which folders it lists (for placing the lost ones under their parents afterwards).
+  void Walk(std::uint32_t cluster, std::int64_t sector) {
     std::vector<Frame> folders;
-    Enter(folders, cluster, sector, removeFound, false);
+    Enter(folders, cluster, sector, false);
     while (!folders.empty() && !progress_.Cancelled) {
       EntryName name;
       DirectoryRecord record;
@@ -95,9 +101,7 @@ class LostDataScan {
       const bool read = drive_.GetNextEntry(folder.Cursor, true, name, record);
       const std::uint32_t at = folder.Cursor.Cluster;
       if (!read || (at != 0 && !InRange(at))) {
-        const bool step = folder.StepWhenDone;
-        folders.pop_back();
-        if (step) progress_.StepIt();
+        Leave(folders, !folder.Cursor.EndMarkRead);
         continue;
       }
       if (at == 0) walkedRootSectors_.insert(folder.Cursor.Sector);
@@ -107,37 +111,61 @@ class LostDataScan {
         progress_.StepIt();
       }
       const std::uint32_t first = record.FirstCluster();
+      const bool dot = record.IsFolder() && !name.DeletionMark && (name.Text == "." || name.Text == "..");
+      if (dot || record.IsLongName() ||
+          !TFATAnalyser::IsPlausibleItemRecord(record, drive_.ClusterCount, drive_.DataBytes())) {
+        continue;
+      }
+      if (first > folder.HighestData) {
+        folder.HighestData = first;
+        folder.AfterHighestData = first + ClustersOf(record);
+      }
       if (record.IsFolder()) {
-        const bool dot = !name.DeletionMark && (name.Text == "." || name.Text == "..");
-        if (!dot && InRange(first) && !Marked(first) &&
-            TFATAnalyser::IsDirectoryStart(drive_, first, 0)) {
-          Enter(folders, first, 0, true, true);
+        if (walkedTop_ != 0) findings_.FolderReferences.emplace_back(walkedTop_, first);
+        if (InRange(first) && !Marked(first) && TFATAnalyser::IsDirectoryStart(drive_, first, 0)) {
+          Enter(folders, first, 0, true);
         }
       } else if (record.IsFile()) {
-        RemoveFoundItems(first, 0);
         MarkFileChain(first, record.FileSize());
       }
     }
   }
 
+  // Done with the folder on top of the stack: its run of clusters is noted for matching pieces
+  // of folders to it; full tells that no free record ended it.
+  void Leave(std::vector<Frame>& folders, bool full) {
+    const Frame& folder = folders.back();
+    if (walkedTop_ != 0 && folder.First != 0) {
+      findings_.FolderRuns.push_back(
+          {folder.First, folder.Cluster, folder.HighestData, folder.AfterHighestData, full});
+    }
+    const bool step = folder.StepWhenDone;
+    folders.pop_back();
+    if (step) progress_.StepIt();
+  }
+
   void Enter(std::vector<Frame>& folders, std::uint32_t cluster, std::int64_t sector,
-             bool removeFound, bool stepWhenDone) {
+             bool stepWhenDone) {
     if (progress_.Cancelled) return;
     if (progress_.NeedsUpdate()) {
-      progress_.SetTexts(kCaption,
-                         cluster != 0 ? "Scanning cluster " + std::to_string(cluster) +
-                                            " (sub-directory)"
-                                      : "Scanning sector " + std::to_string(sector) +
-                                            " (sub-directory)",
+      progress_.SetTexts(Text(disk::TextId::LostDataCaption),
+                         cluster != 0 ? Text(disk::TextId::ScanningFolderCluster, {std::to_string(cluster)})
+                                      : Text(disk::TextId::ScanningFolderSector, {std::to_string(sector)}),
                          "", "", "");
       progress_.ProcessPendingMessages();
     }
     Mark(cluster);
-    if (removeFound) RemoveFoundItems(cluster, sector);
     DirectoryCursor cursor;
     cursor.Cluster = cluster;
     cursor.Sector = sector;
-    folders.push_back({std::move(cursor), cluster, stepWhenDone});
+    folders.push_back({std::move(cursor), cluster, stepWhenDone, cluster});
+  }
+
+  // The clusters an item's data fills (one for a folder or an empty file).
+  [[nodiscard]] std::uint32_t ClustersOf(const DirectoryRecord& record) const {
+    const std::uint64_t clusters =
+        (std::uint64_t{record.FileSize()} + drive_.BytesPerCluster - 1) / drive_.BytesPerCluster;
+    return static_cast<std::uint32_t>(std::clamp<std::uint64_t>(clusters, 1, drive_.ClusterCount));
   }
 
   // Marks a file's clusters: along its chain in the FAT copy in use, or, when clusters are taken
@@ -146,6 +174,7 @@ class LostDataScan {
   // ends there (cycle detection that needs no memory per cluster).
   void MarkFileChain(std::uint32_t cluster, std::uint32_t size) {
     const auto markOne = [this](std::uint32_t c) {
+      if (c < findings_.ListedClusters.size()) findings_.ListedClusters[c] = true;
       if (InRange(c) && !Marked(c)) {
         Mark(c);
         progress_.StepIt();
@@ -180,17 +209,6 @@ class LostDataScan {
     }
   }
 
-  // A lost file found by its signature goes when a folder found later lists the same cluster.
-  void RemoveFoundItems(std::uint32_t cluster, std::int64_t sector) {
-    std::erase_if(lost_, [&](const std::unique_ptr<disk::TCustomItem>& item) {
-      const std::uint32_t first = FirstClusterOf(*item);
-      const auto* folder = dynamic_cast<const TFATDirectory*>(item.get());
-      return (first != 0 && first == cluster) ||
-             (folder != nullptr && first == 0 && folder->FirstSector == sector);
-    });
-    lost_.shrink_to_fit();
-  }
-
   void AddFolder(std::string name, std::uint32_t cluster, std::int64_t sector) {
     auto folder = std::make_unique<TFATDirectory>();
     folder->Name = std::move(name);
@@ -199,9 +217,10 @@ class LostDataScan {
     folder->Kind = disk::item_kind::kLost;
     folder->Drive = &drive_;
     folder->Parent = drive_.Lost();
+    walkedTop_ = cluster;
     lost_.push_back(std::move(folder));
     SetCaching(false);
-    Walk(cluster, sector, false);
+    Walk(cluster, sector);
     SetCaching(true);
   }
 
@@ -218,16 +237,18 @@ class LostDataScan {
   }
 
   void ScanRootRegion() {
-    const auto last = static_cast<std::int64_t>(drive_.FirstDataSector);
-    for (std::int64_t sector = drive_.RootSector; sector <= last; ++sector) {
+    // The fixed root region ends where the data region (cluster 2) begins.
+    const auto end = static_cast<std::int64_t>(drive_.FirstDataSector);
+    for (std::int64_t sector = drive_.RootSector; sector < end; ++sector) {
       if (!walkedRootSectors_.contains(sector) &&
           !TFATAnalyser::IsDirectoryStart(drive_, 0, sector) &&
           TFATAnalyser::IsDirectorySector(drive_, 0, sector)) {
         AddFolder("sector " + std::to_string(sector) + " (root)", 0, sector);
       }
       if (progress_.NeedsUpdate()) {
-        progress_.SetTexts(kCaption, "Scanning sector " + std::to_string(sector),
-                           "Lost directories found: " + std::to_string(lost_.size()), "", "");
+        progress_.SetTexts(Text(disk::TextId::LostDataCaption),
+                           Text(disk::TextId::ScanningSector, {std::to_string(sector)}),
+                           Text(disk::TextId::LostFoldersFound, {std::to_string(lost_.size())}), "", "");
         progress_.ProcessPendingMessages();
         if (progress_.Cancelled) return;
       }
@@ -283,9 +304,10 @@ class LostDataScan {
         lost_.begin(), lost_.end(), [](const auto& item) {
           return dynamic_cast<const TFATDirectory*>(item.get()) != nullptr;
         }));
-    progress_.SetTexts(kCaption, "Scanning cluster " + std::to_string(cluster),
-                       "Lost directories found: " + std::to_string(folders),
-                       "Lost files found: " + std::to_string(lost_.size() - folders), "");
+    progress_.SetTexts(Text(disk::TextId::LostDataCaption),
+                       Text(disk::TextId::ScanningCluster, {std::to_string(cluster)}),
+                       Text(disk::TextId::LostFoldersFound, {std::to_string(folders)}),
+                       Text(disk::TextId::LostFilesFound, {std::to_string(lost_.size() - folders)}), "");
   }
 
   TFATdrive& drive_;
@@ -294,6 +316,8 @@ class LostDataScan {
   disk::ItemList& lost_;
   std::vector<bool> visited_;
   std::set<std::int64_t> walkedRootSectors_;
+  LostScanFindings findings_;
+  std::uint32_t walkedTop_ = 0;  // the first cluster of the lost folder whose tree is walked
   std::uint32_t lastFileCluster_ = 0;
   std::string lastFileType_;
 };
@@ -303,6 +327,7 @@ class LostDataScan {
 void TFATdrive::FindLostData(ClusterRange range, disk::TStatusDialog& progress) {
   if (LostDir == nullptr || FATType == FatType::Unknown) return;
   LostDir->Clear();
+  folderPieces_.clear();
   LostDir->Expanded = false;
   // Clusters outside the volume hold nothing of it, and those past the end of the device cannot
   // be read; the scan's memory and time follow the clusters that are really there.
@@ -313,7 +338,7 @@ void TFATdrive::FindLostData(ClusterRange range, disk::TStatusDialog& progress) 
   progress.Max = range.Last >= range.First ? range.Last - range.First + 1u : 1u;
   progress.Step = 1;
   progress.Interval = 500;
-  progress.Start(kCaption, "", "", "", "", true, true);
+  progress.Start(Context().Text(disk::TextId::LostDataCaption), "", "", "", "", true, true);
   progress.Show();
   LostDataScan(*this, range, progress).Run();
   progress.Hide();

@@ -22,7 +22,6 @@ constexpr std::uint32_t kLongestRun = 16;     // more consecutive links: a table
 constexpr std::size_t kMostRepeats = 5;       // a link value repeated more often: no table
 constexpr std::array<std::uint8_t, 8> kMediaBytes = {0xF0, 0xF8, 0xF9, 0xFA,
                                                      0xFB, 0xFC, 0xFD, 0xFE};
-const std::string kCaption = "查找逻辑驱动器 - 请稍候...";
 
 // Boot sector fields the search reads beyond those of the volume.
 constexpr std::size_t kFsInfoBackup = 50;  // FAT32: sector of the backup boot sector
@@ -706,7 +705,9 @@ void FindLostDrives(disk::TDevice& device, TDriveList& drives, SectorRange range
                                                                 std::byte[runBytes]);
   const std::span<std::byte> run(storage.get(), runBytes);
   LostDriveSearch search(device, drives);
-  progress.Start(kCaption, "", "", "", "", true, true);
+  const disk::EngineContext& context = drives.Context();
+  const std::string caption = context.Text(disk::TextId::DriveSearchCaption);
+  progress.Start(caption, "", "", "", "", true, true);
   progress.Max = range.Last >= range.First ? range.Last - range.First + 1 : 1;
   progress.Interval = 500;
   progress.Show();
@@ -715,8 +716,10 @@ void FindLostDrives(disk::TDevice& device, TDriveList& drives, SectorRange range
   bool read = true;
   do {
     if (progress.NeedsUpdate()) {
-      progress.SetTexts(kCaption, fmt::format("物理扇区 {} of {}", sector, range.Last), "",
-                        fmt::format("找到的驱动器: {}", found), "");
+      progress.SetTexts(caption,
+                        context.Text(disk::TextId::DriveSearchSector,
+                                     {std::to_string(sector), std::to_string(range.Last)}),
+                        "", context.Text(disk::TextId::DrivesFound, {std::to_string(found)}), "");
       progress.ProcessPendingMessages();
     }
     // At least the first sector (as a range that ends before it begins is searched), and no

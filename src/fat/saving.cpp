@@ -1,7 +1,5 @@
 #include "fat/saving.h"
 
-#include <fmt/format.h>
-
 #include <ctime>
 #include <system_error>
 
@@ -19,7 +17,6 @@ namespace fs = std::filesystem;
 // 64 KiB and is the same bytes).
 constexpr std::uint32_t kBlockBytes = 1 << 20;
 constexpr std::size_t kShownPathLength = 30;
-const std::string kCaption = "保存文件...";
 
 std::string Replacement(std::size_t count) {
   std::string text;
@@ -59,6 +56,20 @@ std::string SafeFileName(const std::string& name) {
   return safe;
 }
 
+SaveReport& SaveReport::operator+=(const SaveReport& part) {
+  FilesSaved += part.FilesSaved;
+  ItemsKept += part.ItemsKept;
+  FilesFailed += part.FilesFailed;
+  FilesShort += part.FilesShort;
+  BytesMissing += part.BytesMissing;
+  UnreadableSectors += part.UnreadableSectors;
+  OutOfSpace = OutOfSpace || part.OutOfSpace;
+  Cancelled = Cancelled || part.Cancelled;
+  Aborted = Aborted || part.Aborted;
+  BeyondTheDisk = BeyondTheDisk || part.BeyondTheDisk;
+  return *this;
+}
+
 TargetVolume TargetVolume::System() {
   return {[](const fs::path& path) { return disk::DiskFreeBytes(disk::RootOfPath(path)); },
           [](const fs::path& path) {
@@ -78,22 +89,41 @@ std::uint64_t SaveOperation::UnreadableSoFar() const {
   return drive_.UnreadableDataSectors() + drive_.Device->ZeroFilledSectors();
 }
 
-void SaveOperation::Tell(disk::MessageIcon icon, const char* caption, std::string text,
-                         disk::MessageTopic topic, std::string subject) {
-  prompts_.ShowMessage({icon, caption, std::move(text), topic, std::move(subject)});
+std::string SaveOperation::Text(disk::TextId id, const std::vector<std::string>& values) const {
+  return drive_.Context().Text(id, values);
+}
+
+void SaveOperation::Tell(disk::MessageIcon icon, const char* caption, disk::TextId id,
+                         const std::vector<std::string>& values) {
+  prompts_.ShowMessage({icon, caption, Text(id, values), id});
   progress_.RestartTimer();
 }
 
-std::uint64_t SaveOperation::TotalSize(const std::vector<disk::TCustomItem*>& items) {
-  std::uint64_t total = 0;
+disk::ReplaceAnswer SaveOperation::AskReplace(disk::TextId id, const std::string& value) {
+  const auto answer =
+      prompts_.AskReplace({disk::MessageIcon::Information, "Confirm", Text(id, {value}), id});
+  progress_.RestartTimer();
+  return answer;
+}
+
+SaveOperation::SaveSizes SaveOperation::TotalSize(const std::vector<disk::TCustomItem*>& items) {
+  // Target file systems store a file in blocks, commonly of 4 KiB: many small files take far
+  // more room than their bytes.
+  constexpr std::uint64_t kTargetBlock = 4096;
+  SaveSizes total;
+  const auto add = [&](std::uint32_t size) {
+    const std::uint64_t bytes = drive_.ReadableSize(size);
+    total.Bytes += bytes;
+    total.Room += (bytes + kTargetBlock - 1) / kTargetBlock * kTargetBlock;
+  };
   for (disk::TCustomItem* item : items) {
     if (auto* file = dynamic_cast<TFATFile*>(item)) {
-      total += file->Size;
+      add(file->Size);
     } else if (auto* folder = dynamic_cast<TFATDirectory*>(item)) {
       folder->ForEachItem(
           [&](disk::TCustomItem& child) {
             if (const auto* childFile = dynamic_cast<TFATFile*>(&child)) {
-              total += childFile->Size;
+              add(childFile->Size);
             } else {
               progress_.ProcessPendingMessages();
             }
@@ -110,13 +140,21 @@ SaveReport SaveOperation::SaveSelected(const std::vector<disk::TCustomItem*>& it
   report_ = {};
   replaceAllFiles_ = replaceAllFolders_ = false;
   const std::uint64_t unreadableBefore = UnreadableSoFar();
-  progress_.Start(kCaption, "准备保存...", "", "", "", true, true);
+  abortsBefore_ = drive_.Device->AbortedReads();
+  progress_.Start(Text(disk::TextId::SaveCaption), Text(disk::TextId::SavePreparing), "", "", "",
+                  true, true);
   progress_.Show();
   progress_.ProcessPendingMessages();
-  progress_.Max = std::max<std::uint64_t>(TotalSize(items), 1);
+  const SaveSizes total = TotalSize(items);
+  progress_.Max = std::max<std::uint64_t>(total.Bytes, 1);
   progress_.Interval = 0;
+  if (!progress_.Cancelled && !RoomForAll(total.Room)) {
+    progress_.Hide();
+    report_.OutOfSpace = true;
+    return report_;
+  }
   for (disk::TCustomItem* item : items) {
-    if (progress_.Cancelled) break;
+    if (progress_.Cancelled || report_.Aborted) break;
     bool goOn = true;
     if (auto* file = dynamic_cast<TFATFile*>(item)) {
       goOn = SaveFile(*file, options_.Target);
@@ -129,6 +167,21 @@ SaveReport SaveOperation::SaveSelected(const std::vector<disk::TCustomItem*>& it
   report_.Cancelled = progress_.Cancelled;
   report_.UnreadableSectors = UnreadableSoFar() - unreadableBefore;
   return report_;
+}
+
+bool SaveOperation::RoomForAll(std::uint64_t total) {
+  // A save adds up what it will write first: filling the target half-way with one half of the
+  // files, or with junk read from a damaged disk, helps nobody. Each file is checked again later.
+  if (!network_) network_ = volume_.IsNetwork(options_.Target);
+  if (*network_) return true;
+  const std::uint64_t free = volume_.FreeBytes(options_.Target);
+  if (total <= free) return true;
+  const disk::TextId id = disk::TextId::TargetTooSmall;
+  const bool goOn = prompts_.Confirm(
+      {disk::MessageIcon::Warning, "Warning",
+       Text(id, {std::to_string(total), std::to_string(free), options_.Target.string()}), id});
+  progress_.RestartTimer();
+  return goOn;
 }
 
 bool SaveOperation::HasRoomFor(const fs::path& target, std::uint64_t size) {
@@ -147,65 +200,78 @@ bool SaveOperation::SaveFile(TFATFile& file, const fs::path& target) {
   const fs::path destination = target / SafeFileName(file.DisplayName());
   std::error_code error;
   if (!replaceAllFiles_ && fs::symlink_status(destination, error).type() != fs::file_type::not_found) {
-    const auto answer = prompts_.AskReplace(
-        {disk::MessageIcon::Information, "Confirm",
-         fmt::format("文件夹中已经包含同名文件 '{}'.", destination.string()) + "\r\r是否替换文件?",
-         disk::MessageTopic::FileExists, destination.string()});
-    progress_.RestartTimer();
+    const auto answer = AskReplace(disk::TextId::FileExists, destination.string());
     if (answer == disk::ReplaceAnswer::No) {
       ++report_.ItemsKept;
       return true;
     }
     if (answer == disk::ReplaceAnswer::All) replaceAllFiles_ = true;
   }
-  if (!HasRoomFor(target, drive_.ReadableSize(file.Size))) {
-    Tell(disk::MessageIcon::Error, "Error",
-         fmt::format("不能保存文件 {}. 没有足够空间在 {}.", file.DisplayName(),
-                     disk::RootOfPath(target).string()),
-         disk::MessageTopic::NotEnoughSpace, destination.string());
+  // No volume holds more than its data area: files that claim more together overlap or are made
+  // up, and saving on would only write the same clusters again and again.
+  const std::uint32_t size = drive_.ReadableSize(file.Size);
+  if (savedBytes_ + size > drive_.DataBytes()) {
+    Tell(disk::MessageIcon::Warning, "Warning", disk::TextId::BeyondTheDisk,
+         {std::to_string(savedBytes_ + size), std::to_string(drive_.DataBytes())});
+    report_.BeyondTheDisk = true;
+    return false;
+  }
+  if (!HasRoomFor(target, size)) {
+    Tell(disk::MessageIcon::Error, "Error", disk::TextId::NotEnoughSpace,
+         {file.DisplayName(), disk::RootOfPath(target).string()});
     report_.OutOfSpace = true;
     return false;
   }
   SaveTo(file, target);
-  return true;
+  return !report_.Aborted;
 }
 
-bool SaveOperation::CopyData(TFATFile& file, TargetFile& output) {
+std::optional<std::uint32_t> SaveOperation::CopyData(TFATFile& file, TargetFile& output) {
   TReadPosition position;
   drive_.InitReadPosition(file.FirstCluster, file.Size, position);
   // One buffer for the whole save, sized to the largest file so far: small files zero no megabyte.
   buffer_.resize(std::max<std::size_t>(buffer_.size(),
                                        std::min<std::uint32_t>(kBlockBytes, file.Size)));
   const std::span<std::byte> buffer(buffer_);
-  while (position.Offset < position.Size && !progress_.Cancelled) {
+  while (!position.AtEnd() && !progress_.Cancelled) {
     std::uint32_t got = 0;
     if (!drive_.ReadFileData(position, static_cast<std::uint32_t>(buffer.size()), got,
                              options_.FatMode, buffer)) {
-      Tell(disk::MessageIcon::Warning, "Warning",
-           "不能读取源文件! (设备:" + drive_.Device->Name + ", 簇:" +
-               std::to_string(file.FirstCluster) + ", 大小: " + std::to_string(file.Size) + ")",
-           disk::MessageTopic::CannotReadSource, file.GetPath(nullptr) + "/" + file.DisplayName());
-      return false;
+      if (drive_.Device->AbortedReads() != abortsBefore_) {
+        report_.Aborted = true;
+      } else {
+        Tell(disk::MessageIcon::Warning, "Warning", disk::TextId::CannotReadSource,
+             {drive_.Device->Name, std::to_string(file.FirstCluster), std::to_string(file.Size)});
+      }
+      return std::nullopt;
     }
     progress_.Step = got;
     progress_.StepIt();
     // The window stays live within a large file, so Cancel takes effect there too.
     if (progress_.NeedsUpdate()) progress_.ProcessPendingMessages();
-    if (got == 0 || !output.Write(buffer.first(got))) break;
+    if (got > 0 && !output.Write(buffer.first(got))) return std::nullopt;
     written_ += got;
   }
-  return position.Offset >= position.Size;
+  if (progress_.Cancelled) return std::nullopt;
+  return position.MissingBytes();
 }
 
 void SaveOperation::SaveTo(TFATFile& file, const fs::path& target) {
   const fs::path destination = target / SafeFileName(file.DisplayName());
-  progress_.SetTexts(kCaption, "File: " + disk::ShortenPath(destination.string(), kShownPathLength),
+  progress_.SetTexts(Text(disk::TextId::SaveCaption),
+                     Text(disk::TextId::SaveFileLine,
+                          {disk::ShortenPath(destination.string(), kShownPathLength)}),
                      "", "", "");
   progress_.ProcessPendingMessages();
   TargetFile output(destination);
-  const bool copied = output.Ok() && CopyData(file, output);
+  const auto missing = output.Ok() ? CopyData(file, output) : std::nullopt;
   const bool written = output.Ok() && output.Close();
-  if (copied && written) {
+  if (missing && written) {
+    savedBytes_ += drive_.ReadableSize(file.Size) - *missing;
+    if (*missing > 0) {
+      ++report_.FilesShort;
+      report_.BytesMissing += *missing;
+    }
     if (options_.KeepModificationTime) {
       if (const auto time = EntryTime(file.Date, file.Time)) {
         std::error_code ignored;
@@ -216,11 +282,12 @@ void SaveOperation::SaveTo(TFATFile& file, const fs::path& target) {
     return;
   }
   output.Remove();
-  if (progress_.Cancelled && written) return;  // the partial file of a cancelled save
+  // The partial file of a cancelled or aborted save is gone; that is all that happened to it.
+  if ((progress_.Cancelled || report_.Aborted) && written) return;
   ++report_.FilesFailed;
   if (!written) {
-    Tell(disk::MessageIcon::Warning, "Warning", "不能写入目标文件: " + destination.string() + "!",
-         disk::MessageTopic::CannotWriteTarget, destination.string());
+    Tell(disk::MessageIcon::Warning, "Warning", disk::TextId::CannotWriteTarget,
+         {destination.string()});
   }
 }
 
@@ -230,21 +297,18 @@ bool SaveOperation::PrepareFolder(TFATDirectory& folder, const fs::path& destina
   if (status.type() == fs::file_type::not_found) {
     if (fs::create_directory(destination, error)) return true;
   } else if (status.type() == fs::file_type::directory) {
+    // An existing folder is saved into: what is new is added, and the answer here only says
+    // whether its files of the same names are replaced (No: each one is asked about). So a save
+    // that was interrupted can simply be run again.
     if (replaceAllFolders_) return true;
-    const auto answer = prompts_.AskReplace(
-        {disk::MessageIcon::Information, "Confirm",
-         fmt::format("文件夹已经存在 '{}'", folder.DisplayName()) + "\r\r如果文件夹中存在相同文件, " +
-             "是否替换?",
-         disk::MessageTopic::FolderExists, destination.string()});
-    progress_.RestartTimer();
+    const auto answer = AskReplace(disk::TextId::FolderExists, folder.DisplayName());
     replaceAllFiles_ = answer != disk::ReplaceAnswer::No;
     replaceAllFolders_ = answer == disk::ReplaceAnswer::All;
-    if (answer == disk::ReplaceAnswer::No) ++report_.ItemsKept;
-    return answer != disk::ReplaceAnswer::No;
+    return true;
   }
   // Not creatable, or a file or link in the way: saving into it would fail or leave the target.
-  Tell(disk::MessageIcon::Warning, "Warning", "不能穿件目录: " + destination.string() + "!",
-       disk::MessageTopic::CannotCreateFolder, destination.string());
+  Tell(disk::MessageIcon::Warning, "Warning", disk::TextId::CannotCreateFolder,
+       {destination.string()});
   folder.ForEachItem(
       [this](disk::TCustomItem& item) {
         if (dynamic_cast<TFATFile*>(&item) != nullptr) ++report_.FilesFailed;
@@ -271,7 +335,7 @@ bool SaveOperation::SaveFolder(TFATDirectory& folder, const fs::path& target,
                sub != nullptr && recursive && !folder.IsOnPathToRoot(*sub)) {
       result = SaveFolder(*sub, destination, includeDeleted, onlyDeleted, recursive);
     }
-    if (!result || progress_.Cancelled) break;
+    if (!result || progress_.Cancelled || report_.Aborted) break;
   }
   if (readHere) folder.Items.reset();
   return result;

@@ -2,9 +2,11 @@
 //
 // One save operation takes the items the user chose, the target folder, the chain mode and
 // whether the items were chosen under Deleted (then only deleted files are saved, with the folder
-// structure around them). It asks before replacing what exists, refuses a file that does not fit
-// on the target, reports through the progress dialog and stops when it is cancelled, deleting the
-// file it was writing. Names from the disk are made safe before they become file names, so nothing
+// structure around them). Folders that exist in the target are saved into (their files merged);
+// it asks before replacing a file that exists, refuses a file that does not fit on the target,
+// reports through the progress dialog and stops when it is cancelled or the user aborts at a read
+// error, deleting the file it was writing. A file whose data ends before its size (its chain
+// ends) is saved with what there is and counted as short. Names from the disk are made safe before they become file names, so nothing
 // is ever written outside the target folder.
 #pragma once
 
@@ -30,18 +32,23 @@ struct SaveOptions {
 };
 
 struct SaveReport {
-  std::uint64_t FilesSaved = 0;
-  std::uint64_t ItemsKept = 0;          // existing files or folders the user chose not to replace
+  std::uint64_t FilesSaved = 0;         // short ones included
+  std::uint64_t ItemsKept = 0;          // existing files the user chose not to replace
   std::uint64_t FilesFailed = 0;        // could not be read or written
+  std::uint64_t FilesShort = 0;         // saved, but their data ends before their size
+  std::uint64_t BytesMissing = 0;       // what those files lack
   std::uint64_t UnreadableSectors = 0;  // saved as zeros
-  bool OutOfSpace = false;
+  bool OutOfSpace = false;        // a file did not fit, or all of them would not and nothing was saved
   bool Cancelled = false;
+  bool Aborted = false;  // the user answered Abort at a read error; the file then read is gone
+  bool BeyondTheDisk = false;  // stopped: the files claimed more than the volume holds
 
   // True when everything chosen was saved as it is on the disk.
   [[nodiscard]] bool Complete() const {
-    return ItemsKept == 0 && FilesFailed == 0 && UnreadableSectors == 0 && !OutOfSpace &&
-           !Cancelled;
+    return ItemsKept == 0 && FilesFailed == 0 && FilesShort == 0 && UnreadableSectors == 0 &&
+           !OutOfSpace && !Cancelled && !Aborted && !BeyondTheDisk;
   }
+  SaveReport& operator+=(const SaveReport& part);
 };
 
 // The file system the target folder lies on; tests stand in for it.
@@ -73,10 +80,22 @@ class SaveOperation {
   void SaveTo(TFATFile& file, const std::filesystem::path& target);
 
  private:
-  [[nodiscard]] std::uint64_t TotalSize(const std::vector<disk::TCustomItem*>& items);
-  [[nodiscard]] bool CopyData(TFATFile& file, class TargetFile& output);
-  void Tell(disk::MessageIcon icon, const char* caption, std::string text,
-            disk::MessageTopic topic, std::string subject);
+  // What the items will write, and the room that takes on the target (each file in whole blocks).
+  struct SaveSizes {
+    std::uint64_t Bytes = 0;
+    std::uint64_t Room = 0;
+  };
+  [[nodiscard]] SaveSizes TotalSize(const std::vector<disk::TCustomItem*>& items);
+  // Before anything is written: true when the target has room for total bytes, or the user chose
+  // to save as much as fits.
+  [[nodiscard]] bool RoomForAll(std::uint64_t total);
+  // Copies the file's data into output; the bytes its size claims beyond where its data ends. None
+  // when the copy is incomplete for another reason (a failed read or write, a cancel, an abort).
+  [[nodiscard]] std::optional<std::uint32_t> CopyData(TFATFile& file, class TargetFile& output);
+  [[nodiscard]] std::string Text(disk::TextId id, const std::vector<std::string>& values = {}) const;
+  void Tell(disk::MessageIcon icon, const char* caption, disk::TextId id,
+            const std::vector<std::string>& values);
+  [[nodiscard]] disk::ReplaceAnswer AskReplace(disk::TextId id, const std::string& value);
   [[nodiscard]] bool PrepareFolder(TFATDirectory& folder, const std::filesystem::path& destination);
   [[nodiscard]] std::uint64_t UnreadableSoFar() const;
   // The free-space test: the target's file system has room for size more bytes.
@@ -94,6 +113,8 @@ class SaveOperation {
   std::optional<bool> network_;            // the target is on a network file system
   std::optional<std::uint64_t> freeBytes_;  // free bytes when last asked
   std::uint64_t written_ = 0;              // bytes written since then
+  std::uint64_t abortsBefore_ = 0;         // the device's aborted reads when the save began
+  std::uint64_t savedBytes_ = 0;           // bytes of all files saved so far
 };
 
 }  // namespace vestrand::fat

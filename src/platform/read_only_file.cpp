@@ -13,7 +13,41 @@
 
 namespace vestrand::platform {
 
-std::string SystemError::Message() const { return std::strerror(Code); }
+std::string SystemError::Message() const {
+  return std::strerror(Code);
+}
+
+bool SystemError::IsPermission() const {
+  return Code == EACCES || Code == EPERM;
+}
+
+namespace {
+
+bool IsBlockDevice(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && S_ISBLK(status.st_mode);
+}
+
+// Asks the disk service for a block device the system refused; -1 when it gives none. error
+// keeps the system's errno and learns what the service said.
+int AskDiskService(const std::string& path, SystemError& error) {
+  const auto service = CurrentDiskAccessService();
+  if (!service || RunningAsRoot() || !IsBlockDevice(path)) return -1;
+  ServiceAnswer answer = service->OpenReadOnly(path);
+  error.Request = answer.Request;
+  error.RequestAnswer = std::move(answer.Text);
+  if (answer.Request != AccessRequest::Granted) return -1;
+  // Whatever the service hands out, nothing here may hold a descriptor that could write.
+  const int mode = ::fcntl(answer.Descriptor.Get(), F_GETFL);
+  if (mode < 0 || (mode & O_ACCMODE) != O_RDONLY) {
+    error.Request = AccessRequest::Failed;
+    error.RequestAnswer = "the disk service handed out a descriptor that is not read-only";
+    return -1;
+  }
+  return answer.Descriptor.Release();
+}
+
+}  // namespace
 
 ReadOnlyFile::~ReadOnlyFile() {
   if (fd_ >= 0) ::close(fd_);
@@ -36,7 +70,15 @@ ReadOnlyFile ReadOnlyFile::Open(const std::string& path, Purpose purpose, System
   do {
     fd = ::open(path.c_str(), flags);
   } while (fd < 0 && errno == EINTR);
+  error = SystemError();
   error.Code = fd < 0 ? errno : 0;
+  if (fd < 0 && error.IsPermission()) {
+    const int granted = AskDiskService(path, error);
+    if (granted >= 0) {
+      error.Code = 0;
+      return ReadOnlyFile(granted);
+    }
+  }
   return ReadOnlyFile(fd);
 }
 
@@ -95,8 +137,8 @@ std::optional<MediumGeometry> ReadOnlyFile::QueryGeometry(SystemError& error) co
   if (::ioctl(fd_, HDIO_GETGEO, &chs) == 0 && chs.heads != 0 && chs.sectors != 0) {
     geometry.Heads = chs.heads;
     geometry.SectorsPerTrack = chs.sectors;
-    geometry.Cylinders = static_cast<std::uint32_t>(
-        bytes / geometry.LogicalSectorSize / (std::uint64_t{chs.heads} * chs.sectors));
+    geometry.Cylinders = static_cast<std::uint32_t>(bytes / geometry.LogicalSectorSize /
+                                                    (std::uint64_t{chs.heads} * chs.sectors));
   }
   error.Code = 0;
   return geometry;

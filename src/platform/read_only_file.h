@@ -1,8 +1,8 @@
 // A file or block device opened for reading only.
 //
 // Everything Vestrand examines (disks, partitions, image files) is opened through this class, with
-// O_RDONLY | O_CLOEXEC and read with pread, so no code path can write to it. The class owns the file
-// descriptor and closes it when destroyed.
+// O_RDONLY | O_CLOEXEC and read with pread, so no code path can write to it. The class owns the
+// file descriptor and closes it when destroyed.
 #pragma once
 
 #include <cstddef>
@@ -11,12 +11,20 @@
 #include <span>
 #include <string>
 
+#include "platform/disk_access.h"
+
 namespace vestrand::platform {
 
-// An errno value with the path it concerns; Code 0 means success.
+// An errno value; Code 0 means success. When the system refused a block device for lack of
+// rights and the disk service was asked instead (disk_access.h), Request and RequestAnswer say
+// what came of it.
 struct SystemError {
   int Code = 0;
+  AccessRequest Request = AccessRequest::NotMade;
+  std::string RequestAnswer;                  // the service's own words when it refused or failed
   [[nodiscard]] std::string Message() const;  // strerror text, e.g. "Permission denied"
+  // The open failed for lack of rights (EACCES or EPERM).
+  [[nodiscard]] bool IsPermission() const;
 };
 
 // What a block device or image file tells about its size and layout.
@@ -50,10 +58,15 @@ class ReadOnlyFile {
   ReadOnlyFile(const ReadOnlyFile&) = delete;
   ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
 
-  // Opens path read-only. On failure the returned object is closed and error holds errno.
-  [[nodiscard]] static ReadOnlyFile Open(const std::string& path, Purpose purpose, SystemError& error);
+  // Opens path read-only. When the system refuses a block device for lack of rights, the disk
+  // service (disk_access.h) is asked for a read-only descriptor instead. On failure the returned
+  // object is closed and error holds errno (and what the service said, when it was asked).
+  [[nodiscard]] static ReadOnlyFile Open(const std::string& path, Purpose purpose,
+                                         SystemError& error);
 
   [[nodiscard]] bool IsOpen() const { return fd_ >= 0; }
+  // The descriptor, for libraries that read through one (libblkid); it stays owned here.
+  [[nodiscard]] int Descriptor() const { return fd_; }
 
   // Reads up to buffer.size() bytes at offset, retrying interrupted and partial reads. Fewer bytes
   // than asked without an error means the end of the file or device was reached.

@@ -58,7 +58,7 @@ TEST_F(CliBrowse, LsShowsFoldersWithTheirItemsAsJson) {
   for (const auto& item : items) paths.push_back(item["path"]);
   EXPECT_THAT(paths, ::testing::UnorderedElementsAre(
                          "Deleted/DOCS", "Deleted/DOCS/Sub folder", "Deleted/DOCS/old-draft.txt",
-                         "Deleted/_RASH", "Deleted/_RASH/_NE.TXT", "Deleted/_RASH/_WO.BIN"));
+                         "Deleted/_RASH", "Deleted/_RASH/_ne.txt", "Deleted/_RASH/_wo.bin"));
   for (const auto& item : items) {
     if (item["path"] != "Deleted/DOCS/old-draft.txt") continue;
     EXPECT_EQ(item["kind"], "deleted");

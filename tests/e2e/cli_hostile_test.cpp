@@ -223,6 +223,40 @@ TEST_P(CliHostile, EveryCommandEndsClearlyAndWritesOnlyIntoItsTarget) {
   if (!HasFailure()) fs::remove_all(work);
 }
 
+TEST(CliHostileLost, ALostFolderFollowedByEntryLikeDataWritesNoMoreThanTheVolumeHolds) {
+  // A lost folder, then every cluster after it full of records that look real, each claiming a
+  // file of 2 MB: read as the folder's, they would claim some 160 GB.
+  const fs::path work = fs::path(::testing::TempDir()) / "hostile-entry-like-data";
+  fs::remove_all(work);
+  fs::create_directories(work / "target");
+  FatImage image(Fat16());
+  image.Chain({10});
+  image.AppendRecords(10, DotRecords(10, 0));
+  image.MarkFree(10);
+  for (std::uint32_t cluster = 11; cluster <= 5001; ++cluster) {
+    for (std::size_t slot = 0; slot < 16; ++slot) {
+      const Record record = File("X" + std::to_string(slot), 20, 2 << 20);
+      image.WriteClusters(cluster, record, slot * 32);
+    }
+  }
+  const fs::path path = work / "image.img";
+  WriteRaw(path, image.Image());
+  {
+    ImageGuard guard({path});
+    const auto result = RunCli({"--on-read-error=ignore", "save", "--find-lost", "-o",
+                                work / "target", path, "Lost"},
+                               kSecondsPerCommand);
+    EXPECT_FALSE(result.TimedOut);
+    EXPECT_GE(result.ExitCode, 0) << result.Err;
+  }
+  std::uintmax_t written = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(work / "target")) {
+    if (entry.is_regular_file()) written += entry.file_size();
+  }
+  EXPECT_LE(written, image.Image().size());
+  if (!HasFailure()) fs::remove_all(work);
+}
+
 INSTANTIATE_TEST_SUITE_P(Images, CliHostile, ::testing::ValuesIn(Images()), [](const auto& test) {
   std::string name = test.param.Name;
   std::replace(name.begin(), name.end(), '-', '_');

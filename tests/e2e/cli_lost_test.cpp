@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <iterator>
+#include <map>
 #include <set>
 
 #include "support/bytes.h"
@@ -19,6 +21,21 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
 const fs::path kQuick = kTestImages / "quick-fat32.img";
+const fs::path kCard = kTestImages / "card-fat32.img";
+
+// Every regular file below folder, by its path below its first folder ("DCIM/100CANON/A.JPG"
+// gives "100CANON/A.JPG"), with its contents.
+std::map<std::string, std::string> FilesBelowTopFolders(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (!entry.is_regular_file()) continue;
+    const fs::path relative = fs::relative(entry.path(), folder);
+    fs::path below;
+    for (auto part = std::next(relative.begin()); part != relative.end(); ++part) below /= *part;
+    files.emplace(below.string(), FileText(entry.path()));
+  }
+  return files;
+}
 
 TEST(CliLost, ListsTheLostFoldersAfterAScan) {
   ImageGuard guard({kQuick});
@@ -48,6 +65,31 @@ TEST(CliLost, SavesWhatTheScanFoundByteForByte) {
   for (std::string line; std::getline(lost, line);) {
     EXPECT_TRUE(saved.contains(FileText(kQuick.string() + ".files/" + line))) << line;
   }
+  fs::remove_all(target);
+}
+
+TEST(CliLost, AfterAQuickFormatEveryFileComesBackUnderItsNameAndNothingElse) {
+  // A card whose folders grew into clusters far apart, formatted again: the top folders' names
+  // are gone with the root's first cluster, everything below them comes back as it was.
+  ImageGuard guard({kCard});
+  const fs::path target = fs::path(::testing::TempDir()) / "cli-lost-card";
+  fs::remove_all(target);
+  const auto result = RunCli({"save", "--find-lost", "-o", target, kCard, "Lost"});
+  ASSERT_EQ(result.ExitCode, 0) << result.Err;
+  const auto saved = FilesBelowTopFolders(target / "Lost");
+  const auto put = FilesBelowTopFolders(kCard.string() + ".files");
+  ASSERT_EQ(put.size(), 150u);
+  std::uintmax_t bytes = 0;
+  for (const auto& [path, contents] : put) {
+    const auto found = saved.find(path);
+    ASSERT_NE(found, saved.end()) << path;
+    EXPECT_EQ(found->second, contents) << path;
+    bytes += contents.size();
+  }
+  EXPECT_EQ(saved.size(), put.size()) << "nothing made up from file data";
+  std::uintmax_t written = 0;
+  for (const auto& [path, contents] : saved) written += contents.size();
+  EXPECT_EQ(written, bytes);
   fs::remove_all(target);
 }
 

@@ -5,6 +5,9 @@
 // Root may open a file of mode 0444 for writing, so as root the image is read by an unprivileged
 // user (setpriv); the block device is a loop device the kernel attaches read-only, which nobody
 // can open for writing.
+//
+// A desktop user may not open the disk itself: the tool then asks the system's disk service
+// (here a mock of UDisks2 on a private bus) for a read-only descriptor and reads through it.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -16,13 +19,16 @@
 #include "support/bytes.h"
 #include "support/fixture_paths.h"
 #include "support/image_guard.h"
+#include "support/mock_disk_service.h"
 #include "support/process.h"
 
 namespace vestrand::test {
 namespace {
 
 namespace fs = std::filesystem;
+using ::testing::Each;
 using ::testing::HasSubstr;
+using ::testing::IsEmpty;
 
 constexpr const char* kNobody = "65534";
 
@@ -124,6 +130,54 @@ TEST_F(CliReadOnly, AReadOnlyBlockDeviceGivesTheFilesOfItsImage) {
   const ReadOnlyLoopDevice loop(image_);
   if (loop.Path().empty()) GTEST_SKIP() << "no loop device can be attached here";
   ListAndSave(loop.Path(), "");
+}
+
+// What the tests of the disk service need: root (for the loop device, and to become a user who
+// may not open it) and an unprivileged user to become. Empty when they can run.
+std::string WhyTheDiskServiceCannotBeTried() {
+  if (::geteuid() != 0) return "needs root: a loop device, and a user who may not open it";
+  if (RunProcess({"setpriv", "--reuid=" + std::string(kNobody), "true"}).ExitCode != 0) {
+    return "setpriv cannot change to an unprivileged user here";
+  }
+  return {};
+}
+
+TEST_F(CliReadOnly, ADiskTheUserMayNotOpenIsReadThroughTheDiskService) {
+  ImageGuard guard({image_});
+  if (const auto why = WhyTheDiskServiceCannotBeTried(); !why.empty()) GTEST_SKIP() << why;
+  const ReadOnlyLoopDevice loop(image_);
+  if (loop.Path().empty()) GTEST_SKIP() << "no loop device can be attached here";
+  const MockDiskService service({{loop.Path(), loop.Path(), "grant"}});
+  ASSERT_THAT(service.Problem(), IsEmpty());
+  ListAndSave(loop.Path(), kNobody);
+  EXPECT_THAT(service.OpenModes(), Each(std::string("r")));
+}
+
+TEST_F(CliReadOnly, ADiskTheServiceDoesNotOpenIsNamedWithBothErrors) {
+  ImageGuard guard({image_});
+  if (const auto why = WhyTheDiskServiceCannotBeTried(); !why.empty()) GTEST_SKIP() << why;
+  const ReadOnlyLoopDevice loop(image_);
+  if (loop.Path().empty()) GTEST_SKIP() << "no loop device can be attached here";
+  struct Case {
+    const char* Answer;
+    std::string File;  // what the service opens
+    const char* Said;
+  };
+  // "write": a service that hands out a descriptor that could write (to the image file, which
+  // root may open so) is refused all the same.
+  const Case cases[] = {{"dismiss", loop.Path(), "Not authorized to perform operation"},
+                        {"write", image_.string(), "not read-only"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Answer);
+    const MockDiskService service({{loop.Path(), c.File, c.Answer}});
+    ASSERT_THAT(service.Problem(), IsEmpty());
+    const auto drives =
+        RunProcess({"setpriv", "--reuid=" + std::string(kNobody), "--regid=" + std::string(kNobody),
+                    "--clear-groups", VESTRAND_CLI, "drives", loop.Path()});
+    EXPECT_NE(drives.ExitCode, 0);
+    EXPECT_THAT(drives.Err, HasSubstr("cannot read '" + loop.Path() + "': Permission denied"));
+    EXPECT_THAT(drives.Err, HasSubstr(c.Said));
+  }
 }
 
 }  // namespace

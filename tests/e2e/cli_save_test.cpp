@@ -1,6 +1,7 @@
 // save: what was deleted from images made by the tools comes back byte for byte into a folder.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -51,7 +52,7 @@ TEST_F(CliSave, DeletedFilesAndTreesComeBackByteForByte) {
   EXPECT_EQ(Saved(), (std::multiset<std::string>{FileText(files / "DOCS/old-draft.txt"),
                                                   FileText(files / "TRASH/one.txt"),
                                                   FileText(files / "TRASH/two.bin")}));
-  EXPECT_EQ(FileText(target_ / "Deleted/_RASH/_WO.BIN"), FileText(files / "TRASH/two.bin"));
+  EXPECT_EQ(FileText(target_ / "Deleted/_RASH/_wo.bin"), FileText(files / "TRASH/two.bin"));
   EXPECT_FALSE(fs::exists(target_ / "Deleted/README.TXT")) << "present files stay behind";
 }
 
@@ -77,7 +78,43 @@ TEST_F(CliSave, SavesFromAnyDriveOfAPartitionedDisk) {
   ASSERT_EQ(result.ExitCode, 0) << result.Err;
   const fs::path files = kSampleDisk.string() + ".files/6/photos";
   EXPECT_EQ(FileText(target_ / "_MG_0001.JPG"), FileText(files / "IMG_0001.JPG"));
-  EXPECT_EQ(FileText(target_ / "README.TXT"), FileText(files / "README.txt"));
+  EXPECT_EQ(FileText(target_ / "README.txt"), FileText(files / "README.txt"));
+}
+
+// A small file system of its own, mounted for the test (root only).
+class SmallTarget {
+ public:
+  explicit SmallTarget(const fs::path& where) : path_(where) {
+    fs::create_directories(path_);
+    mounted_ = ::geteuid() == 0 &&
+               RunProcess({"mount", "-t", "tmpfs", "-o", "size=512k", "tmpfs", path_}).ExitCode == 0;
+  }
+  ~SmallTarget() {
+    if (mounted_) (void)RunProcess({"umount", path_});
+  }
+  SmallTarget(const SmallTarget&) = delete;
+  SmallTarget& operator=(const SmallTarget&) = delete;
+  [[nodiscard]] bool Mounted() const { return mounted_; }
+
+ private:
+  fs::path path_;
+  bool mounted_ = false;
+};
+
+TEST_F(CliSave, ASaveLargerThanTheTargetWritesNothingUnlessAskedToSaveWhatFits) {
+  SmallTarget small(target_);
+  if (!small.Mounted()) GTEST_SKIP() << "mounting a small file system needs root";
+  const fs::path stick = kTestImages / "used-fat32.img";
+  ImageGuard stickGuard({stick});
+  const auto refused = RunCli({"save", "-o", target_, stick, "Root"});
+  EXPECT_EQ(refused.ExitCode, 1);
+  EXPECT_THAT(refused.Err, HasSubstr("nothing was saved"));
+  EXPECT_TRUE(fs::is_empty(target_));
+
+  const auto partial = RunCli({"save", "--partial", "-o", target_, stick, "Root"});
+  EXPECT_EQ(partial.ExitCode, 1);
+  EXPECT_THAT(partial.Err, HasSubstr("saving as many files as fit"));
+  EXPECT_FALSE(fs::is_empty(target_));
 }
 
 TEST_F(CliSave, BadInputSavesNothing) {

@@ -11,5 +11,8 @@ inline const std::filesystem::path kSampleFloppy = kSamples / "floppy-fat12.img"
 inline const std::filesystem::path kSampleFat16 = kSamples / "volume-fat16.img";
 inline const std::filesystem::path kSampleDisk = kSamples / "disk-mbr.img";
 inline const std::filesystem::path kTestImages = kFixtureDir / "test-images";
+// Files of the formats the content checks know, made by the real tools (make-format-samples).
+inline const std::filesystem::path kFormatSamples = kFixtureDir / "formats";
+inline const std::filesystem::path kExFatImages = kFixtureDir / "exfat-images";
 
 }  // namespace vestrand::test

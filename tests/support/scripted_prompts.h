@@ -20,10 +20,11 @@ class ScriptedPrompts final : public disk::Prompts {
 
   void Answer(disk::ReadErrorAnswer answer) { readErrorAnswers_.push_back(answer); }
 
-  disk::ReadErrorAnswer AskReadError(const std::string& caption, const std::string& text) override {
-    asked_.push_back({caption, text});
+  disk::ReadErrorAnswer AskReadError(const disk::ReadError& error) override {
+    asked_.push_back({error.Caption, error.Text});
+    errors_.push_back(error);
     if (readErrorAnswers_.empty()) {
-      ADD_FAILURE() << "unexpected read-error prompt: " << text;
+      ADD_FAILURE() << "unexpected read-error prompt: " << error.Text;
       return disk::ReadErrorAnswer::Abort;
     }
     const auto answer = readErrorAnswers_.front();
@@ -46,19 +47,35 @@ class ScriptedPrompts final : public disk::Prompts {
     return answer;
   }
 
+  void Agree(bool answer) { confirmAnswers_.push_back(answer); }
+
+  bool Confirm(const disk::Message& question) override {
+    questions_.push_back(question);
+    if (confirmAnswers_.empty()) {
+      ADD_FAILURE() << "unexpected question: " << question.Text;
+      return false;
+    }
+    const bool answer = confirmAnswers_.front();
+    confirmAnswers_.pop_front();
+    return answer;
+  }
+
   using Message = disk::Message;
 
   [[nodiscard]] const std::vector<Question>& Asked() const { return asked_; }
+  [[nodiscard]] const std::vector<disk::ReadError>& ReadErrors() const { return errors_; }
   [[nodiscard]] const std::vector<Message>& Shown() const { return shown_; }
   [[nodiscard]] bool AllAnswersUsed() const {
-    return readErrorAnswers_.empty() && replaceAnswers_.empty();
+    return readErrorAnswers_.empty() && replaceAnswers_.empty() && confirmAnswers_.empty();
   }
   [[nodiscard]] const std::vector<disk::Message>& Questions() const { return questions_; }
 
  private:
   std::deque<disk::ReadErrorAnswer> readErrorAnswers_;
   std::deque<disk::ReplaceAnswer> replaceAnswers_;
+  std::deque<bool> confirmAnswers_;
   std::vector<Question> asked_;
+  std::vector<disk::ReadError> errors_;
   std::vector<disk::Message> shown_;
   std::vector<disk::Message> questions_;
 };

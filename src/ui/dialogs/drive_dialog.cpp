@@ -11,9 +11,11 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -23,6 +25,7 @@
 #include "fat/lost_drives.h"
 #include "fat/partition_script.h"
 #include "ui/dialogs/modal_runner.h"
+#include "ui/dialogs/permission_notice.h"
 #include "ui/dialogs/qt_prompts.h"
 
 namespace vestrand::ui {
@@ -30,7 +33,6 @@ namespace {
 
 constexpr int kIndexRole = Qt::UserRole;
 constexpr int kListWidth = 250;
-const std::string kScriptCaption = "Save partition table script";
 
 // The rescan question in the interface language: text, caption.
 std::pair<QString, QString> RescanQuestion(platform::InterfaceLanguage language) {
@@ -67,6 +69,18 @@ QListWidget* NewDriveList(QWidget* parent) {
   list->setSelectionMode(QAbstractItemView::SingleSelection);
   list->setMinimumWidth(kListWidth);
   return list;
+}
+
+// Makes list at least as wide as its longest row (never wider than most of the screen), so no
+// drive name is cut short; the dialog grows with it.
+void FitToRows(QListWidget& list) {
+  const int rows = list.sizeHintForColumn(0);
+  if (rows <= 0) return;
+  const int chrome = 2 * list.frameWidth() +
+                     list.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &list) + 8;
+  const QScreen* screen = list.screen();
+  const int most = screen != nullptr ? screen->availableGeometry().width() * 3 / 4 : 1600;
+  list.setMinimumWidth(std::clamp(rows + chrome, kListWidth, std::max(kListWidth, most)));
 }
 
 std::size_t RowIndex(const QListWidgetItem& row) {
@@ -106,6 +120,9 @@ void DriveDialog::BuildLayout() {
                                 tr("&Find logical drives..."), this);
   rescanButton_ = new QPushButton(tr("&Rescan drives"), this);
   scriptButton_ = new QPushButton(tr("Save partition table script..."), this);
+  saveImageButton_ = new QPushButton(tr("Save disk &image..."), this);
+  saveImageButton_->setAutoDefault(false);
+  saveImageButton_->setEnabled(false);
   cancelButton_ = new QPushButton(tr("Cancel"), this);
   for (QPushButton* button :
        {previewButton_, findButton_, rescanButton_, scriptButton_, cancelButton_}) {
@@ -122,6 +139,7 @@ void DriveDialog::BuildLayout() {
        {okButton_, previewButton_, findButton_, rescanButton_, scriptButton_, cancelButton_}) {
     side->addWidget(button);
   }
+  side->addWidget(saveImageButton_);
   side->addSpacing(8);
   side->addWidget(fatLabel_);
   side->addWidget(fatCombo_);
@@ -162,6 +180,7 @@ void DriveDialog::BuildLayout() {
   connect(findButton_, &QPushButton::clicked, this, &DriveDialog::FindLogicalDrives);
   connect(rescanButton_, &QPushButton::clicked, this, &DriveDialog::Rescan);
   connect(scriptButton_, &QPushButton::clicked, this, &DriveDialog::SavePartitionScript);
+  connect(saveImageButton_, &QPushButton::clicked, this, &DriveDialog::SaveDiskImage);
 }
 
 bool DriveDialog::ScanDevices() {
@@ -174,7 +193,9 @@ bool DriveDialog::ScanDevices() {
     completed = fat::ScanDevices(context_.Devices, context_.Drives, context_.Progress.Status(),
                                  context_.ScanOptions, &report);
   }
-  permissionMessage_ = report.PermissionMessage();
+  const auto notice = report.Permission();
+  permissionMessage_ =
+      notice ? std::optional(PermissionNoticeText(*notice).toStdString()) : std::nullopt;
   ShowScanProblems(report);
   emit drivesRescanned();
   return completed;
@@ -185,7 +206,7 @@ void DriveDialog::ShowScanProblems(const disk::ScanReport& report) {
   std::string text;
   for (const auto& problem : report.ImageProblems) {
     if (!text.empty()) text += "\n";
-    text += "cannot read '" + problem.Path + "': " + problem.Error.Message();
+    text += disk::ProblemText(problem);
   }
   const auto box = QtPrompts::MessageBox(disk::Message(disk::MessageIcon::Warning, "Warning", text),
                                          isVisible() ? this : parentWidget());
@@ -222,6 +243,8 @@ void DriveDialog::Refill() {
   scriptButton_->setEnabled(false);
   FillLogicalList();
   FillPhysicalList();
+  FitToRows(*logicalList_);
+  FitToRows(*physicalList_);
   permissionNotice_->setText(QString::fromStdString(permissionMessage_.value_or("")));
   permissionNotice_->setVisible(permissionMessage_.has_value());
   UpdateButtons();
@@ -279,6 +302,10 @@ void DriveDialog::UpdateButtons() {
     fatCombo_->setEnabled(false);
     skipBadClusters_->setEnabled(false);
   };
+  // A disk is copied from the page "Physical drive" only, where its rows are whole disks and
+  // image files.
+  saveImageButton_->setEnabled(CurrentPage() == Page::Physical &&
+                               !physicalList_->selectedItems().isEmpty());
   if (CurrentPage() == Page::Logical) {
     const bool selected = SelectedDrive() != nullptr;
     for (QWidget* control :
@@ -376,9 +403,10 @@ void DriveDialog::FindLogicalDrives() {
   Refill();
 }
 
-void DriveDialog::ShowMessage(disk::MessageIcon icon, const std::string& text) {
-  const auto box = QtPrompts::MessageBox(disk::Message(icon, kScriptCaption, text),
-                                         isVisible() ? this : parentWidget());
+void DriveDialog::ShowMessage(disk::MessageIcon icon, const QString& text) {
+  const auto box = QtPrompts::MessageBox(
+      disk::Message(icon, tr("Save partition table script").toStdString(), text.toStdString()),
+      isVisible() ? this : parentWidget());
   (void)RunModal(*box);
 }
 
@@ -394,16 +422,17 @@ bool DriveDialog::WriteScript(const std::string& path, const std::string& text) 
   // Only a text file of its own: never a disk, an image the program reads, or a device node.
   if (examined || (fs::exists(status) && !fs::is_regular_file(status))) {
     ShowMessage(disk::MessageIcon::Warning,
-                "'" + path +
-                    "' is a disk or image, not a file for the script: nothing was "
-                    "written. Choose another file.");
+                tr("'%1' is a disk or image, not a file for the script: nothing was written. "
+                   "Choose another file.")
+                    .arg(QString::fromStdString(path)));
     return false;
   }
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << text;
   out.close();
   if (!out) {
-    ShowMessage(disk::MessageIcon::Error, "Cannot write '" + path + "'.");
+    ShowMessage(disk::MessageIcon::Error,
+                tr("Cannot write '%1'.").arg(QString::fromStdString(path)));
     return false;
   }
   return true;
@@ -415,7 +444,8 @@ void DriveDialog::SavePartitionScript() {
   const fat::PartitionScript script = fat::MakePartitionScript(*device, context_.Drives);
   if (script.Text.empty()) {
     ShowMessage(disk::MessageIcon::Information,
-                "There is no FAT drive on " + device->Name + " to put in a partition table.");
+                tr("There is no FAT drive on %1 to put in a partition table.")
+                    .arg(QString::fromStdString(device->Name)));
     return;
   }
   QFileDialog chooser(this, tr("Save partition table script"));
@@ -430,9 +460,9 @@ void DriveDialog::SavePartitionScript() {
   const std::string path = chooser.selectedFiles().front().toStdString();
   if (!WriteScript(path, script.Text)) return;
   ShowMessage(disk::MessageIcon::Information,
-              "The partition table script is in '" + path +
-                  "'. Nothing has been written to the disk: review the script, then apply it "
-                  "with sfdisk yourself.");
+              tr("The partition table script is in '%1'. Nothing has been written to the disk: "
+                 "review the script, then apply it with sfdisk yourself.")
+                  .arg(QString::fromStdString(path)));
 }
 
 bool DriveDialog::ConfirmRescan() {
@@ -440,6 +470,63 @@ bool DriveDialog::ConfirmRescan() {
   QMessageBox question(QMessageBox::Information, caption, QtPrompts::BoxText(text.toStdString()),
                        QMessageBox::Yes | QMessageBox::No, isVisible() ? this : parentWidget());
   return RunModal(question) == QMessageBox::Yes;
+}
+
+void DriveDialog::SaveDiskImage() {
+  const disk::TDevice* device = CurrentPage() == Page::Physical ? SelectedDevice() : nullptr;
+  if (device == nullptr) return;
+  QFileDialog chooser(this, tr("Save disk image"));
+  chooser.setAcceptMode(QFileDialog::AcceptSave);
+  chooser.setFileMode(QFileDialog::AnyFile);
+  // Whether an existing image is replaced or gone on with depends on its map: asked below.
+  chooser.setOption(QFileDialog::DontConfirmOverwrite);
+  chooser.setNameFilter(tr("Disk images (*.img);;All files (*)"));
+  chooser.setDefaultSuffix(QStringLiteral("img"));
+  if (RunModal(chooser) != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return;
+  const std::filesystem::path output = chooser.selectedFiles().front().toStdString();
+  std::filesystem::path map = output;
+  map += ".map";
+  std::error_code ignored;
+  bool replace = false;
+  if (std::filesystem::exists(output, ignored) && !std::filesystem::exists(map, ignored)) {
+    QMessageBox question(QMessageBox::Warning, tr("Save disk image"),
+                         tr("%1 exists already and has no map to go on from. Replace it?")
+                             .arg(QString::fromStdString(output.string())),
+                         QMessageBox::Yes | QMessageBox::No, this);
+    if (RunModal(question) != QMessageBox::Yes) return;
+    replace = true;
+  }
+  (void)SaveDiskImageTo(*device, output, replace);
+}
+
+disk::ImagingResult DriveDialog::SaveDiskImageTo(const disk::TDevice& device,
+                                                 const std::filesystem::path& output,
+                                                 bool replace) {
+  disk::ImagingRequest request;
+  request.Source = device.Path;
+  request.Output = output;
+  request.Map = output;
+  request.Map += ".map";
+  request.SectorSize = device.BytesPerSector;
+  request.ReplaceOutput = replace;
+  const disk::SourceOpener opener = disk::OpenReadOnlySource;
+  disk::TStatusDialog& status = context_.Progress.Status();
+  disk::ImagingEnvironment environment{opener, status, platform::SteadyClock::Instance(), {}, {}};
+  disk::ImagingResult result;
+  {
+    const DisabledWhileProgress disabled(context_.Progress, this);
+    status.Show();
+    result = disk::ImageDisk(request, environment);
+    status.Hide();
+  }
+  const bool clean = result.Outcome == disk::ImagingOutcome::Finished &&
+                     result.UnreadableBytes == 0 && result.RemainingBytes == 0;
+  const auto box = QtPrompts::MessageBox(
+      disk::Message(clean ? disk::MessageIcon::Information : disk::MessageIcon::Warning,
+                    tr("Save disk image").toStdString(), disk::ImagingSummary(result, request)),
+      this);
+  (void)RunModal(*box);
+  return result;
 }
 
 void DriveDialog::Rescan() {

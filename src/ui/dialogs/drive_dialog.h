@@ -21,10 +21,12 @@
 #include <QDialog>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
 #include "disk/device_list.h"
+#include "disk/disk_imaging.h"
 #include "fat/drive_list.h"
 #include "platform/system_locale.h"
 #include "ui/dialogs/drive_preview_dialog.h"
@@ -95,6 +97,15 @@ class DriveDialog final : public QDialog {
   void FindLogicalDrives();
   void Rescan();
   void SavePartitionScript();
+  // "Save disk image...": asks where, then copies the selected physical disk or image file into
+  // an image there (going on from its map when there is one) with the progress window, and says
+  // what came of it.
+  void SaveDiskImage();
+  // The copy itself, into output with its map beside it (output + ".map"); replace: an image
+  // there without a map may be replaced. The summary or the reason it did not run is shown.
+  [[nodiscard]] disk::ImagingResult SaveDiskImageTo(const disk::TDevice& device,
+                                                    const std::filesystem::path& output,
+                                                    bool replace);
   // The rescan question (a rescan drops the lost drives found); true on Yes.
   [[nodiscard]] bool ConfirmRescan();
 
@@ -114,6 +125,7 @@ class DriveDialog final : public QDialog {
   [[nodiscard]] QPushButton* FindButton() const { return findButton_; }
   [[nodiscard]] QPushButton* RescanButton() const { return rescanButton_; }
   [[nodiscard]] QPushButton* ScriptButton() const { return scriptButton_; }
+  [[nodiscard]] QPushButton* SaveImageButton() const { return saveImageButton_; }
   [[nodiscard]] QPushButton* CancelButton() const { return cancelButton_; }
   [[nodiscard]] QLabel* PermissionNotice() const { return permissionNotice_; }
 
@@ -138,7 +150,7 @@ class DriveDialog final : public QDialog {
   [[nodiscard]] fat::TFATdrive* SelectedDrive() const;
   [[nodiscard]] disk::TDevice* SelectedDevice() const;  // the device Find searches
   void ShowScanProblems(const disk::ScanReport& report);
-  void ShowMessage(disk::MessageIcon icon, const std::string& text);
+  void ShowMessage(disk::MessageIcon icon, const QString& text);
   // Writes text to the file at path unless it is a disk or image of the device list or no
   // regular file; shows why not and answers false otherwise.
   bool WriteScript(const std::string& path, const std::string& text);
@@ -158,6 +170,7 @@ class DriveDialog final : public QDialog {
   QPushButton* findButton_ = nullptr;
   QPushButton* rescanButton_ = nullptr;
   QPushButton* scriptButton_ = nullptr;
+  QPushButton* saveImageButton_ = nullptr;
   QPushButton* cancelButton_ = nullptr;
   QLabel* permissionNotice_ = nullptr;
 };

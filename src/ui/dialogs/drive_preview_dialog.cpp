@@ -133,6 +133,15 @@ void DrivePreviewDialog::FillRootList(fat::TFATdrive& drive) {
     row->setText(2, QString::fromStdString(disk::FormatDosDateTime(entry.Time(), entry.Date())));
     list_->addTopLevelItem(row);
   }
+  // Names, sizes and dates shown whole: the columns fit their texts and the list is wide enough
+  // for them (the dialog grows with it).
+  int width = 2 * list_->frameWidth() +
+              list_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list_);
+  for (int column = 0; column < list_->columnCount(); ++column) {
+    list_->resizeColumnToContents(column);
+    width += list_->header()->sectionSize(column);
+  }
+  list_->setMinimumWidth(width);
 }
 
 void DrivePreviewDialog::Execute(fat::TFATdrive& drive) {

@@ -75,14 +75,23 @@ disk::ReplaceAnswer QtPrompts::ReplaceAnswerOf(int button) {
   }
 }
 
+std::unique_ptr<QMessageBox> QtPrompts::ConfirmBox(const disk::Message& question,
+                                                   QWidget* parent) {
+  auto box = Box(IconOf(question.Icon), question.Caption, question.Text,
+                 QMessageBox::Yes | QMessageBox::No, parent);
+  box->setDefaultButton(QMessageBox::No);
+  box->setEscapeButton(QMessageBox::No);
+  return box;
+}
+
 std::unique_ptr<QMessageBox> QtPrompts::MessageBox(const disk::Message& message,
                                                    QWidget* parent) {
   return Box(IconOf(message.Icon), message.Caption, message.Text, QMessageBox::Ok, parent);
 }
 
-disk::ReadErrorAnswer QtPrompts::AskReadError(const std::string& caption,
-                                              const std::string& text) {
-  const auto box = ReadErrorBox(caption, text, BoxParent());
+disk::ReadErrorAnswer QtPrompts::AskReadError(const disk::ReadError& error) {
+  if (silentAnswer_) return *silentAnswer_;
+  const auto box = ReadErrorBox(error.Caption, error.Text, BoxParent());
   return ReadErrorAnswerOf(RunModal(*box));
 }
 
@@ -94,6 +103,11 @@ void QtPrompts::ShowMessage(const disk::Message& message) {
 disk::ReplaceAnswer QtPrompts::AskReplace(const disk::Message& question) {
   const auto box = ReplaceBox(question, BoxParent());
   return ReplaceAnswerOf(RunModal(*box));
+}
+
+bool QtPrompts::Confirm(const disk::Message& question) {
+  const auto box = ConfirmBox(question, BoxParent());
+  return RunModal(*box) == QMessageBox::Yes;
 }
 
 }  // namespace vestrand::ui

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "disk/prompts.h"
@@ -23,11 +24,16 @@ class QtPrompts final : public disk::Prompts {
   explicit QtPrompts(QWidget* parentWindow = nullptr);
 
   void SetParentWindow(QWidget* window) { parent_ = window; }
+  // While set, a read error is answered so without a box (work the user did not ask for, such as
+  // thumbnails, must not ask); empty: ask.
+  void SetSilentReadErrorAnswer(std::optional<disk::ReadErrorAnswer> answer) {
+    silentAnswer_ = answer;
+  }
 
-  [[nodiscard]] disk::ReadErrorAnswer AskReadError(const std::string& caption,
-                                                   const std::string& text) override;
+  [[nodiscard]] disk::ReadErrorAnswer AskReadError(const disk::ReadError& error) override;
   void ShowMessage(const disk::Message& message) override;
   [[nodiscard]] disk::ReplaceAnswer AskReplace(const disk::Message& question) override;
+  [[nodiscard]] bool Confirm(const disk::Message& question) override;
 
   // The boxes as they are shown (not yet shown), and what their buttons mean. A button that is
   // not one of the box's own (the box closed otherwise) counts as Abort / No.
@@ -38,6 +44,9 @@ class QtPrompts final : public disk::Prompts {
   [[nodiscard]] static std::unique_ptr<QMessageBox> ReplaceBox(const disk::Message& question,
                                                                QWidget* parent);
   [[nodiscard]] static disk::ReplaceAnswer ReplaceAnswerOf(int button);
+  // Yes and No, No the default; true for Yes.
+  [[nodiscard]] static std::unique_ptr<QMessageBox> ConfirmBox(const disk::Message& question,
+                                                               QWidget* parent);
   [[nodiscard]] static std::unique_ptr<QMessageBox> MessageBox(const disk::Message& message,
                                                                QWidget* parent);
 
@@ -49,6 +58,7 @@ class QtPrompts final : public disk::Prompts {
   [[nodiscard]] QWidget* BoxParent() const;
 
   QPointer<QWidget> parent_;
+  std::optional<disk::ReadErrorAnswer> silentAnswer_;
 };
 
 }  // namespace vestrand::ui

@@ -187,7 +187,24 @@ QIcon WelcomeDialog::FindLostDrivePicture(int side) {
   });
 }
 
-WelcomeDialog::WelcomeDialog(QWidget* parent)
+WelcomeDialog::ChineseLines WelcomeDialog::ChineseOnlyLines(platform::InterfaceLanguage language) {
+  switch (language) {
+    case platform::InterfaceLanguage::SimplifiedChinese:
+      return {QStringLiteral("请选择下面三个大图标之一, 然后按照它右边的步骤操作"),
+              QStringLiteral("建议: 将要修复的磁盘作为第二个磁盘连接, 并将恢复的文件保存到第一个"
+                             "磁盘或网络驱动器上")};
+    case platform::InterfaceLanguage::TraditionalChinese:
+      return {QStringLiteral("請選擇下面三個大圖示之一, 然後按照它右邊的步驟操作"),
+              QStringLiteral("建議: 將要修復的磁碟作為第二個磁碟連接, 並將復原的檔案儲存到第一個"
+                             "磁碟或網路磁碟機上")};
+    case platform::InterfaceLanguage::English:
+    case platform::InterfaceLanguage::Japanese:
+      break;
+  }
+  return {};
+}
+
+WelcomeDialog::WelcomeDialog(QWidget* parent, platform::InterfaceLanguage language)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                           Qt::WindowStaysOnTopHint) {
@@ -198,7 +215,18 @@ WelcomeDialog::WelcomeDialog(QWidget* parent)
   closeButton_ = new QPushButton(tr("Close"), this);
   closeButton_->setDefault(true);
 
+  const ChineseLines lines = ChineseOnlyLines(language);
+  instructions_ = new QLabel(lines.Instructions, this);
+  instructions_->setStyleSheet(QStringLiteral("color: red;"));
+  advice_ = new QLabel(lines.Advice, this);
+  advice_->setStyleSheet(QStringLiteral("color: navy;"));
+  for (QLabel* line : {instructions_, advice_}) {
+    line->setWordWrap(true);
+    line->setVisible(!line->text().isEmpty());
+  }
+
   auto* layout = new QVBoxLayout(this);
+  layout->addWidget(instructions_);
   layout->addWidget(TaskBlock(recoverButton_, tr("Recover deleted files"), QString(),
                               {tr("Select logical drive"),
                                tr("Select your files in folder 'Deleted'"), tr("Save your files")},
@@ -215,8 +243,9 @@ WelcomeDialog::WelcomeDialog(QWidget* parent)
                                tr("Select your files in folder 'Root'"), tr("Save your files")},
                               this));
   auto* buttons = new QHBoxLayout;
+  buttons->addWidget(advice_, 1);
   buttons->addStretch();
-  buttons->addWidget(closeButton_);
+  buttons->addWidget(closeButton_, 0, Qt::AlignBottom);
   layout->addLayout(buttons);
   resize(466, 343);
 

@@ -5,7 +5,11 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <QString>
 
+#include "platform/system_locale.h"
+
+class QLabel;
 class QPushButton;
 class QToolButton;
 
@@ -23,7 +27,19 @@ class WelcomeDialog final : public QDialog {
   Q_OBJECT
 
  public:
-  explicit WelcomeDialog(QWidget* parent = nullptr);
+  // The two lines of the Chinese set follow language (by default the system's).
+  explicit WelcomeDialog(
+      QWidget* parent = nullptr,
+      platform::InterfaceLanguage language =
+          platform::InterfaceLanguageOf(platform::AnsiCodePage()));
+
+  // The instructions line above the tasks and the advice line below them: texts of the Chinese
+  // sets only (Traditional Chinese in its own characters), empty in the others.
+  struct ChineseLines {
+    QString Instructions;
+    QString Advice;
+  };
+  [[nodiscard]] static ChineseLines ChineseOnlyLines(platform::InterfaceLanguage language);
 
   // Runs modally; the task chosen.
   [[nodiscard]] WelcomeTask Execute();
@@ -40,6 +56,8 @@ class WelcomeDialog final : public QDialog {
   [[nodiscard]] QToolButton* FindLostDataButton() const { return lostDataButton_; }
   [[nodiscard]] QToolButton* FindLostDriveButton() const { return lostDriveButton_; }
   [[nodiscard]] QPushButton* CloseButton() const { return closeButton_; }
+  [[nodiscard]] QLabel* InstructionsLine() const { return instructions_; }
+  [[nodiscard]] QLabel* AdviceLine() const { return advice_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -54,6 +72,8 @@ class WelcomeDialog final : public QDialog {
   QToolButton* lostDataButton_ = nullptr;
   QToolButton* lostDriveButton_ = nullptr;
   QPushButton* closeButton_ = nullptr;
+  QLabel* instructions_ = nullptr;
+  QLabel* advice_ = nullptr;
 };
 
 }  // namespace vestrand::ui

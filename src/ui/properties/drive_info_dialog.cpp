@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/read_only_file.h"
 #include "ui/dialogs/modal_runner.h"
@@ -59,6 +60,10 @@ TDriveInfoDialog::TDriveInfoDialog(QWidget* parent) : QDialog(parent) {
 
 void TDriveInfoDialog::Fill(const QString& name, const disk::TDriveGeometry& geometry) {
   editName_->setText(name);
+  // The whole name shows, however long the device's name is.
+  const int nameWidth =
+      editName_->fontMetrics().horizontalAdvance(name) + 4 * editName_->height() / 3;
+  editName_->setMinimumWidth(std::max(editName_->minimumWidth(), nameWidth));
   editCyl_->setText(QString::number(geometry.Cylinders));
   editHeads_->setText(QString::number(geometry.Heads));
   editSecPerTrk_->setText(QString::number(geometry.SectorsPerTrack));

@@ -9,8 +9,22 @@ namespace {
 
 // Every this many clusters a walk along the chain notes where it was.
 constexpr std::uint32_t kMilestoneClusters = 1024;
+constexpr std::size_t kReadBlock = 64 * 1024;
 
 }  // namespace
+
+std::vector<std::byte> ReadFromStart(ByteSource& source, std::uint64_t limit) {
+  std::vector<std::byte> bytes(static_cast<std::size_t>(std::min(source.Size(), limit)));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const std::size_t block = std::min(kReadBlock, bytes.size() - done);
+    const std::size_t read = source.Read(done, std::span(bytes).subspan(done, block));
+    if (read == 0) break;
+    done += read;
+  }
+  bytes.resize(done);
+  return bytes;
+}
 
 FatFileSource::FatFileSource(fat::TFATdrive& drive, std::uint8_t fatMode, std::uint32_t size,
                              std::uint32_t firstCluster)
@@ -20,27 +34,28 @@ FatFileSource::FatFileSource(fat::TFATdrive& drive, std::uint8_t fatMode, std::u
   knownClusters_.emplace(0, firstCluster);
 }
 
-std::uint32_t FatFileSource::ClusterAt(std::uint32_t index) {
+fat::ClusterStep FatFileSource::ClusterAt(std::uint32_t index) {
   auto known = std::prev(knownClusters_.upper_bound(index));
   std::uint32_t at = known->first;
   std::uint32_t cluster = known->second;
   while (at < index) {
-    const std::uint32_t next = drive_.NextReadCluster(cluster, fatMode_);
+    const fat::ClusterStep step = drive_.NextReadCluster(cluster, fatMode_);
+    if (step.End != fat::ChainEnd::None) return {cluster, step.End};
+    cluster = step.Next;
     ++at;
-    // A read that stops moving stays on that cluster up to the end of the file.
-    if (next == cluster) break;
-    cluster = next;
     if (at % kMilestoneClusters == 0) knownClusters_.emplace(at, cluster);
   }
   knownClusters_.emplace(index, cluster);
-  return cluster;
+  return {cluster, fat::ChainEnd::None};
 }
 
 std::size_t FatFileSource::Read(std::uint64_t offset, std::span<std::byte> buffer) {
   if (offset >= size_ || drive_.BytesPerCluster == 0) return 0;
   const auto start = static_cast<std::uint32_t>(offset);
   if (position_.Offset != start) {
-    position_.Cluster = ClusterAt(start / drive_.BytesPerCluster);
+    const fat::ClusterStep at = ClusterAt(start / drive_.BytesPerCluster);
+    position_.Cluster = at.Next;
+    position_.End = at.End;
     position_.Offset = start;
   }
   const std::size_t wanted = std::min<std::uint64_t>(buffer.size(), size_ - offset);

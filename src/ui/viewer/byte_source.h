@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <span>
+#include <vector>
 
 #include "fat/fat_drive.h"
 
@@ -24,13 +25,15 @@ class ByteSource {
   [[nodiscard]] virtual std::size_t Read(std::uint64_t offset, std::span<std::byte> buffer) = 0;
 };
 
+// The first limit bytes of source (fewer where it ends or cannot be read), read in blocks.
+[[nodiscard]] std::vector<std::byte> ReadFromStart(ByteSource& source, std::uint64_t limit);
+
 // The data of one FAT file, read as the file stream reads it: along the chain in FAT copy fatMode,
 // or as consecutive clusters when fatMode 0. Refers to the drive without owning it.
 //
 // A read at any offset delivers what a reader from the file's start gets there: the cluster
-// holding the offset is found by the same steps a sequential read takes from cluster to cluster
-// (a link outside the data clusters is not followed, so the data then goes on from the cluster
-// reached). Cluster numbers met on the way are kept every so many clusters, so scrolling
+// holding the offset is found by the same steps a sequential read takes from cluster to cluster,
+// and where the chain ends before the offset there is no data to show. Cluster numbers met on the way are kept every so many clusters, so scrolling
 // through a large file never walks its chain from the first cluster again.
 class FatFileSource final : public ByteSource {
  public:
@@ -41,8 +44,9 @@ class FatFileSource final : public ByteSource {
   [[nodiscard]] std::size_t Read(std::uint64_t offset, std::span<std::byte> buffer) override;
 
  private:
-  // The cluster that holds the file's cluster number index (0 is the first cluster).
-  [[nodiscard]] std::uint32_t ClusterAt(std::uint32_t index);
+  // The cluster that holds the file's cluster number index (0 is the first cluster), or the last
+  // cluster reached with the reason the chain ends before index.
+  [[nodiscard]] fat::ClusterStep ClusterAt(std::uint32_t index);
 
   fat::TFATdrive& drive_;
   std::uint8_t fatMode_;

@@ -1,6 +1,9 @@
 #include "ui/viewer/viewer_dialog.h"
 
+#include <QBuffer>
 #include <QFontDatabase>
+#include <QImageReader>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QShowEvent>
 #include <QStackedWidget>
@@ -14,22 +17,6 @@
 
 namespace vestrand::ui {
 namespace {
-
-constexpr std::size_t kTextBlock = 64 * 1024;
-
-// The first limit bytes of source, read from its start in blocks.
-[[nodiscard]] std::vector<std::byte> ReadStart(ByteSource& source, std::uint64_t limit) {
-  std::vector<std::byte> bytes(static_cast<std::size_t>(std::min(source.Size(), limit)));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const std::size_t block = std::min(kTextBlock, bytes.size() - done);
-    const std::size_t read = source.Read(done, std::span(bytes).subspan(done, block));
-    if (read == 0) break;
-    done += read;
-  }
-  bytes.resize(done);
-  return bytes;
-}
 
 // text with a line feed after every kLongestTextLine characters of a longer line.
 [[nodiscard]] QString BreakLongLines(const QString& text) {
@@ -74,14 +61,20 @@ TViewerDialog::TViewerDialog(QWidget* parent) : QDialog(parent) {
   textView_ = new QPlainTextEdit(notebook_);
   textView_->setObjectName(QStringLiteral("text"));
   textView_->setReadOnly(true);
+  // A keyboard cursor too: Ctrl+Home and Ctrl+End go to the start and the end, and the arrow
+  // and page keys move through the text.
+  textView_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   textView_->setLineWrapMode(QPlainTextEdit::NoWrap);
   textView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   textView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   textView_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   hexView_ = new THexDump(notebook_);
   hexView_->setObjectName(QStringLiteral("hex"));
+  pictureView_ = new PictureView(notebook_);
+  pictureView_->setObjectName(QStringLiteral("picture"));
   notebook_->addWidget(textView_);
   notebook_->addWidget(hexView_);
+  notebook_->addWidget(pictureView_);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(notebook_);
@@ -96,7 +89,7 @@ bool TViewerDialog::ViewAsText(fat::TFATdrive& drive, const QString& displayName
                                std::uint8_t fatMode, std::uint32_t size,
                                std::uint32_t firstCluster) {
   OpenFile(tr("View as text: ") + displayName, drive, fatMode, size, firstCluster);
-  QString text = DecodeFileText(ReadStart(*source_, kTextLimit));
+  QString text = DecodeFileText(ReadFromStart(*source_, kTextLimit));
   if (source_->Size() > kTextLimit) {
     text +=
         u'\n' + tr("[The first %1 of %2 bytes are shown.]").arg(kTextLimit).arg(source_->Size());
@@ -117,6 +110,22 @@ bool TViewerDialog::ViewAsHex(fat::TFATdrive& drive, const QString& displayName,
   return RunView();
 }
 
+bool TViewerDialog::ViewAsPicture(fat::TFATdrive& drive, const QString& displayName,
+                                  std::uint8_t fatMode, std::uint32_t size,
+                                  std::uint32_t firstCluster) {
+  OpenFile(tr("View as picture: ") + displayName, drive, fatMode, size, firstCluster);
+  const std::vector<std::byte> bytes = ReadFromStart(*source_, kPictureLimit);
+  QByteArray encoded = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
+                                               static_cast<qsizetype>(bytes.size()));
+  QBuffer buffer(&encoded);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  reader.setAutoTransform(true);  // a photo taken upright is shown upright
+  pictureView_->SetPicture(reader.read());
+  notebook_->setCurrentWidget(pictureView_);
+  return RunView();
+}
+
 void TViewerDialog::OpenFile(const QString& title, fat::TFATdrive& drive, std::uint8_t fatMode,
                              std::uint32_t size, std::uint32_t firstCluster) {
   hexView_->setEnabled(false);
@@ -129,6 +138,7 @@ bool TViewerDialog::RunView() {
   // The source goes with the view: nothing may read it after the dialog has closed.
   hexView_->SetStream(nullptr);
   textView_->clear();
+  pictureView_->SetPicture({});
   source_.reset();
   return accepted;
 }
@@ -137,20 +147,48 @@ void TViewerDialog::ShowFile(QWidget* parent, fat::TFATdrive& drive, const fat::
                              std::uint8_t fatMode, ViewMode mode) {
   TViewerDialog dialog(parent);
   const QString name = QString::fromStdString(file.DisplayName());
-  if (mode == ViewMode::Text) {
-    (void)dialog.ViewAsText(drive, name, fatMode, file.Size, file.FirstCluster);
-  } else {
-    (void)dialog.ViewAsHex(drive, name, fatMode, file.Size, file.FirstCluster);
+  switch (mode) {
+    case ViewMode::Text:
+      (void)dialog.ViewAsText(drive, name, fatMode, file.Size, file.FirstCluster);
+      break;
+    case ViewMode::Hex:
+      (void)dialog.ViewAsHex(drive, name, fatMode, file.Size, file.FirstCluster);
+      break;
+    case ViewMode::Picture:
+      (void)dialog.ViewAsPicture(drive, name, fatMode, file.Size, file.FirstCluster);
+      break;
   }
 }
 
 void TViewerDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  if (notebook_->currentWidget() == textView_) {
-    textView_->setFocus(Qt::ActiveWindowFocusReason);
-  } else {
-    hexView_->setFocus(Qt::ActiveWindowFocusReason);
+  notebook_->currentWidget()->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+PictureView::PictureView(QWidget* parent) : QWidget(parent) {
+  setFocusPolicy(Qt::StrongFocus);
+  setBackgroundRole(QPalette::Dark);
+  setAutoFillBackground(true);
+}
+
+void PictureView::SetPicture(QImage picture) {
+  picture_ = std::move(picture);
+  note_ = picture_.isNull() ? tr("This file is no picture that can be shown.") : QString();
+  update();
+}
+
+void PictureView::paintEvent(QPaintEvent* /*event*/) {
+  QPainter painter(this);
+  if (picture_.isNull()) {
+    painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, note_);
+    return;
   }
+  const QSize shown = picture_.size().boundedTo(size()).expandedTo(QSize(1, 1));
+  const QSize fitted = picture_.size().scaled(shown, Qt::KeepAspectRatio);
+  const QRect target(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2),
+                     fitted);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.drawImage(target, picture_);
 }
 
 }  // namespace vestrand::ui

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QImage>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -18,7 +19,26 @@ namespace vestrand::ui {
 
 class THexDump;
 
-enum class ViewMode { Text, Hex };
+enum class ViewMode { Text, Hex, Picture };
+
+// The picture page: the picture scaled down to fit (never enlarged), centred; a note when the
+// file is no picture that can be shown.
+class PictureView final : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit PictureView(QWidget* parent = nullptr);
+  void SetPicture(QImage picture);
+  [[nodiscard]] const QImage& Picture() const { return picture_; }
+  [[nodiscard]] QString Note() const { return note_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QImage picture_;
+  QString note_;
+};
 
 class TViewerDialog final : public QDialog {
   Q_OBJECT
@@ -26,6 +46,8 @@ class TViewerDialog final : public QDialog {
  public:
   // Bytes the text page shows at most; a longer file is cut there, with a note at the end.
   static constexpr std::uint64_t kTextLimit = 16u * 1024 * 1024;
+  // Bytes a picture is decoded from at most.
+  static constexpr std::uint64_t kPictureLimit = 64u * 1024 * 1024;
 
   explicit TViewerDialog(QWidget* parent = nullptr);
   ~TViewerDialog() override;
@@ -36,6 +58,9 @@ class TViewerDialog final : public QDialog {
                   std::uint32_t size, std::uint32_t firstCluster);
   bool ViewAsHex(fat::TFATdrive& drive, const QString& displayName, std::uint8_t fatMode,
                  std::uint32_t size, std::uint32_t firstCluster);
+  // The file as a picture (JPEG, PNG, GIF, BMP and what else Qt reads), decoded from its bytes.
+  bool ViewAsPicture(fat::TFATdrive& drive, const QString& displayName, std::uint8_t fatMode,
+                     std::uint32_t size, std::uint32_t firstCluster);
 
   // Shows file (its display name, size and first cluster) in a new dialog over parent.
   static void ShowFile(QWidget* parent, fat::TFATdrive& drive, const fat::TFATFile& file,
@@ -44,6 +69,7 @@ class TViewerDialog final : public QDialog {
   [[nodiscard]] QStackedWidget* Notebook() const { return notebook_; }
   [[nodiscard]] QPlainTextEdit* TextView() const { return textView_; }
   [[nodiscard]] THexDump* HexView() const { return hexView_; }
+  [[nodiscard]] PictureView* PicturePage() const { return pictureView_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -58,6 +84,7 @@ class TViewerDialog final : public QDialog {
   QStackedWidget* notebook_ = nullptr;
   QPlainTextEdit* textView_ = nullptr;
   THexDump* hexView_ = nullptr;
+  PictureView* pictureView_ = nullptr;
   std::unique_ptr<ByteSource> source_;
 };
 

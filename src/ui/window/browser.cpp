@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QFocusEvent>
+#include <QItemSelection>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
@@ -51,6 +53,8 @@ void TMainForm::ConnectViews() {
   connect(tree_, &QTreeView::expanded, this, &TMainForm::TreeExpanded);
   connect(tree_, &QTreeView::collapsed, this, &TMainForm::TreeCollapsed);
   connect(list_->header(), &QHeaderView::sectionClicked, this, &TMainForm::ListColumnClicked);
+  // Every new content of the list sizes the columns to it.
+  connect(listModel_, &QAbstractItemModel::modelReset, this, &TMainForm::ResetColumnWidths);
   for (QAbstractItemView* view :
        {static_cast<QAbstractItemView*>(list_), static_cast<QAbstractItemView*>(iconList_)}) {
     connect(view, &QAbstractItemView::doubleClicked, this, &TMainForm::OpenSelectedFolder);
@@ -66,8 +70,20 @@ void TMainForm::ConnectViews() {
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == tree_ && event->type() == QEvent::FocusIn) {
-    // Entering the tree clears the list's selection.
-    list_->selectionModel()->clearSelection();
+    // The user entering the tree clears the list's selection. The focus the tree gets back when
+    // the window is enabled again after a save is no such step: the selection stays.
+    switch (static_cast<QFocusEvent*>(event)->reason()) {
+      case Qt::MouseFocusReason:
+      case Qt::TabFocusReason:
+      case Qt::BacktabFocusReason:
+      case Qt::ShortcutFocusReason:
+        list_->selectionModel()->clearSelection();
+        break;
+      default:
+        break;
+    }
+    // Rename now works on the tree's node.
+    UpdateCommands();
   } else if ((watched == list_ || watched == iconList_) && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Backspace || key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -109,16 +125,21 @@ void TMainForm::UpdateCommands() {
   const std::vector<int> rows = SelectedRows();
   const bool any = !rows.empty();
   const bool one = rows.size() == 1;
+  // With the tree focused and no row selected, Rename renames the tree's folder.
+  const bool treeFolder =
+      !any && tree_->hasFocus() &&
+      treeModel_->FolderAt(tree_->selectionModel()->currentIndex()) != nullptr;
   disk::TCustomItem* item = one ? listModel_->ItemAt(rows.front()) : nullptr;
   const bool file = item != nullptr && dynamic_cast<disk::TCustomFile*>(item) != nullptr;
   for (const char* name : {"MenuSaveTo", "PopupMenuSaveFileTo", "ButtonSaveTo"})
     Enable(name, any);
-  for (const char* name :
-       {"MenuRename", "PopupMenuRename", "MenuProperties", "PopupMenuProperties"}) {
+  for (const char* name : {"MenuRename", "PopupMenuRename"})
+    Enable(name, one || treeFolder);
+  for (const char* name : {"MenuProperties", "PopupMenuProperties"})
     Enable(name, one);
-  }
   for (const char* name :
-       {"MenuViewAsHex", "MenuViewAsText", "PopupMenuViewAsHex", "PopupMenuViewAsText"}) {
+       {"MenuViewAsHex", "MenuViewAsText", "MenuViewAsPicture", "PopupMenuViewAsHex",
+        "PopupMenuViewAsText", "PopupMenuViewAsPicture"}) {
     Enable(name, one && file);
   }
 }
@@ -162,6 +183,17 @@ std::vector<int> TMainForm::SelectedRows() const {
   return rows;
 }
 
+void TMainForm::SelectRows(const std::vector<int>& rows) {
+  QItemSelection selection;
+  for (const int row : rows) {
+    if (row < listModel_->rowCount()) {
+      selection.select(listModel_->index(row, 0),
+                       listModel_->index(row, listModel_->columnCount() - 1));
+    }
+  }
+  list_->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
 std::vector<disk::TCustomItem*> TMainForm::SelectedItems() const {
   std::vector<disk::TCustomItem*> items;
   for (const int row : SelectedRows()) {
@@ -179,13 +211,15 @@ void TMainForm::OpenDrive(fat::TFATdrive& drive) {
 }
 
 void TMainForm::ResetColumnWidths() {
-  // The date column also fits a whole date and time in the list's font, whatever its size.
-  const int dateWidth =
-      list_->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000 00:00")) + 16;
-  for (int column = 0; column < kColumnCount; ++column) {
-    const int width = ColumnWidth(column);
-    list_->header()->resizeSection(
-        column, column == static_cast<int>(Column::Modified) ? std::max(width, dateWidth) : width);
+  // Each column as wide as its caption and the widest text of its rows in the list's font
+  // (sizes and dates shown whole at any font size), never narrower than the design's width;
+  // the last column takes what is left.
+  QHeaderView* header = list_->header();
+  for (int column = 0; column + 1 < kColumnCount; ++column) {
+    list_->resizeColumnToContents(column);
+    if (header->sectionSize(column) < ColumnWidth(column)) {
+      header->resizeSection(column, ColumnWidth(column));
+    }
   }
 }
 
@@ -300,13 +334,21 @@ void TMainForm::ArrangeAscending(bool ascending) {
 
 void TMainForm::SetListStyle(ListStyle style) {
   listStyle_ = style;
+  const bool large = style == ListStyle::LargeIcons;
+  // Large icons show pictures of the picture files.
+  thumbnails_->SetEnabled(large);
   if (style == ListStyle::Details) {
     listStack_->setCurrentWidget(list_);
     return;
   }
-  const bool large = style == ListStyle::LargeIcons;
   iconList_->setViewMode(large ? QListView::IconMode : QListView::ListMode);
-  iconList_->setIconSize(large ? QSize(32, 32) : QSize(16, 16));
+  iconList_->setIconSize(large ? thumbnails_->Size() : QSize(16, 16));
+  // Room for a thumbnail and two lines of its name under it.
+  const int textLines = 2 * iconList_->fontMetrics().height();
+  iconList_->setGridSize(large ? QSize(thumbnails_->Size().width() + 40,
+                                       thumbnails_->Size().height() + textLines + 12)
+                               : QSize());
+  iconList_->setWordWrap(large);
   iconList_->setFlow(style == ListStyle::List ? QListView::TopToBottom : QListView::LeftToRight);
   iconList_->setWrapping(true);
   listStack_->setCurrentWidget(iconList_);

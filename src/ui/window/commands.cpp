@@ -14,6 +14,7 @@
 #include "ui/dialogs/fat_selection_dialog.h"
 #include "ui/dialogs/modal_runner.h"
 #include "ui/window/main_window.h"
+#include "ui/window/save_notice.h"
 
 namespace vestrand::ui {
 
@@ -87,12 +88,24 @@ void TMainForm::SaveToCommand() {
                                PresetFatMode(deletedMode, drive->FATCopy));
   const auto choice = targetDialog_->Execute();
   if (!choice) return;
-  DisabledWhileProgress disabled(*progress_, this);
-  fat::SaveOperation save(
-      *drive,
-      {choice->TargetPath, choice->FATIndex, deletedMode, engineSettings_.KeepModificationTime},
-      progress_->Status());
-  (void)save.SaveSelected(items);
+  const std::vector<int> rows = SelectedRows();
+  fat::SaveReport report;
+  {
+    DisabledWhileProgress disabled(*progress_, this);
+    fat::SaveOperation save(
+        *drive,
+        {choice->TargetPath, choice->FATIndex, deletedMode, engineSettings_.KeepModificationTime},
+        progress_->Status());
+    report = save.SaveSelected(items);
+  }
+  // The rows stay selected, to save them elsewhere or look at them again.
+  SelectRows(rows);
+  listStack_->currentWidget()->setFocus();
+  const QString target = QString::fromStdString(choice->TargetPath.string());
+  const auto notice = SaveNoticeBox(report, target, this);
+  if (RunModal(*notice) == QMessageBox::Open && urlOpener_) {
+    (void)urlOpener_(QUrl::fromLocalFile(target));
+  }
 }
 
 void TMainForm::FindLostDataCommand() {

@@ -33,6 +33,8 @@ void TMainForm::ConnectFurtherCommands() {
       {"PopupMenuViewAsHex", &TMainForm::ViewAsHexCommand},
       {"MenuViewAsText", &TMainForm::ViewAsTextCommand},
       {"PopupMenuViewAsText", &TMainForm::ViewAsTextCommand},
+      {"MenuViewAsPicture", &TMainForm::ViewAsPictureCommand},
+      {"PopupMenuViewAsPicture", &TMainForm::ViewAsPictureCommand},
       {"MenuFind", &TMainForm::FindCommand},
       {"ButtonFind", &TMainForm::FindCommand},
       {"MenuOptions", &TMainForm::OptionsCommand},
@@ -61,14 +63,18 @@ void TMainForm::PropertiesCommand() {
 }
 
 void TMainForm::ViewAsHexCommand() {
-  ViewFile(true);
+  ViewFile(ViewMode::Hex);
 }
 
 void TMainForm::ViewAsTextCommand() {
-  ViewFile(false);
+  ViewFile(ViewMode::Text);
 }
 
-void TMainForm::ViewFile(bool asHex) {
+void TMainForm::ViewAsPictureCommand() {
+  ViewFile(ViewMode::Picture);
+}
+
+void TMainForm::ViewFile(ViewMode mode) {
   const std::vector<int> rows = SelectedRows();
   if (rows.empty()) return;
   auto* file = dynamic_cast<fat::TFATFile*>(listModel_->ItemAt(rows.front()));
@@ -82,11 +88,25 @@ void TMainForm::ViewFile(bool asHex) {
   if (!fatMode) return;
   TViewerDialog& viewer = *viewerDialog_;
   const QString name = QString::fromStdString(file->DisplayName());
-  if (asHex) {
-    (void)viewer.ViewAsHex(drive, name, *fatMode, file->Size, file->FirstCluster);
-  } else {
-    (void)viewer.ViewAsText(drive, name, *fatMode, file->Size, file->FirstCluster);
+  switch (mode) {
+    case ViewMode::Hex:
+      (void)viewer.ViewAsHex(drive, name, *fatMode, file->Size, file->FirstCluster);
+      break;
+    case ViewMode::Text:
+      (void)viewer.ViewAsText(drive, name, *fatMode, file->Size, file->FirstCluster);
+      break;
+    case ViewMode::Picture:
+      (void)viewer.ViewAsPicture(drive, name, *fatMode, file->Size, file->FirstCluster);
+      break;
   }
+}
+
+std::optional<ThumbnailMaker::Reading> TMainForm::CurrentReading() const {
+  if (currentDrive_ == nullptr || !currentNode_.isValid()) return std::nullopt;
+  const bool underDeleted = treeModel_->IncludeDeleted(currentNode_);
+  return ThumbnailMaker::Reading{
+      currentDrive_,
+      static_cast<std::uint8_t>(PresetFatMode(underDeleted, currentDrive_->FATCopy))};
 }
 
 void TMainForm::DropSearchedNodes() {

@@ -1,5 +1,7 @@
 #include "ui/window/item_list_model.h"
 
+#include "ui/window/thumbnails.h"
+
 #include <algorithm>
 #include <numeric>
 
@@ -97,10 +99,19 @@ QVariant ItemListModel::data(const QModelIndex& index, int role) const {
       return row.Texts[static_cast<std::size_t>(index.column())];
     case Qt::DecorationRole:
       if (index.column() != static_cast<int>(Column::Name)) return {};
+      if (thumbnails_ != nullptr && thumbnails_->Enabled()) {
+        if (const QPixmap* thumbnail = thumbnails_->Find(row.Item)) return *thumbnail;
+      }
       return pictures_[static_cast<std::size_t>(row.Picture)];
     default:
       return {};
   }
+}
+
+void ItemListModel::ThumbnailChanged(int row) {
+  if (row < 0 || row >= rowCount()) return;
+  const QModelIndex name = index(row, static_cast<int>(Column::Name));
+  emit dataChanged(name, name, {Qt::DecorationRole});
 }
 
 QVariant ItemListModel::headerData(int section, Qt::Orientation orientation, int role) const {

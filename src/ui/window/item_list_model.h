@@ -18,6 +18,8 @@
 
 namespace vestrand::ui {
 
+class ThumbnailMaker;
+
 class ItemListModel final : public QAbstractTableModel {
   Q_OBJECT
 
@@ -29,6 +31,10 @@ class ItemListModel final : public QAbstractTableModel {
   explicit ItemListModel(QObject* parent = nullptr);
 
   void SetRenameHandler(RenameHandler handler) { renameHandler_ = std::move(handler); }
+  // Where rows take their thumbnails from while it is enabled; may be null.
+  void SetThumbnails(const ThumbnailMaker* thumbnails) { thumbnails_ = thumbnails; }
+  // The thumbnail of row was made: its picture changes.
+  void ThumbnailChanged(int row);
 
   // Shows the folder's items in list order, reading them first when they were not read
   // (with includeDeleted, only deleted files and every folder), then orders them by column.
@@ -61,6 +67,7 @@ class ItemListModel final : public QAbstractTableModel {
   std::vector<ItemRow> rows_;
   std::array<QIcon, kPictureCount> pictures_;
   RenameHandler renameHandler_;
+  const ThumbnailMaker* thumbnails_ = nullptr;
 };
 
 }  // namespace vestrand::ui

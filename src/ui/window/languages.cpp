@@ -71,8 +71,15 @@ bool InstallInterfaceLanguage(InterfaceLanguage language) {
     QCoreApplication::installTranslator(qt.get());
     installed.Qt = std::move(qt);
   }
+  // Translations installed beside the program (share/vestrand/translations) come before the
+  // built-in ones, so that a corrected translation needs no new build.
   auto program = std::make_unique<ProgramTranslator>();
-  if (!program->load(QStringLiteral(":/i18n/vestrand_") + name)) return false;
+  const QString installedFolder =
+      QCoreApplication::applicationDirPath() + QStringLiteral("/../share/vestrand/translations");
+  if (!program->load(QStringLiteral("vestrand_") + name, installedFolder) &&
+      !program->load(QStringLiteral(":/i18n/vestrand_") + name)) {
+    return false;
+  }
   QCoreApplication::installTranslator(program.get());
   installed.Program = std::move(program);
   return true;

@@ -20,7 +20,9 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
+#include <QSettings>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 
 #include "disk/sector_cache.h"
@@ -33,7 +35,6 @@ namespace {
 
 constexpr int kToolButtonSide = 70;
 constexpr int kTreeWidth = 180;
-constexpr int kStatusPanelSlack = 200;  // panel 0 takes the window's width minus this
 constexpr int kChangeWaitMs = 100;
 
 // A text of the action table in the interface language (the Chinese toolbar captions have no
@@ -72,7 +73,9 @@ TMainForm::TMainForm(MainWindowSetup setup, QWidget* parent)
       progress_(std::make_unique<ProgressWindow>()) {
   setObjectName(QStringLiteral("MainForm"));
   setWindowTitle(tr("ZEKELMAR"));
-  resize(640, 440);
+  // The design's 640 by 440, larger where the font is: the same room in text lines.
+  const int line = fontMetrics().height();
+  resize(std::max(640, 46 * line), std::max(440, 26 * line));
   progress_->SetOwnerWindow(this);
   progress_->Dialog().SetLanguage(ActiveInterfaceLanguage());
   driveDialog_ = std::make_unique<DriveDialog>(
@@ -93,9 +96,13 @@ TMainForm::TMainForm(MainWindowSetup setup, QWidget* parent)
   for (const auto& image : setup.Images)
     (void)layers_.Images().AddEntry(image);
   Create(setup);
+  rememberWindow_ = setup.RememberWindow;
+  if (rememberWindow_) RestoreWindowState();
 }
 
 TMainForm::~TMainForm() {
+  // Whether the window was closed or the program quit from the welcome dialog.
+  if (rememberWindow_) StoreWindowState();
   // The views and models go with the window's widgets, after the drive list: let go first.
   changeTimer_.stop();
   listModel_->Clear();
@@ -195,6 +202,8 @@ void TMainForm::BuildActions() {
        QT_TRANSLATE_NOOP("TMainForm", "View file as hex dump"), nullptr},
       {"MenuViewAsText", QT_TRANSLATE_NOOP("TMainForm", "&text..."),
        QT_TRANSLATE_NOOP("TMainForm", "View file as text"), nullptr},
+      {"MenuViewAsPicture", QT_TRANSLATE_NOOP("TMainForm", "&picture..."),
+       QT_TRANSLATE_NOOP("TMainForm", "View file as picture"), nullptr},
       {"MenuSaveTo", QT_TRANSLATE_NOOP("TMainForm", "&Save to..."),
        QT_TRANSLATE_NOOP("TMainForm", "Save selected files and folders"),
        &TMainForm::SaveToCommand},
@@ -251,6 +260,8 @@ void TMainForm::BuildActions() {
        &TMainForm::RenameCommand},
       {"PopupMenuViewAsHex", QT_TRANSLATE_NOOP("TMainForm", "View as &hex dump..."), "", nullptr},
       {"PopupMenuViewAsText", QT_TRANSLATE_NOOP("TMainForm", "View as &text..."), "", nullptr},
+      {"PopupMenuViewAsPicture", QT_TRANSLATE_NOOP("TMainForm", "View as p&icture..."), "",
+       nullptr},
       {"ButtonOpenDrive", "打开驱动器", QT_TRANSLATE_NOOP("TMainForm", "Open drive"),
        &TMainForm::DriveCommand},
       {"ButtonSaveTo", "保存文件", QT_TRANSLATE_NOOP("TMainForm", "Save file/directory"),
@@ -346,7 +357,7 @@ void TMainForm::BuildMenus() {
   QMenu* viewAs = object->addMenu(tr("&View as..."));
   viewAs->setObjectName(QStringLiteral("MenuViewAs"));
   actions_[QStringLiteral("MenuViewAs")] = viewAs->menuAction();
-  add(viewAs, {"MenuViewAsHex", "MenuViewAsText"});
+  add(viewAs, {"MenuViewAsHex", "MenuViewAsText", "MenuViewAsPicture"});
   add(object, {"MenuSaveTo", nullptr, "MenuFind", nullptr, "MenuOptions", nullptr, "MenuExit"});
 
   QMenu* edit = menuBar()->addMenu(tr("&Edit"));
@@ -380,7 +391,7 @@ void TMainForm::BuildMenus() {
   popup_ = new QMenu(this);
   popup_->setObjectName(QStringLiteral("PopupMenuBrowseFile"));
   add(popup_, {"PopupMenuSaveFileTo", nullptr, "PopupMenuProperties", "PopupMenuRename", nullptr,
-               "PopupMenuViewAsHex", "PopupMenuViewAsText"});
+               "PopupMenuViewAsHex", "PopupMenuViewAsText", "PopupMenuViewAsPicture"});
 }
 
 void TMainForm::BuildToolbar() {
@@ -417,6 +428,8 @@ void TMainForm::BuildBrowser() {
   setCentralWidget(notebook_);
 
   auto* splitter = new QSplitter(Qt::Horizontal, browserPage_);
+  splitter->setObjectName(QStringLiteral("Splitter1"));
+  splitter_ = splitter;
   splitter->setHandleWidth(4);
   splitter->setChildrenCollapsible(false);
   auto* left = new QWidget(splitter);
@@ -431,7 +444,8 @@ void TMainForm::BuildBrowser() {
   tree_->setModel(treeModel_);
   tree_->setHeaderHidden(true);
   tree_->setIndentation(19);
-  tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // F2 (the Rename command, or the edit key when the command is off) renames a folder node.
+  tree_->setEditTriggers(QAbstractItemView::EditKeyPressed);
   tree_->setSelectionMode(QAbstractItemView::SingleSelection);
   tree_->setUniformRowHeights(true);
   leftLayout->addWidget(treeStatus_);
@@ -458,7 +472,9 @@ void TMainForm::BuildBrowser() {
   list_->header()->setSectionsClickable(true);
   list_->header()->setSortIndicatorShown(true);
   list_->header()->setSortIndicator(0, Qt::AscendingOrder);
-  list_->header()->setStretchLastSection(false);
+  // The last column takes the free width; the others fit their texts (ResetColumnWidths).
+  list_->header()->setStretchLastSection(true);
+  list_->header()->setMinimumSectionSize(24);
   iconList_ = new QListView(listStack_);
   iconList_->setObjectName(QStringLiteral("ListView1Icons"));
   iconList_->setModel(listModel_);
@@ -467,6 +483,16 @@ void TMainForm::BuildBrowser() {
   iconList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   iconList_->setContextMenuPolicy(Qt::CustomContextMenu);
   iconList_->setResizeMode(QListView::Adjust);
+  thumbnails_ = new ThumbnailMaker(
+      *listModel_, *iconList_, [this] { return CurrentReading(); },
+      [this](const std::function<void()>& work) {
+        // A picture nobody asked for must not ask about read errors: the file just gets none.
+        prompts_.SetSilentReadErrorAnswer(disk::ReadErrorAnswer::Abort);
+        work();
+        prompts_.SetSilentReadErrorAnswer(std::nullopt);
+      },
+      this);
+  listModel_->SetThumbnails(thumbnails_);
   listStack_->addWidget(list_);
   listStack_->addWidget(iconList_);
   rightLayout->addWidget(folderStatus_);
@@ -485,12 +511,15 @@ void TMainForm::BuildStatusBar() {
   QStatusBar* bar = statusBar();
   bar->setObjectName(QStringLiteral("StatusBar1"));
   bar->setSizeGripEnabled(true);
-  const int widths[] = {420, 100, 150};
+  // Panel 0 takes what the other two leave; they are at least as wide as the design's panels
+  // and grow with their texts, so nothing overlaps at any font size.
+  const int widths[] = {0, 100, 150};
   for (std::size_t i = 0; i < statusPanels_.size(); ++i) {
     statusPanels_[i] = MakePanel(bar);
-    statusPanels_[i]->setFixedWidth(widths[i]);
-    bar->addWidget(statusPanels_[i]);
+    statusPanels_[i]->setMinimumWidth(widths[i]);
+    bar->addWidget(statusPanels_[i], i == 0 ? 1 : 0);
   }
+  statusPanels_[0]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
 
 bool TMainForm::event(QEvent* event) {
@@ -506,7 +535,22 @@ bool TMainForm::event(QEvent* event) {
 
 void TMainForm::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
-  statusPanels_[0]->setFixedWidth(std::max(0, width() - kStatusPanelSlack));
+}
+
+void TMainForm::RestoreWindowState() {
+  const auto store = settings::OpenSettingsStore();
+  store->beginGroup(QStringLiteral("Window"));
+  (void)restoreGeometry(store->value(QStringLiteral("Geometry")).toByteArray());
+  (void)splitter_->restoreState(store->value(QStringLiteral("Splitter")).toByteArray());
+  store->endGroup();
+}
+
+void TMainForm::StoreWindowState() const {
+  const auto store = settings::OpenSettingsStore();
+  store->beginGroup(QStringLiteral("Window"));
+  store->setValue(QStringLiteral("Geometry"), saveGeometry());
+  store->setValue(QStringLiteral("Splitter"), splitter_->saveState());
+  store->endGroup();
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

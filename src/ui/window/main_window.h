@@ -45,11 +45,13 @@
 #include "ui/window/folder_tree_model.h"
 #include "ui/window/item_list_model.h"
 #include "ui/window/splash_window.h"
+#include "ui/window/thumbnails.h"
 
 class QAction;
 class QLabel;
 class QListView;
 class QMenu;
+class QSplitter;
 class QStackedWidget;
 class QToolBar;
 class QTreeView;
@@ -68,6 +70,9 @@ struct MainWindowSetup {
   std::optional<std::uint32_t> ImageSectorSize;
   // The debug box shows (the first command-line argument "DEBUG").
   bool ShowDebugBox = false;
+  // The window's size and the splitter's position come from the program's store and go back
+  // there when the window closes (the program; tests leave the user's store alone).
+  bool RememberWindow = false;
 };
 
 class TMainForm final : public QMainWindow {
@@ -100,6 +105,7 @@ class TMainForm final : public QMainWindow {
   void PropertiesCommand();
   void ViewAsHexCommand();
   void ViewAsTextCommand();
+  void ViewAsPictureCommand();
   void FindCommand();
   void OptionsCommand();
   void DriveInfoCommand();
@@ -146,6 +152,9 @@ class TMainForm final : public QMainWindow {
   [[nodiscard]] ItemListModel& ListModel() const { return *listModel_; }
   [[nodiscard]] QTreeView* TreeView() const { return tree_; }
   [[nodiscard]] QTreeView* ListView() const { return list_; }
+  // The list in the icon and list styles.
+  [[nodiscard]] QListView* IconView() const { return iconList_; }
+  [[nodiscard]] ThumbnailMaker& Thumbnails() const { return *thumbnails_; }
   [[nodiscard]] QToolBar* Toolbar() const { return toolbar_; }
   [[nodiscard]] QMenu* PopupMenu() const { return popup_; }
   // An action by its name ("MenuSaveTo", "ButtonFindLostData", "PopupMenuRename", ...).
@@ -196,8 +205,10 @@ class TMainForm final : public QMainWindow {
 
   void OpenDrive(fat::TFATdrive& drive);
   void ResetBrowser();
-  // The list's columns at their standard widths.
+  // The list's columns as wide as their captions and texts, the last one taking the rest.
   void ResetColumnWidths();
+  void RestoreWindowState();
+  void StoreWindowState() const;
   void FillList(const QModelIndex& node);
   void BeginListUpdate() { ++listUpdateLock_; }
   void EndListUpdate() {
@@ -205,6 +216,8 @@ class TMainForm final : public QMainWindow {
   }
   [[nodiscard]] std::vector<disk::TCustomItem*> SelectedItems() const;
   [[nodiscard]] std::vector<int> SelectedRows() const;
+  // Selects exactly these rows of the list (those still there).
+  void SelectRows(const std::vector<int>& rows);
   void SelectNode(const QModelIndex& node);
 
   void TreeSelectionChanged();
@@ -217,7 +230,9 @@ class TMainForm final : public QMainWindow {
   void ShowPopup(const QPoint& position);
   void DescendTo(disk::TCustomDirectory& folder);
   void ShowError(const std::string& text);
-  void ViewFile(bool asHex);
+  void ViewFile(ViewMode mode);
+  // How the list's files are read now: the open drive and the FAT mode a view or save presets.
+  [[nodiscard]] std::optional<ThumbnailMaker::Reading> CurrentReading() const;
   // Takes the nodes below Searched out of the tree, and the list off Searched's items.
   void DropSearchedNodes();
   // The item of the first selected row when the list has the focus; null otherwise.
@@ -266,9 +281,12 @@ class TMainForm final : public QMainWindow {
   QStackedWidget* listStack_ = nullptr;
   QTreeView* list_ = nullptr;
   QListView* iconList_ = nullptr;
+  ThumbnailMaker* thumbnails_ = nullptr;
   QLabel* treeStatus_ = nullptr;    // above the tree
   QLabel* folderStatus_ = nullptr;  // above the list
   std::array<QLabel*, 3> statusPanels_{};
+  QSplitter* splitter_ = nullptr;
+  bool rememberWindow_ = false;
 };
 
 }  // namespace vestrand::ui

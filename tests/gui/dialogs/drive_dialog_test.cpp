@@ -2,6 +2,7 @@
 // the programs open them.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -380,10 +381,42 @@ TEST(DriveDialogScan, SaysWhichDisksItMayNotReadAndWhatToDo) {
   ASSERT_TRUE(dialog.ScanDevices());
   dialog.Refill();
   EXPECT_FALSE(dialog.PermissionNotice()->isHidden());
-  EXPECT_THAT(dialog.PermissionNotice()->text().toStdString(),
-              ::testing::AllOf(::testing::HasSubstr((sysfs.DeviceDir() / "sdc").string()),
-                               EndsWith("or open an image of the disk.")));
+  // The system's own words, and a remedy that fits who runs the program: never "run as root"
+  // to root.
+  const std::string start =
+      "Could not read " + (sysfs.DeviceDir() / "sdc").string() + ": Permission denied. ";
+  EXPECT_EQ(dialog.PermissionNotice()->text().toStdString(),
+            start + (::geteuid() == 0
+                         ? "Open an image of the disk instead."
+                         : "Run the program with the rights to read disks (for example as a "
+                           "member of the group \"disk\"), or open an image of the disk."));
   EXPECT_EQ(dialog.LogicalList()->count(), 1) << "the image is listed all the same";
+}
+
+// A long drive name shows whole in the dialog at its first size: the lists grow with the names.
+TEST(DriveDialogScan, ShowsALongDriveNameWhole) {
+  const auto folder = std::filesystem::path(::testing::TempDir()) / "drive-dialog-long-name";
+  std::filesystem::create_directories(folder);
+  const auto image = folder / "holiday-photos-of-the-camera-card-2024.img";
+  std::filesystem::copy_file(kSampleFloppy, image,
+                             std::filesystem::copy_options::overwrite_existing);
+  {
+    ImageGuard guard({image});
+    DialogEngine engine({image});
+    DriveDialog dialog(engine.Context());
+    ASSERT_TRUE(dialog.ScanDevices());
+    dialog.Refill();
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    for (QListWidget* list : {dialog.LogicalList(), dialog.PhysicalList()}) {
+      dialog.Pages()->setCurrentWidget(list);
+      ASSERT_GT(list->count(), 0);
+      const QString text = list->item(0)->text();
+      EXPECT_THAT(text.toStdString(), ::testing::HasSubstr(image.filename().string()));
+      EXPECT_GE(list->viewport()->width(), list->sizeHintForColumn(0)) << text.toStdString();
+    }
+  }
+  std::filesystem::remove_all(folder);
 }
 
 TEST(DriveDialogScan, TellsOfAnImageThatCannotBeRead) {
@@ -399,6 +432,80 @@ TEST(DriveDialogScan, TellsOfAnImageThatCannotBeRead) {
   EXPECT_TRUE(dialog.ScanDevices());
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_THAT(warnings[0], StartsWith("cannot read '" + (kSamples / "missing.img").string()));
+}
+
+}  // namespace
+}  // namespace vestrand::test
+
+namespace vestrand::test {
+namespace {
+
+// "Save disk image..." on the page "Physical drive": the image file chosen in the file dialog
+// gets the disk's bytes, the map goes beside it, and a message says what was copied.
+TEST_F(DriveDialogTest, SaveDiskImageCopiesThePhysicalDriveIntoTheChosenFile) {
+  const std::filesystem::path folder =
+      std::filesystem::path(::testing::TempDir()) / "drive-dialog-save-image";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path output = folder / "copy.img";
+
+  dialog_.SetPage(DriveDialog::Page::Logical);
+  SelectRow(*dialog_.LogicalList(), 0);
+  EXPECT_FALSE(dialog_.SaveImageButton()->isEnabled()) << "a logical drive is no disk to copy";
+  dialog_.SetPage(DriveDialog::Page::Physical);
+  EXPECT_FALSE(dialog_.SaveImageButton()->isEnabled()) << "no disk selected";
+  SelectRow(*dialog_.PhysicalList(), 0);
+  ASSERT_TRUE(dialog_.SaveImageButton()->isEnabled());
+
+  std::vector<std::string> messages;
+  const auto answer = [&](QDialog& shown) {
+    if (auto* chooser = qobject_cast<QFileDialog*>(&shown)) {
+      EXPECT_EQ(chooser->acceptMode(), QFileDialog::AcceptSave);
+      chooser->selectFile(QString::fromStdString(output.string()));
+      return int{QDialog::Accepted};
+    }
+    auto* box = qobject_cast<QMessageBox*>(&shown);
+    EXPECT_NE(box, nullptr);
+    if (box != nullptr) messages.push_back(box->text().toStdString());
+    return int{QMessageBox::Ok};
+  };
+  {
+    ui::ScopedModalRunner runner(answer);
+    QTest::mouseClick(dialog_.SaveImageButton(), Qt::LeftButton);
+  }
+  EXPECT_TRUE(FileBytes(output) == FileBytes(kMixed));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_THAT(messages[0], StartsWith("Copied "));
+  EXPECT_THAT(messages[0], EndsWith("copy.img.map'"));
+  EXPECT_FALSE(engine_.Progress.Dialog().isVisible());
+  EXPECT_TRUE(dialog_.isEnabled());
+
+  // The same file again: its map says everything is copied, so nothing is asked or read again.
+  messages.clear();
+  {
+    ui::ScopedModalRunner runner(answer);
+    dialog_.SaveDiskImage();
+  }
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_THAT(messages[0], StartsWith("Copied "));
+
+  // An image without a map is only replaced after a Yes.
+  std::filesystem::remove(folder / "copy.img.map");
+  int questions = 0;
+  {
+    ui::ScopedModalRunner runner([&](QDialog& shown) {
+      if (auto* chooser = qobject_cast<QFileDialog*>(&shown)) {
+        chooser->selectFile(QString::fromStdString(output.string()));
+        return int{QDialog::Accepted};
+      }
+      ++questions;
+      return int{QMessageBox::No};
+    });
+    dialog_.SaveDiskImage();
+  }
+  EXPECT_EQ(questions, 1);
+  EXPECT_FALSE(std::filesystem::exists(folder / "copy.img.map")) << "nothing copied";
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

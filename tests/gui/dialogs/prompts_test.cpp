@@ -56,7 +56,10 @@ TEST(QtPrompts, TheReadErrorPromptOffersAbortRetryIgnoreAndMapsEach) {
   QtPrompts prompts;
   for (const auto& [button, answer] : cases) {
     AnsweringBoxes boxes(button);
-    EXPECT_EQ(prompts.AskReadError("NT_read error", "Error 5\r\nsector 12"), answer);
+    disk::ReadError error;
+    error.Caption = "NT_read error";
+    error.Text = "Error 5\r\nsector 12";
+    EXPECT_EQ(prompts.AskReadError(error), answer);
     EXPECT_EQ(boxes.Caption, "NT_read error");
     EXPECT_EQ(boxes.Text, "Error 5\nsector 12");
     EXPECT_EQ(boxes.Icon, QMessageBox::Warning);
@@ -72,8 +75,8 @@ TEST(QtPrompts, TheReplaceQuestionOffersYesNoAllAndMapsEach) {
       {QMessageBox::NoButton, ReplaceAnswer::No},
   };
   QtPrompts prompts;
-  const disk::Message question(disk::MessageIcon::Information, "Confirm", "Replace a.txt?",
-                               disk::MessageTopic::FileExists, "a.txt");
+  const disk::Message question{disk::MessageIcon::Information, "Confirm", "Replace a.txt?",
+                               disk::TextId::FileExists};
   for (const auto& [button, answer] : cases) {
     AnsweringBoxes boxes(button);
     EXPECT_EQ(prompts.AskReplace(question), answer);

@@ -1,6 +1,7 @@
 // The welcome dialog's tasks and the debug box.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -62,6 +63,34 @@ TEST(WelcomeDialog, ThePicturesAreDrawn) {
       for (int x = 0; x < image.width(); ++x) painted += qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
     }
     EXPECT_GT(painted, 80 * 80 / 5);
+  }
+}
+
+// The instructions line above the tasks and the advice line below them are texts of the Chinese
+// sets only: shown there, in the set's own characters, and left out of the others.
+TEST(WelcomeDialog, ShowsItsTwoChineseLinesInTheChineseSetsOnly) {
+  using platform::InterfaceLanguage;
+  struct Case {
+    InterfaceLanguage Language;
+    const char* Instructions;  // a part of the line; null: no line
+    const char* Advice;
+  };
+  const Case cases[] = {
+      {InterfaceLanguage::SimplifiedChinese, "三个大图标", "第二个磁盘"},
+      {InterfaceLanguage::TraditionalChinese, "三個大圖示", "第二個磁碟"},
+      {InterfaceLanguage::English, nullptr, nullptr},
+      {InterfaceLanguage::Japanese, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    WelcomeDialog dialog(nullptr, c.Language);
+    dialog.show();
+    for (const auto& [line, part] : {std::pair{dialog.InstructionsLine(), c.Instructions},
+                                     std::pair{dialog.AdviceLine(), c.Advice}}) {
+      EXPECT_EQ(line->isVisible(), part != nullptr);
+      if (part != nullptr) {
+        EXPECT_TRUE(line->text().contains(QString::fromUtf8(part))) << line->text().toStdString();
+      }
+    }
   }
 }
 

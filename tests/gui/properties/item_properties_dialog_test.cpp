@@ -235,8 +235,8 @@ class CorrectedLostFile : public ::testing::Test {
 };
 
 TEST_F(CorrectedLostFile, SavingFollowsTheCorrectedSizeClusterAndName) {
-  fat::TFATFile* picture = LostFile("BILD-002.JPG");
-  fat::TFATFile* notes = LostFile("LISTE.TXT");
+  fat::TFATFile* picture = LostFile("bild-002.jpg");
+  fat::TFATFile* notes = LostFile("liste.txt");
   ASSERT_NE(picture, nullptr) << Listing(*engine_.Drive().Lost());
   ASSERT_NE(notes, nullptr) << Listing(*engine_.Drive().Lost());
   const std::vector<std::byte> pictureBytes = Original("Fotos/bild-002.jpg");
@@ -249,7 +249,7 @@ TEST_F(CorrectedLostFile, SavingFollowsTheCorrectedSizeClusterAndName) {
     ASSERT_TRUE(TItemPropertiesDialog::Edit(nullptr, *picture));
   }
   Save(*picture);
-  EXPECT_EQ(FileBytes(target_ / "BILD-002.JPG"),
+  EXPECT_EQ(FileBytes(target_ / "bild-002.jpg"),
             std::vector<std::byte>(pictureBytes.begin(), pictureBytes.begin() + 1000));
 
   // Another file's first cluster and size, under a new name: that file's bytes.

@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTextDocument>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -107,19 +108,14 @@ TEST_F(ViewerDialogTest, ADeletedFileInConsecutiveModeShowsItsBytes) {
   });
 }
 
-TEST_F(ViewerDialogTest, ADeletedFileAlongItsEmptyChainRepeatsItsFirstCluster) {
+TEST_F(ViewerDialogTest, ADeletedFileAlongItsEmptyChainShowsOnlyItsFirstCluster) {
+  // Its table entries are free: the chain ends after the first cluster, and nothing is repeated.
   fat::TFATFile& file = File(Drive().Deleted(), "Archive/contiguous.bin");
   const std::vector<std::byte> original = Original("Archive/contiguous.bin");
   View(file, 1, ViewMode::Hex, [&](TViewerDialog& dialog) {
     const std::vector<std::byte> shown = BytesShown(*dialog.HexView());
-    ASSERT_EQ(shown.size(), original.size());
-    for (std::size_t at = 0; at < shown.size(); at += kClusterBytes) {
-      const std::size_t count = std::min(kClusterBytes, shown.size() - at);
-      EXPECT_TRUE(std::equal(shown.begin() + static_cast<std::ptrdiff_t>(at),
-                             shown.begin() + static_cast<std::ptrdiff_t>(at + count),
-                             original.begin()))
-          << "cluster at " << at;
-    }
+    ASSERT_EQ(shown.size(), kClusterBytes);
+    EXPECT_TRUE(std::equal(shown.begin(), shown.end(), original.begin()));
   });
 }
 
@@ -138,11 +134,26 @@ TEST_F(ViewerDialogTest, ADeletedTextFileShowsAsText) {
 }
 
 TEST_F(ViewerDialogTest, AnEmptyFileShowsNoLinesAndNoText) {
-  fat::TFATFile& file = File(Drive().Root(), "Sizes/EMPTY.DAT");
+  fat::TFATFile& file = File(Drive().Root(), "Sizes/empty.dat");
   View(file, Drive().FATCopy, ViewMode::Hex,
        [](TViewerDialog& dialog) { EXPECT_EQ(dialog.HexView()->LineCount(), 0); });
   View(file, Drive().FATCopy, ViewMode::Text,
        [](TViewerDialog& dialog) { EXPECT_TRUE(dialog.TextView()->toPlainText().isEmpty()); });
+}
+
+// Ctrl+End goes to the end of the text and Ctrl+Home back to its start, as in any text view.
+TEST_F(ViewerDialogTest, CtrlEndAndCtrlHomeGoToTheEndAndTheStartOfTheText) {
+  fat::TFATFile& file = File(Drive().Deleted(), "Archive/Entwurf für später.txt");
+  View(file, kConsecutiveClusters, ViewMode::Text, [](TViewerDialog& dialog) {
+    QPlainTextEdit* text = dialog.TextView();
+    const int end = text->document()->characterCount() - 1;
+    ASSERT_GT(end, 0);
+    EXPECT_EQ(text->textCursor().position(), 0);
+    QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(text->textCursor().position(), end);
+    QTest::keyClick(text, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(text->textCursor().position(), 0);
+  });
 }
 
 TEST_F(ViewerDialogTest, EscapeClosesEitherPageWhichHasTheFocus) {
@@ -179,8 +190,7 @@ TEST_F(ViewerDialogTest, ReadsAnywhereMatchAReadFromTheStart) {
       {"fragmented chain", false, "Fragments/fragmented.bin", 1},
       {"fragmented file as consecutive clusters", false, "Fragments/fragmented.bin", 0},
       {"deleted file, consecutive", true, "Archive/contiguous.bin", 0},
-      {"deleted file along its empty chain", true, "Archive/contiguous.bin", 1},
-      {"deleted file in a deleted folder", true, "Old Stuff/_NNER/_ATA.BIN", 0},
+      {"deleted file in a deleted folder", true, "Old Stuff/_nner/_ata.bin", 0},
   };
   for (const SourceCase& test : cases) {
     SCOPED_TRACE(test.Name);

@@ -3,10 +3,15 @@
 // drive information, the home page and About. Every dialog is answered by the test; the image
 // must be unchanged afterwards.
 #include <QAction>
+#include <QBuffer>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -19,6 +24,7 @@
 #include <optional>
 
 #include "support/fixture_paths.h"
+#include "support/process.h"
 #include "ui/dialogs/fat_selection_dialog.h"
 #include "ui/find/find_dialog.h"
 #include "ui/properties/drive_info_dialog.h"
@@ -34,6 +40,139 @@ namespace fs = std::filesystem;
 using ui::TopFolder;
 
 const fs::path kFat16 = kTestImages / "fat16.img";
+
+// A camera card made by mkfs.fat and mtools: pictures of one colour each in every format the
+// thumbnails read, a JPEG whose EXIF thumbnail differs from its picture, a "JPEG" that is text,
+// a deleted photo, and a folder of many small pictures.
+class PhotoCard {
+ public:
+  PhotoCard();
+  PhotoCard(const PhotoCard&) = delete;
+  PhotoCard& operator=(const PhotoCard&) = delete;
+  [[nodiscard]] const fs::path& Path() const { return image_; }
+  [[nodiscard]] const QString& Problem() const { return problem_; }
+
+  static constexpr int kMany = 60;
+
+ private:
+  TemporaryFolder folder_;
+  fs::path image_;
+  QString problem_;
+};
+
+namespace {
+
+QByteArray Encoded(const QColor& colour, QSize size, const char* format) {
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(colour);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, format, 95);
+  return bytes;
+}
+
+// A JPEG of one colour carrying, in its EXIF segment, a thumbnail of another colour: IFD0 empty,
+// IFD1 with the thumbnail's offset and length, as cameras write them (little-endian TIFF).
+QByteArray JpegWithExifThumbnail(const QColor& picture, const QColor& thumbnail) {
+  const QByteArray main = Encoded(picture, {320, 240}, "JPG");
+  const QByteArray thumb = Encoded(thumbnail, {80, 60}, "JPG");
+  QByteArray tiff("II\x2A\x00\x08\x00\x00\x00", 8);
+  const auto u16 = [&](std::uint16_t v) {
+    tiff.append(static_cast<char>(v & 0xFF));
+    tiff.append(static_cast<char>(v >> 8));
+  };
+  const auto u32 = [&](std::uint32_t v) {
+    u16(static_cast<std::uint16_t>(v & 0xFFFF));
+    u16(static_cast<std::uint16_t>(v >> 16));
+  };
+  u16(0);   // IFD0: no entries
+  u32(14);  // IFD1 follows
+  u16(2);
+  const std::uint32_t thumbAt = 14 + 2 + 2 * 12 + 4;
+  for (const auto& [tag, value] : {std::pair<std::uint16_t, std::uint32_t>{0x0201, thumbAt},
+                                   {0x0202, static_cast<std::uint32_t>(thumb.size())}}) {
+    u16(tag);
+    u16(4);  // LONG
+    u32(1);
+    u32(value);
+  }
+  u32(0);
+  tiff += thumb;
+  QByteArray app1("\xFF\xE1", 2);
+  const int length = 2 + 6 + static_cast<int>(tiff.size());
+  app1.append(static_cast<char>(length >> 8));
+  app1.append(static_cast<char>(length & 0xFF));
+  app1.append("Exif\0\0", 6);
+  app1 += tiff;
+  return main.left(2) + app1 + main.mid(2);
+}
+
+// A GIF of 1 by 1 red pixel (a palette of red and black, nothing transparent).
+QByteArray RedGif() {
+  static const unsigned char bytes[] = {
+      0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00, 0xFF, 0x00,
+      0x00, 0x00, 0x00, 0x00, 0x21, 0xF9, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00,
+      0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3B};
+  return {reinterpret_cast<const char*>(bytes), sizeof bytes};
+}
+
+bool WriteFile(const fs::path& path, const QByteArray& bytes) {
+  QFile file(QString::fromStdString(path.string()));
+  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The colour at the centre of an item's thumbnail; invalid when it has none.
+QColor ThumbnailColour(ui::TMainForm& window, const QString& name) {
+  const int row = RowNamed(window, name);
+  if (row < 0) return {};
+  const QPixmap* thumbnail = window.Thumbnails().Find(window.ListModel().ItemAt(row));
+  if (thumbnail == nullptr) return {};
+  const QImage image = thumbnail->toImage();
+  return image.pixelColor(image.width() / 2, image.height() / 2);
+}
+
+bool Near(const QColor& a, const QColor& b) {
+  return a.isValid() && std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 &&
+         std::abs(a.blue() - b.blue()) < 40;
+}
+
+}  // namespace
+
+PhotoCard::PhotoCard() : image_(folder_.Path() / "card.img") {
+  const fs::path files = folder_.Path() / "files";
+  fs::create_directories(files / "DCIM");
+  fs::create_directories(files / "MANY");
+  const std::pair<const char*, QByteArray> pictures[] = {
+      {"DCIM/GREEN.JPG", Encoded(Qt::green, {320, 240}, "JPG")},
+      {"DCIM/EXIF.JPG", JpegWithExifThumbnail(Qt::blue, Qt::red)},
+      {"DCIM/YELLOW.PNG", Encoded(Qt::yellow, {200, 150}, "PNG")},
+      {"DCIM/MAGENTA.BMP", Encoded(Qt::magenta, {64, 48}, "BMP")},
+      {"DCIM/RED.GIF", RedGif()},
+      {"DCIM/NOTE.JPG", QByteArray("not a picture at all\n")},
+      {"DCIM/CYAN.JPG", Encoded(Qt::cyan, {320, 240}, "JPG")},
+  };
+  for (const auto& [name, bytes] : pictures) {
+    if (!WriteFile(files / name, bytes)) problem_ = QStringLiteral("cannot write ") + QString::fromLatin1(name);
+  }
+  for (int i = 0; i < kMany; ++i) {
+    (void)WriteFile(
+        files / "MANY" / QStringLiteral("P%1.PNG").arg(i, 3, 10, QLatin1Char('0')).toStdString(),
+        Encoded(QColor::fromHsv(i * 6, 255, 255), {32, 32}, "PNG"));
+  }
+  const std::string image = image_.string();
+  const std::vector<std::vector<std::string>> steps = {
+      {"mkfs.fat", "-C", "-n", "PHOTOS", image, "4096"},
+      {"mcopy", "-i", image, "-s", (files / "DCIM").string(), (files / "MANY").string(), "::/"},
+      {"mdel", "-i", image, "::/DCIM/CYAN.JPG"},
+  };
+  for (const auto& step : steps) {
+    const auto run = RunProcess(step, 120);
+    if (run.ExitCode != 0 && problem_.isEmpty()) {
+      problem_ = QString::fromStdString(step.front() + ": " + run.Err);
+    }
+  }
+}
 
 class FurtherCommandsTest : public QObject {
   Q_OBJECT
@@ -56,6 +195,10 @@ class FurtherCommandsTest : public QObject {
   void findAgainFromInsideAFoundFolder();
   void optionsApplyOnlyOnOk();
   void driveInfoShowsTheOpenDevice();
+
+  void showsPicturesOfPictureFilesInLargeIcons();
+  void makesPicturesOnlyOfTheItemsInView();
+  void viewsAFileAsAPicture();
 
  private:
   std::unique_ptr<ui::TMainForm> OpenFat16();
@@ -318,7 +461,7 @@ void FurtherCommandsTest::findShowsTheHitsUnderSearched() {
   QVERIFY(window->isEnabled());
   QCOMPARE(window->CurrentNode(), window->TopNode(TopFolder::Searched));
   const QStringList hits = RowNames(*window);
-  for (const char* name : {"README.TXT", "TOP.TXT", "DEEP.TXT", "Größe.txt", "_OTES.TXT"})
+  for (const char* name : {"README.TXT", "top.txt", "deep.txt", "Größe.txt", "_otes.txt"})
     QVERIFY2(hits.contains(QString::fromUtf8(name)), qPrintable(hits.join(", ")));
   QVERIFY(!hits.contains(QStringLiteral("contiguous.bin")));
 }
@@ -357,17 +500,17 @@ void FurtherCommandsTest::findAgainFromInsideAFoundFolder() {
   };
   findLevel1();
   // Two folders down from a folder hit: the list shows items the next search frees.
-  for (const char* name : {"LEVEL1", "LEVEL2"}) {
+  for (const char* name : {"level1", "level2"}) {
     const int row = RowNamed(*window, QString::fromLatin1(name));
     QVERIFY2(row >= 0, qPrintable(RowNames(*window).join(", ")));
     SelectRows(*window, {row});
     window->OpenSelectedFolder();
   }
-  QVERIFY(RowNames(*window).contains(QStringLiteral("LEVEL3")));
+  QVERIFY(RowNames(*window).contains(QStringLiteral("level3")));
   findLevel1();
   QVERIFY2(rowsDuringSearch.isEmpty(), qPrintable(rowsDuringSearch.join(", ")));
   QCOMPARE(window->CurrentNode(), window->TopNode(TopFolder::Searched));
-  QVERIFY(RowNames(*window).contains(QStringLiteral("LEVEL1")));
+  QVERIFY(RowNames(*window).contains(QStringLiteral("level1")));
 }
 
 void FurtherCommandsTest::optionsApplyOnlyOnOk() {
@@ -406,3 +549,124 @@ void FurtherCommandsTest::driveInfoShowsTheOpenDevice() {
 
 QTEST_MAIN(vestrand::test::FurtherCommandsTest)
 #include "further_commands_test.moc"
+
+namespace vestrand::test {
+
+// The large-icon view shows each picture file as a picture made from its own bytes: JPEG (its
+// EXIF thumbnail when it has one), PNG, GIF and BMP; a file named like a picture that is none
+// keeps its icon; a deleted photo is read as consecutive clusters, as saving it would.
+void FurtherCommandsTest::showsPicturesOfPictureFilesInLargeIcons() {
+  const PhotoCard card;
+  QVERIFY2(card.Problem().isEmpty(), qPrintable(card.Problem()));
+  const ImageCheck unchanged({card.Path()});
+  {
+    auto window = MakeWindow({card.Path()});
+    answers_.Drive = [](ui::DriveDialog& dialog) { return ChooseLogicalDrive(dialog, 0); };
+    window->DriveCommand();
+    QCOMPARE(window->Mode(), 2);
+    window->SetListStyle(ui::TMainForm::ListStyle::LargeIcons);
+    QVERIFY(ShowFolder(
+        *window, ChildNode(*window, window->TopNode(TopFolder::Root), QStringLiteral("DCIM"))));
+    QTRY_VERIFY(window->Thumbnails().Idle());
+    struct Case {
+      const char* Name;
+      QColor Colour;  // invalid: no picture
+    };
+    const Case cases[] = {
+        {"GREEN.JPG", Qt::green},     {"EXIF.JPG", Qt::red}, {"YELLOW.PNG", Qt::yellow},
+        {"MAGENTA.BMP", Qt::magenta}, {"RED.GIF", Qt::red},  {"NOTE.JPG", QColor()},
+    };
+    for (const Case& c : cases) {
+      const QColor colour = ThumbnailColour(*window, QString::fromLatin1(c.Name));
+      QVERIFY2(c.Colour.isValid() ? Near(colour, c.Colour) : !colour.isValid(),
+               qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(c.Name), colour.name())));
+    }
+    // The model hands the thumbnail to the view, at most as large as the icons.
+    const int green = RowNamed(*window, QStringLiteral("GREEN.JPG"));
+    const auto shown =
+        window->ListModel().index(green, 0).data(Qt::DecorationRole).value<QPixmap>();
+    QVERIFY(!shown.isNull());
+    QVERIFY(shown.width() <= window->Thumbnails().Size().width());
+
+    QVERIFY(ShowFolder(
+        *window, ChildNode(*window, window->TopNode(TopFolder::Deleted), QStringLiteral("DCIM"))));
+    QTRY_VERIFY(window->Thumbnails().Idle());
+    QVERIFY2(Near(ThumbnailColour(*window, QStringLiteral("_YAN.JPG")), Qt::cyan),
+             qPrintable(RowNames(*window).join(QStringLiteral(", "))));
+
+    // The other styles show the items' icons.
+    window->SetListStyle(ui::TMainForm::ListStyle::Details);
+    QVERIFY(window->ListModel()
+                .index(RowNamed(*window, QStringLiteral("_YAN.JPG")), 0)
+                .data(Qt::DecorationRole)
+                .userType() == QMetaType::QIcon);
+  }
+  QCOMPARE(unchanged.Changed(), QStringList());
+}
+
+// Pictures are made for the items the view shows, not for a whole folder at once; scrolling on
+// makes those that come into view.
+void FurtherCommandsTest::makesPicturesOnlyOfTheItemsInView() {
+  const PhotoCard card;
+  QVERIFY2(card.Problem().isEmpty(), qPrintable(card.Problem()));
+  auto window = MakeWindow({card.Path()});
+  window->resize(420, 320);
+  answers_.Drive = [](ui::DriveDialog& dialog) { return ChooseLogicalDrive(dialog, 0); };
+  window->DriveCommand();
+  window->SetListStyle(ui::TMainForm::ListStyle::LargeIcons);
+  QVERIFY(ShowFolder(*window,
+                     ChildNode(*window, window->TopNode(TopFolder::Root), QStringLiteral("MANY"))));
+  QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+  QTRY_VERIFY(window->Thumbnails().Idle());
+  const std::size_t first = window->Thumbnails().Examined();
+  QVERIFY2(first > 0 && first < PhotoCard::kMany, qPrintable(QString::number(first)));
+  const QString last = QStringLiteral("P%1.PNG").arg(PhotoCard::kMany - 1, 3, 10, QLatin1Char('0'));
+  QVERIFY(!ThumbnailColour(*window, last).isValid());
+  window->IconView()->scrollToBottom();
+  QTRY_VERIFY(ThumbnailColour(*window, last).isValid());
+  QVERIFY(window->Thumbnails().Examined() > first);
+}
+
+// "View as picture" shows the file's picture, decoded from the bytes of the reading mode chosen;
+// a file that is no picture says so.
+void FurtherCommandsTest::viewsAFileAsAPicture() {
+  const PhotoCard card;
+  QVERIFY2(card.Problem().isEmpty(), qPrintable(card.Problem()));
+  auto window = MakeWindow({card.Path()});
+  answers_.Drive = [](ui::DriveDialog& dialog) { return ChooseLogicalDrive(dialog, 0); };
+  window->DriveCommand();
+  const QModelIndex dcim =
+      ChildNode(*window, window->TopNode(TopFolder::Root), QStringLiteral("DCIM"));
+  struct Case {
+    const char* File;
+    QColor Centre;  // invalid: no picture
+  };
+  for (const Case& c :
+       {Case{"GREEN.JPG", Qt::green}, Case{"EXIF.JPG", Qt::blue}, Case{"NOTE.JPG", QColor()}}) {
+    QVERIFY(ShowRow(*window, dcim, QString::fromLatin1(c.File)) >= 0);
+    QImage shown;
+    QString caption;
+    QString note;
+    answers_.Other = [&](QDialog& dialog) -> std::optional<int> {
+      if (qobject_cast<ui::FatSelectionDialog*>(&dialog) != nullptr) return QDialog::Accepted;
+      if (auto* viewer = qobject_cast<ui::TViewerDialog*>(&dialog)) {
+        caption = viewer->windowTitle();
+        shown = viewer->PicturePage()->Picture();
+        note = viewer->PicturePage()->Note();
+        return QDialog::Rejected;
+      }
+      return std::nullopt;
+    };
+    window->Action(QStringLiteral("PopupMenuViewAsPicture"))->trigger();
+    QCOMPARE(caption, QStringLiteral("View as picture: ") + QString::fromLatin1(c.File));
+    if (c.Centre.isValid()) {
+      QVERIFY2(Near(shown.pixelColor(shown.width() / 2, shown.height() / 2), c.Centre), c.File);
+      QCOMPARE(shown.size(), QSize(320, 240));
+    } else {
+      QVERIFY(shown.isNull());
+      QVERIFY(!note.isEmpty());
+    }
+  }
+}
+
+}  // namespace vestrand::test

@@ -10,6 +10,8 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QSignalSpy>
+#include <QSplitter>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTreeView>
 #include <algorithm>
@@ -19,7 +21,9 @@
 
 #include "fat/fat_items.h"
 #include "support/fixture_paths.h"
+#include "support/image_builder.h"
 #include "ui/window/item_rows.h"
+#include "ui/window/save_notice.h"
 #include "window_harness.h"
 
 namespace vestrand::test {
@@ -52,6 +56,11 @@ class MainWindowTest : public QObject {
   void writesTheStatusTexts();
   void fillsTheListOnceForQuickTreeSteps();
   void enablesCommandsByModeAndSelection();
+
+  void keepsTheSelectionAndTellsWhatASaveDid();
+  void renamesAFolderFromTheTree();
+  void showsSizesWholeAtAnyFontSize();
+  void remembersTheWindowSizeAndSplitter();
 
  private:
   // A window on images, opened on the first logical drive; the list shows Root.
@@ -330,18 +339,18 @@ void MainWindowTest::ordersRowsByTheClickedColumn() {
     bool Ascending;
     QStringList Order;
   };
-  // Short names are stored in capitals; the long names keep their case.
-  const QStringList byName{"511.DAT",
-                           "512.DAT",
-                           "513.DAT",
-                           "EMPTY.DAT",
-                           "ONE-BYTE.DAT",
+  // Short names written in lower case keep it (the case flags of their entries).
+  const QStringList byName{"511.dat",
+                           "512.dat",
+                           "513.dat",
+                           "empty.dat",
+                           "one-byte.dat",
                            "one-cluster.dat",
                            "several-clusters.dat"};
   QStringList byNameDescending = byName;
   std::reverse(byNameDescending.begin(), byNameDescending.end());
   const QStringList bySize{
-      "EMPTY.DAT",       "ONE-BYTE.DAT",        "511.DAT", "512.DAT", "513.DAT",
+      "empty.dat",       "one-byte.dat",        "511.dat", "512.dat", "513.dat",
       "one-cluster.dat", "several-clusters.dat"};
   QStringList bySizeDescending = bySize;
   std::reverse(bySizeDescending.begin(), bySizeDescending.end());
@@ -435,22 +444,22 @@ void MainWindowTest::refusesARenameToANameInUse() {
     bool Refused;
   };
   const Case cases[] = {
-      {"512.DAT", true},  // another file's name
-      {"511.DAT", true},  // its own name: confirming an unchanged name is a clash too
+      {"512.dat", true},  // another file's name
+      {"511.dat", true},  // its own name: confirming an unchanged name is a clash too
       {"renamed.dat", false},
   };
   auto& model = window->ListModel();
   for (const Case& c : cases) {
     answers_.Messages.clear();
-    const int row = RowNamed(*window, QStringLiteral("511.DAT"));
+    const int row = RowNamed(*window, QStringLiteral("511.dat"));
     QVERIFY(row >= 0);
     disk::TCustomItem* item = model.ItemAt(row);
     model.setData(model.index(row, 0), QString::fromUtf8(c.NewName), Qt::EditRole);
     if (c.Refused) {
       QCOMPARE(answers_.Messages,
-               QStringList{QStringLiteral("511.DAT 不能换名: 同名存在. 请选择另一个.")});
-      QCOMPARE(model.index(row, 0).data().toString(), QStringLiteral("511.DAT"));
-      QCOMPARE(item->Name, std::string("511.DAT"));
+               QStringList{QStringLiteral("511.dat 不能换名: 同名存在. 请选择另一个.")});
+      QCOMPARE(model.index(row, 0).data().toString(), QStringLiteral("511.dat"));
+      QCOMPARE(item->Name, std::string("511.dat"));
     } else {
       QVERIFY(answers_.Messages.isEmpty());
       QCOMPARE(model.index(row, 0).data().toString(), QString::fromUtf8(c.NewName));
@@ -479,8 +488,8 @@ void MainWindowTest::writesTheStatusTexts() {
   // The seven files hold 0 + 1 + 511 + 512 + 513 + 1024 + 5243 bytes = 7804 bytes.
   const Case cases[] = {
       {{}, QStringLiteral("7 目标"), QStringLiteral("7 KB")},
-      {{"511.DAT", "513.DAT"}, QStringLiteral("2 目标"), QStringLiteral("1 KB")},
-      {{"EMPTY.DAT"}, QStringLiteral("1 目标"), QStringLiteral("0 KB")},
+      {{"511.dat", "513.dat"}, QStringLiteral("2 目标"), QStringLiteral("1 KB")},
+      {{"empty.dat"}, QStringLiteral("1 目标"), QStringLiteral("0 KB")},
   };
   for (const Case& c : cases) {
     std::vector<int> rows;
@@ -495,11 +504,11 @@ void MainWindowTest::writesTheStatusTexts() {
 
   // A deep path is shortened to 15 characters; a folder with only folders shows 0 KB.
   const QModelIndex level1 =
-      ChildNode(*window, window->TopNode(TopFolder::Root), QStringLiteral("LEVEL1"));
+      ChildNode(*window, window->TopNode(TopFolder::Root), QStringLiteral("level1"));
   const QModelIndex level3 = ChildNode(
-      *window, ChildNode(*window, level1, QStringLiteral("LEVEL2")), QStringLiteral("LEVEL3"));
+      *window, ChildNode(*window, level1, QStringLiteral("level2")), QStringLiteral("level3"));
   QVERIFY(ShowFolder(*window, level3));
-  QCOMPARE(window->FolderStatusText(), QStringLiteral("在 'Root/.../LEVEL3' 里"));
+  QCOMPARE(window->FolderStatusText(), QStringLiteral("在 'Root/.../level3' 里"));
 }
 
 // Stepping down the tree quickly fills the list once, for the node where the steps stop.
@@ -582,3 +591,160 @@ void MainWindowTest::enablesCommandsByModeAndSelection() {
 
 QTEST_MAIN(vestrand::test::MainWindowTest)
 #include "main_window_test.moc"
+
+namespace vestrand::test {
+
+// The rows selected in the list, top to bottom.
+std::vector<int> SelectedRowsOf(const ui::TMainForm& window) {
+  std::vector<int> rows;
+  for (const QModelIndex& index : window.ListView()->selectionModel()->selectedRows())
+    rows.push_back(index.row());
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+// After a save the rows stay selected, also when the window hands the focus back to the tree as
+// it is enabled again, and a notice tells what was saved, what was kept and where, with a
+// button that opens the target folder.
+void MainWindowTest::keepsTheSelectionAndTellsWhatASaveDid() {
+  auto window = OpenDriveOn({kFat16});
+  QVERIFY(ShowFolder(
+      *window, ChildNode(*window, window->TopNode(TopFolder::Root), QStringLiteral("Sizes"))));
+  const std::vector<int> rows{RowNamed(*window, QStringLiteral("511.dat")),
+                              RowNamed(*window, QStringLiteral("512.dat"))};
+  QVERIFY(rows[0] >= 0 && rows[1] >= 0);
+  SelectRows(*window, rows);
+  window->ListView()->setFocus(Qt::MouseFocusReason);
+  QUrl opened;
+  window->SetUrlOpener([&](const QUrl& address) {
+    opened = address;
+    return true;
+  });
+  QStringList notice;
+  int replaceAnswer = QMessageBox::No;
+  answers_.Message = [&](QMessageBox& box) {
+    if (box.objectName() != QStringLiteral("SaveNotice")) return replaceAnswer;
+    notice =
+        QStringList{box.windowTitle(), box.text()} + box.informativeText().split(QLatin1Char('\n'));
+    return static_cast<int>(QMessageBox::Open);
+  };
+  TemporaryFolder target;
+  const QString where = QString::fromStdString(target.Path().string());
+  SaveSelectionTo(*window, target.Path());
+  QCOMPARE(notice,
+           (QStringList{QStringLiteral("Save finished"), QStringLiteral("Saved into ") + where,
+                        QStringLiteral("Files saved: 2")}));
+  QCOMPARE(opened, QUrl::fromLocalFile(where));
+  QCOMPARE(SelectedRowsOf(*window), rows);
+
+  // The same files again, into the same folder, each kept when asked: nothing is saved.
+  opened.clear();
+  SaveSelectionTo(*window, target.Path());
+  QCOMPARE(notice,
+           (QStringList{QStringLiteral("Save incomplete"), QStringLiteral("Saved into ") + where,
+                        QStringLiteral("Files saved: 0"),
+                        QStringLiteral("Files and folders kept as they were (not replaced): 2")}));
+  QCOMPARE(SelectedRowsOf(*window), rows);
+  QVERIFY(window->isEnabled());
+}
+
+// With the tree focused, Rename (F2) edits the selected folder node, whatever the list selected
+// before, and the folder takes the new name in memory.
+void MainWindowTest::renamesAFolderFromTheTree() {
+  auto window = OpenDriveOn({kFat16});
+  const QModelIndex sizes =
+      ChildNode(*window, window->TopNode(TopFolder::Root), QStringLiteral("Sizes"));
+  QVERIFY(ShowFolder(*window, sizes));
+  SelectRows(*window, {0});
+  QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+  window->activateWindow();
+  window->TreeView()->setFocus(Qt::MouseFocusReason);
+  QTRY_VERIFY(window->TreeView()->hasFocus());
+  window->TreeView()->selectionModel()->setCurrentIndex(sizes, QItemSelectionModel::ClearAndSelect);
+  QVERIFY(window->Action(QStringLiteral("MenuRename"))->isEnabled());
+  auto* folder = window->TreeModel().FolderAt(sizes);
+  QVERIFY(folder != nullptr);
+
+  window->Action(QStringLiteral("MenuRename"))->trigger();
+  QLineEdit* editor = nullptr;
+  QTRY_VERIFY((editor = qobject_cast<QLineEdit*>(QApplication::focusWidget())) != nullptr);
+  QCOMPARE(editor->text(), QStringLiteral("Sizes"));
+  editor->setText(QStringLiteral("Measures"));
+  QTest::keyClick(editor, Qt::Key_Return);  // the edit is committed from the event loop
+  QTRY_COMPARE(folder->Name, std::string("Measures"));
+  QCOMPARE(sizes.data().toString(), QStringLiteral("Measures"));
+}
+
+// A size of nine digits and a whole date and time are shown whole in the list's font, small or
+// large, and the last column takes the free width.
+void MainWindowTest::showsSizesWholeAtAnyFontSize() {
+  FatImage image(FatLayout{});
+  (void)image.AppendRecords(image.RootFolder(),
+                            {ShortRecord({ShortName("HOLIDAY", "MP4"), kAttrArchive, 5, 629145600}),
+                             ShortRecord({ShortName("A", "TXT"), kAttrArchive, 6, 12})});
+  TemporaryFolder folder;
+  const fs::path path = folder.Path() / "big-size.img";
+  image.WriteTo(path);
+  const ImageCheck unchanged({path});
+  for (const int points : {8, 14}) {
+    const QString what = QStringLiteral("%1 points").arg(points);
+    settings::TOptions options;
+    options.Font.SetSize(points);
+    auto window = MakeWindow({path}, options);
+    window->resize(500, 400);
+    answers_.Drive = [](ui::DriveDialog& dialog) { return ChooseLogicalDrive(dialog, 0); };
+    window->DriveCommand();
+    QVERIFY(ShowFolder(*window, window->TopNode(TopFolder::Root)));
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QTreeView* list = window->ListView();
+    // What the view needs to show a column's texts whole (public in the base class).
+    auto* view = static_cast<QAbstractItemView*>(list);
+    QHeaderView* header = list->header();
+    const int row = RowNamed(*window, QStringLiteral("HOLIDAY.MP4"));
+    QVERIFY2(row >= 0, qPrintable(what));
+    const QString size = window->ListModel().index(row, 1).data().toString();
+    QVERIFY2(size.contains(QStringLiteral("629")), qPrintable(size));
+    for (int column = 0; column + 1 < header->count(); ++column) {
+      const QString cell = window->ListModel().index(row, column).data().toString();
+      const int needed = list->fontMetrics().horizontalAdvance(cell);
+      QVERIFY2(header->sectionSize(column) >= view->sizeHintForColumn(column) &&
+                   header->sectionSize(column) > needed,
+               qPrintable(what + QStringLiteral(": column %1 '%2'").arg(column).arg(cell)));
+    }
+    const int last = header->count() - 1;
+    QVERIFY2(header->sectionViewportPosition(last) + header->sectionSize(last) >=
+                 list->viewport()->width(),
+             qPrintable(what));
+  }
+  QCOMPARE(unchanged.Changed(), QStringList());
+}
+
+// The window opens as large as it was closed, with the splitter where it was left.
+void MainWindowTest::remembersTheWindowSizeAndSplitter() {
+  QStandardPaths::setTestModeEnabled(true);
+  const auto make = [] {
+    ui::MainWindowSetup setup;
+    setup.Options.emplace();
+    setup.IncludeSystemDevices = false;
+    setup.RememberWindow = true;
+    return std::make_unique<ui::TMainForm>(std::move(setup));
+  };
+  QByteArray splitterState;
+  {
+    auto window = make();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    window->resize(777, 555);
+    auto* splitter = window->findChild<QSplitter*>(QStringLiteral("Splitter1"));
+    QVERIFY(splitter != nullptr);
+    splitter->setSizes({250, 500});
+    splitterState = splitter->saveState();
+    window->close();
+  }
+  auto window = make();
+  QCOMPARE(window->size(), QSize(777, 555));
+  QCOMPARE(window->findChild<QSplitter*>(QStringLiteral("Splitter1"))->saveState(), splitterState);
+  QStandardPaths::setTestModeEnabled(false);
+}
+
+}  // namespace vestrand::test

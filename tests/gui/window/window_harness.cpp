@@ -58,9 +58,10 @@ int ScriptedDialogs::Answer(QDialog& dialog) {
   return QDialog::Rejected;
 }
 
-std::unique_ptr<ui::TMainForm> MakeWindow(const std::vector<std::filesystem::path>& images) {
+std::unique_ptr<ui::TMainForm> MakeWindow(const std::vector<std::filesystem::path>& images,
+                                          std::optional<settings::TOptions> options) {
   ui::MainWindowSetup setup;
-  setup.Options.emplace();
+  setup.Options = options ? std::move(options) : std::optional(settings::TOptions());
   setup.IncludeSystemDevices = false;
   for (const auto& image : images)
     setup.Images.push_back(image.string());

@@ -58,9 +58,11 @@ class ScriptedDialogs {
   ui::ScopedModalRunner runner_;
 };
 
-// A window over the given images only (no system devices) with default settings.
+// A window over the given images only (no system devices), shown, with the given settings
+// (default ones when none).
 [[nodiscard]] std::unique_ptr<ui::TMainForm> MakeWindow(
-    const std::vector<std::filesystem::path>& images);
+    const std::vector<std::filesystem::path>& images,
+    std::optional<settings::TOptions> options = std::nullopt);
 
 // Drive dialog answers: pick the logical drive at row and close with OK.
 [[nodiscard]] int ChooseLogicalDrive(ui::DriveDialog& dialog, int row);

@@ -2,7 +2,9 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "support/fake_clock.h"
@@ -113,12 +115,68 @@ TEST_F(DeviceScanTest, ListsDisksThenFatVolumesThenImagesWithTheirNames) {
 
 TEST_F(DeviceScanTest, SaysOnceWhichDevicesItMayNotReadAndWhatToDo) {
   const ScanReport report = devices_.Scan(options_);
-  const auto message = report.PermissionMessage();
-  ASSERT_TRUE(message.has_value());
-  EXPECT_EQ(*message, "Reading " + Dev("sdc") +
-                          " was not permitted (Permission denied). Run the program with "
-                          "sufficient rights (for example as root) to read this device, or open "
-                          "an image of the disk.");
+  EXPECT_EQ(report.RunningAsRoot, ::geteuid() == 0);
+  const auto notice = report.Permission();
+  ASSERT_TRUE(notice.has_value());
+  ASSERT_EQ(notice->Groups.size(), 1u);
+  EXPECT_EQ(notice->Groups[0].Paths, std::vector<std::string>{Dev("sdc")});
+  EXPECT_EQ(notice->Groups[0].Error, "Permission denied");
+}
+
+// The message names each device once with the system's own error, says what the disk service
+// answered, and gives the remedy that fits: never "run as root" to root.
+TEST(PermissionMessage, NamesTheErrorTheServicesAnswerAndTheRemedyThatFits) {
+  using platform::AccessRequest;
+  const auto problem = [](const char* path, int code,
+                          AccessRequest request = AccessRequest::NotMade, const char* answer = "") {
+    SystemError error;
+    error.Code = code;
+    error.Request = request;
+    error.RequestAnswer = answer;
+    return DeviceProblem{path, error};
+  };
+  struct Case {
+    const char* Name;
+    std::vector<DeviceProblem> Problems;
+    bool Root;
+    std::string Message;
+  };
+  const Case cases[] = {
+      {"no disk service",
+       {problem("/dev/sdb", EACCES), problem("/dev/sdb", EACCES), problem("/dev/sdc", EACCES)},
+       false,
+       "Could not read /dev/sdb, /dev/sdc: Permission denied. Run the program with the rights to "
+       "read disks (for example as a member of the group \"disk\"), or open an image of the "
+       "disk."},
+      {"the password dialog dismissed",
+       {problem("/dev/sdb", EACCES, AccessRequest::Refused, "Not authorized to perform operation"),
+        problem("/dev/sdc", EACCES, AccessRequest::Refused, "Not authorized to perform operation")},
+       false,
+       "Could not read /dev/sdb, /dev/sdc: Permission denied. The system's disk service (UDisks2) "
+       "did not grant read access: Not authorized to perform operation. Run the command again "
+       "and allow access when the system asks for your password, or open an image of the disk."},
+      {"the service unreachable",
+       {problem("/dev/sdb", EACCES, AccessRequest::Failed, "cannot reach the system bus")},
+       false,
+       "Could not read /dev/sdb: Permission denied. The system's disk service (UDisks2) did not "
+       "grant read access: cannot reach the system bus. Run the program with the rights to read "
+       "disks (for example as a member of the group \"disk\"), or open an image of the disk."},
+      {"root refused",
+       {problem("/dev/sdb", EPERM), problem("/dev/sdc", EACCES), problem("/dev/sdd", ENOMEDIUM)},
+       true,
+       "Could not read /dev/sdb: Operation not permitted. Could not read /dev/sdc: Permission "
+       "denied. Open an image of the disk instead."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ScanReport report;
+    report.SystemProblems = c.Problems;
+    report.RunningAsRoot = c.Root;
+    EXPECT_EQ(report.PermissionMessage().value_or(""), c.Message);
+  }
+  ScanReport empty;
+  empty.SystemProblems = {problem("/dev/sdd", ENOMEDIUM)};
+  EXPECT_FALSE(empty.PermissionMessage().has_value()) << "an empty drive is no lack of rights";
 }
 
 TEST_F(DeviceScanTest, ReportsAnImageThatCannotBeRead) {
@@ -143,10 +201,8 @@ TEST(DeviceNames, SizesBelow1000MegabytesInMegabytesAboveInGigabytes) {
     const char* Size;
   };
   const Case cases[] = {
-      {78165360ull * 512, 512, "   (37.27 GB)"},
-      {1000ull << 20, 512, "   (0.98 GB)"},
-      {999ull << 20, 512, "   (999.00 MB)"},
-      {1474560, 512, "   (1.41 MB)"},
+      {78165360ull * 512, 512, "   (37.27 GB)"}, {1000ull << 20, 512, "   (0.98 GB)"},
+      {999ull << 20, 512, "   (999.00 MB)"},     {1474560, 512, "   (1.41 MB)"},
       {8ull << 30, 4096, "   (8.00 GB)"},  // 4096-byte sectors count as what they hold
   };
   test::MemoryOpener opener;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace vestrand::disk {
 namespace {
@@ -126,6 +129,65 @@ TEST(Model, OnlyADeletionMarkIsReplacedByTheDeletionText) {
   file.DeletionMark = true;
   ASSERT_TRUE(file.Rename("FILE.TXT"));
   EXPECT_EQ(file.DisplayName(), "FILE.TXT") << "a new name is the whole name";
+}
+
+// A folder that reads its items from a made-up disk: each folder named by a number holds the
+// folders its table lists, and one file.
+class DiskFolder final : public TCustomDirectory {
+ public:
+  DiskFolder(int number, const std::map<int, std::vector<int>>& disk, int& reads)
+      : number_(number), disk_(disk), reads_(reads) {
+    Name = std::to_string(number);
+  }
+  void ReadItems(bool, bool) override {
+    ++reads_;
+    Items.emplace();
+    for (const int child : disk_.at(number_)) {
+      auto folder = std::make_unique<DiskFolder>(child, disk_, reads_);
+      folder->Parent = this;
+      Items->push_back(std::move(folder));
+    }
+    auto file = std::make_unique<File>();
+    file->Name = "f" + Name;
+    file->Parent = this;
+    Items->push_back(std::move(file));
+  }
+  bool SameFolderOnDisk(const TCustomDirectory& folder) const override {
+    const auto* other = dynamic_cast<const DiskFolder*>(&folder);
+    return other != nullptr && other->number_ == number_;
+  }
+
+ private:
+  int number_;
+  const std::map<int, std::vector<int>>& disk_;
+  int& reads_;
+};
+
+TEST(Model, AWalkGoesDepthFirstAndLeavesUnreadFoldersUnread) {
+  // 3 holds 1 again: a folder that is its own ancestor on the disk is listed, not gone into.
+  const std::map<int, std::vector<int>> disk = {{1, {2, 3}}, {2, {}}, {3, {1}}};
+  int reads = 0;
+  DiskFolder top(1, disk, reads);
+  std::vector<std::string> seen;
+  EXPECT_TRUE(top.ForEachItem(
+      [&](TCustomItem& item) {
+        seen.push_back(item.Name);
+        return true;
+      },
+      false, true, false));
+  EXPECT_EQ(seen, (std::vector<std::string>{"2", "f2", "3", "1", "f3", "f1"}));
+  EXPECT_EQ(reads, 3);
+  EXPECT_FALSE(top.Items.has_value()) << "read only for the walk";
+
+  seen.clear();
+  EXPECT_FALSE(top.ForEachItem(
+      [&](TCustomItem& item) {
+        seen.push_back(item.Name);
+        return item.Name != "f2";
+      },
+      false, true, false));
+  EXPECT_EQ(seen, (std::vector<std::string>{"2", "f2"})) << "false stops the whole walk";
+  EXPECT_FALSE(top.Items.has_value());
 }
 
 TEST(Model, PathsJoinDisplayNamesBelowTheTopFolder) {

@@ -209,7 +209,7 @@ TEST(SectorCacheSlots, ChoosesTheFirstSlotWithTheLowestAge) {
   }
 }
 
-TEST_F(SectorCacheTest, AFailedFillLeavesTheSlotAsItWasAndAsksAgainForTheDirectRead) {
+TEST_F(SectorCacheTest, AFailedFillLeavesTheSlotAsItWasAndOnlyTheDirectReadAsks) {
   auto device = MakeDevice(128);
   ASSERT_TRUE(Read(*device, 10, 1));  // slot 0 holds 10..109 and will be the one refilled
   for (std::int64_t s : {2000, 3000, 4000}) ASSERT_TRUE(Read(*device, s, 1));
@@ -217,10 +217,9 @@ TEST_F(SectorCacheTest, AFailedFillLeavesTheSlotAsItWasAndAsksAgainForTheDirectR
   ASSERT_EQ(cache_.ChooseSlotToRefill(), 0u);
 
   opener_.Disk("/dev/sda").BadSectors = {5050};
-  prompts_.Answer(ReadErrorAnswer::Abort);  // the fill
-  prompts_.Answer(ReadErrorAnswer::Abort);  // the direct read of the same request
+  prompts_.Answer(ReadErrorAnswer::Abort);  // a failed fill is quiet; the direct read asks
   EXPECT_FALSE(Read(*device, 5050, 1, true));
-  EXPECT_EQ(prompts_.Asked().size(), 2u);
+  EXPECT_EQ(prompts_.Asked().size(), 1u);
 
   EXPECT_EQ(cache_.Slots()[0].Owner, device.get());
   EXPECT_EQ(cache_.Slots()[0].FirstSector, 10u);

@@ -112,8 +112,9 @@ TEST_F(SectorLayersTest, AbortFailsTheReadAfterThePromptNamingTheRequest) {
   EXPECT_FALSE(result.Ok);
   ASSERT_EQ(prompts_.Asked().size(), 1u);
   EXPECT_EQ(prompts_.Asked()[0].Caption, "NT_read error");
-  EXPECT_EQ(prompts_.Asked()[0].Text,
-            "error no.5\r\ndrv:128 LBA:10 blocks:4\r\n\r\nAbort, Retry or Ignore?");
+  EXPECT_EQ(
+      prompts_.Asked()[0].Text,
+      "error no.5 (Input/output error)\r\ndrv:128 LBA:10 blocks:4\r\n\r\nAbort, Retry or Ignore?");
   for (std::size_t i = 0; i < 4; ++i) EXPECT_TRUE(SectorIsZero(i)) << "no stale bytes, sector " << i;
 }
 
@@ -159,7 +160,8 @@ TEST_F(SectorLayersTest, AReadPastTheEndIsAFailedRead) {
   prompts_.Answer(ReadErrorAnswer::Abort);
   EXPECT_FALSE(ReadPhysical(kDisk, 299, 2).Ok);
   ASSERT_EQ(prompts_.Asked().size(), 1u);
-  EXPECT_THAT(prompts_.Asked()[0].Text, ::testing::StartsWith("error no.6\r\n"));
+  EXPECT_THAT(prompts_.Asked()[0].Text,
+              ::testing::StartsWith("error no.6 (the disk ends before this sector)\r\n"));
 }
 
 TEST_F(SectorLayersTest, GeometryFollowsTheMediumAndTheDevice) {

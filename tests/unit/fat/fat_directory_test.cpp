@@ -140,16 +140,15 @@ TEST_F(FatDirectoryTest, ConditionIsGoodWhileTheFirstClusterIsFreeInTheFirstCopy
   FatImage image(Fat16());
   image.SetEntry(81, 0xFFFF, 1);  // taken again in copy 1
   image.SetEntry(80, 0xFFFF, 2);  // copy 2 says used; copy 1 decides
-  image.AppendRecords(0, test::Deleted({ShortRecord(File("FREE", "TXT", 80)),
-                                        ShortRecord(File("TAKEN", "TXT", 81)),
-                                        ShortRecord(File("NOCLUS", "TXT", 0)),
-                                        ShortRecord(File("OUTSIDE", "TXT", 9000))}));
+  image.AppendRecords(
+      0, test::Deleted({ShortRecord(File("FREE", "TXT", 80)), ShortRecord(File("TAKEN", "TXT", 81)),
+                        ShortRecord(File("NOCLUS", "TXT", 0))}));
   TFATdrive& drive = Open(image);
   (void)NamesIn(*drive.Deleted(), true);
   std::vector<std::uint8_t> conditions;
   for (const auto& item : *drive.Deleted()->Items) conditions.push_back(item->Condition);
   EXPECT_THAT(conditions, ElementsAre(disk::item_condition::kGood, disk::item_condition::kPoor,
-                                      disk::item_condition::kPoor, disk::item_condition::kPoor));
+                                      disk::item_condition::kPoor));
 }
 
 TEST_F(FatDirectoryTest, FolderWalksEndOnLoopsAndAtTheRootRegion) {

@@ -136,8 +136,12 @@ TEST(FatVolume, AFreshTableIsFollowedAsConsecutiveClusters) {
     std::uint32_t Clusters;
     std::vector<std::uint32_t> Chain;  // empty: a fresh table
   };
-  const Case cases[] = {{12, 100, {}}, {32, 66000, {}}, {16, 5000, {10, 11}},
-                        {16, 5000, {16}}};  // a file of one cluster ends its chain at once
+  // A table whose first entries are free because the first files were deleted still holds the
+  // chains of every other file: only a table without any chain is taken for a fresh one.
+  const Case cases[] = {{12, 100, {}},           {32, 66000, {}},
+                        {16, 5000, {10, 11}},    {16, 5000, {16}},  // one cluster: an end mark
+                        {12, 4000, {3990, 3991}}, {16, 5000, {4990}},
+                        {32, 66000, {65000, 65001}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Bits);
     FatImage image(Layout(c.Bits, c.Clusters));

@@ -95,15 +95,20 @@ TEST_F(FileContentTest, ChainsThroughTheFirstAndLastDataClustersAreFollowed) {
 }
 
 TEST_F(FileContentTest, ASeekIntoADeletedFileLandsWhereAReadFromTheStartWould) {
-  // Following FAT copy 1, a deleted file's free entries keep the read on its first cluster.
+  // Following FAT copy 1, a deleted file's data ends with its first cluster (its entry is free):
+  // a seek inside that cluster reads its bytes, a seek beyond it finds no data.
   OneFile volume(Layout(), {10, 11, 12}, 3 * 2048, true);
   const TFATFile& file = Open(volume);
-  const std::vector<std::byte> whole = ReadAll(Drive(), file, 1);
-  TFATStream stream(Drive(), 1, file.Size, file.FirstCluster);
-  ASSERT_EQ(stream.Seek(2 * 2048 + 10, SeekOrigin::Begin), 2 * 2048 + 10);
   std::vector<std::byte> buffer(100);
-  ASSERT_EQ(stream.Read(buffer), 100u);
-  EXPECT_TRUE(std::equal(buffer.begin(), buffer.end(), whole.begin() + 2 * 2048 + 10));
+  TFATStream inside(Drive(), 1, file.Size, file.FirstCluster);
+  ASSERT_EQ(inside.Seek(1000, SeekOrigin::Begin), 1000);
+  ASSERT_EQ(inside.Read(buffer), 100u);
+  EXPECT_TRUE(std::equal(buffer.begin(), buffer.end(), volume.Data.begin() + 1000));
+
+  TFATStream beyond(Drive(), 1, file.Size, file.FirstCluster);
+  ASSERT_EQ(beyond.Seek(2 * 2048 + 10, SeekOrigin::Begin), 2 * 2048 + 10);
+  EXPECT_EQ(beyond.Read(buffer), 0u);
+  EXPECT_EQ(beyond.End(), ChainEnd::FreeEntry);
 }
 
 TEST_F(FileContentTest, ReadsStopAtTheSizeAndAnEmptyFileReadsNothing) {
@@ -129,15 +134,56 @@ TEST_F(FileContentTest, ReadsStopAtTheSizeAndAnEmptyFileReadsNothing) {
   EXPECT_EQ(got, 0u);
 }
 
-TEST_F(FileContentTest, ADeletedFileComesBackInConsecutiveModeAndRepeatsItsClusterInChainMode) {
+TEST_F(FileContentTest, ADeletedFileComesBackInConsecutiveModeAndEndsAtItsFreeEntryInChainMode) {
   OneFile volume(Layout(), {30, 31, 32, 33}, 4 * 2048 - 10, true);
   const TFATFile& file = Open(volume);
   EXPECT_EQ(ReadAll(Drive(), file, kConsecutiveClusters), volume.Data);
+  // Its chain is gone: the data ends with the first cluster, nothing is repeated or made up.
   const auto chained = ReadAll(Drive(), file, 1);
-  ASSERT_EQ(chained.size(), volume.Data.size());
-  for (std::size_t i = 0; i < chained.size(); ++i) {
-    ASSERT_EQ(chained[i], volume.Data[i % 2048]) << "byte " << i;
+  EXPECT_EQ(chained, std::vector<std::byte>(volume.Data.begin(), volume.Data.begin() + 2048));
+}
+
+TEST_F(FileContentTest, AChainEndsAtEveryEntryThatLinksNowhere) {
+  struct Case {
+    std::uint32_t Link;  // the entry of the file's second cluster
+    ChainEnd End;
+  };
+  const Case cases[] = {{0, ChainEnd::FreeEntry},     {0xFF7, ChainEnd::BadEntry},
+                        {0xFFF, ChainEnd::EndOfChain}, {1, ChainEnd::OutsideVolume},
+                        {502, ChainEnd::OutsideVolume}};  // the last cluster is 501
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Link);
+    test::TestEngine engine;
+    OneFile volume(Layout(), {10, 11, 12}, 3 * 2048);
+    volume.Image.SetEntry(11, c.Link);
+    engine.OpenImage(volume.Image.Image());
+    auto* file = test::FileAt(*engine.Drive().Root(), "FILE.BIN");
+    ASSERT_NE(file, nullptr);
+    TFATStream stream(engine.Drive(), 1, file->Size, file->FirstCluster);
+    EXPECT_EQ(ReadAll(engine.Drive(), *file, 1),
+              std::vector<std::byte>(volume.Data.begin(), volume.Data.begin() + 2 * 2048));
+    std::vector<std::byte> buffer(file->Size);
+    while (stream.Read(buffer) > 0) {
+    }
+    EXPECT_EQ(stream.End(), c.End);
+    EXPECT_EQ(stream.MissingBytes(), 2048u);
+    EXPECT_FALSE(stream.Aborted());
   }
+}
+
+TEST_F(FileContentTest, ConsecutiveClustersEndWithTheVolumeAndAFirstClusterOutsideHasNoData) {
+  OneFile volume(Layout(), {500, 501}, 2 * 2048);
+  const TFATFile& file = Open(volume);
+  // A size that claims a third cluster after the volume's last one.
+  TFATStream stream(Drive(), kConsecutiveClusters, 3 * 2048, file.FirstCluster);
+  std::vector<std::byte> buffer(3 * 2048);
+  EXPECT_EQ(stream.Read(buffer), 2 * 2048u);
+  EXPECT_EQ(stream.End(), ChainEnd::EndOfVolume);
+  EXPECT_EQ(stream.MissingBytes(), 2048u);
+
+  TFATStream nowhere(Drive(), 1, 100, 0);
+  EXPECT_EQ(nowhere.Read(buffer), 0u);
+  EXPECT_EQ(nowhere.MissingBytes(), 100u);
 }
 
 TEST_F(FileContentTest, ALoopingChainIsReadNoFurtherThanTheSize) {
@@ -149,13 +195,22 @@ TEST_F(FileContentTest, ALoopingChainIsReadNoFurtherThanTheSize) {
   EXPECT_TRUE(std::equal(data.begin() + 4096, data.end(), volume.Data.begin()));
 }
 
-TEST_F(FileContentTest, UnreadableSectorsBecomeZerosAndAreCounted) {
+TEST_F(FileContentTest, ReadErrorsAreAnsweredAsTheUserSays) {
   struct Case {
-    disk::ReadErrorAnswer Answer;
-    int Prompts;  // the run, then (after Abort) the single sector
+    std::vector<disk::ReadErrorAnswer> Answers;  // one question each, about the same piece
+    bool Aborted;
+    std::size_t Read;  // bytes delivered
+    std::uint64_t Zeroed;
   };
-  for (const Case c :
-       {Case{disk::ReadErrorAnswer::Abort, 2}, Case{disk::ReadErrorAnswer::Ignore, 1}}) {
+  using Answer = disk::ReadErrorAnswer;
+  const Case cases[] = {
+      {{Answer::Ignore}, false, 3 * 2048, 1},
+      {{Answer::Retry, Answer::Retry, Answer::Ignore}, false, 3 * 2048, 1},
+      // Abort stops the read at once: no second question, nothing after the failure.
+      {{Answer::Abort}, true, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Answers.size());
     test::TestEngine engine;
     OneFile volume(Layout(), {10, 11, 12}, 3 * 2048);
     test::MemoryDisk& disk = engine.OpenImage(volume.Image.Image());
@@ -164,14 +219,26 @@ TEST_F(FileContentTest, UnreadableSectorsBecomeZerosAndAreCounted) {
     ASSERT_NE(file, nullptr);
     const std::uint64_t bad = volume.Image.ClusterOffset(11) / 512 + 1;
     disk.BadSectors = {bad};
-    for (int i = 0; i < c.Prompts; ++i)
-      engine.Prompts.Answer(c.Answer);
+    for (const Answer answer : c.Answers) engine.Prompts.Answer(answer);
 
-    auto expected = volume.Data;
-    std::fill_n(expected.begin() + 2048 + 512, 512, std::byte{0});
-    EXPECT_EQ(ReadAll(drive, *file, 1), expected);
+    TFATStream stream(drive, 1, file->Size, file->FirstCluster);
+    std::vector<std::byte> buffer(file->Size);
+    std::size_t read = 0;
+    while (const std::size_t got = stream.Read(std::span(buffer).subspan(read))) read += got;
+    EXPECT_EQ(read, c.Read);
+    EXPECT_EQ(stream.Aborted(), c.Aborted);
     EXPECT_TRUE(engine.Prompts.AllAnswersUsed());
-    EXPECT_EQ(drive.UnreadableDataSectors() + drive.Device->ZeroFilledSectors(), 1u);
+    EXPECT_EQ(drive.UnreadableDataSectors() + drive.Device->ZeroFilledSectors(), c.Zeroed);
+    if (!c.Aborted) {
+      auto expected = volume.Data;
+      std::fill_n(expected.begin() + 2048 + 512, 512, std::byte{0});
+      EXPECT_EQ(buffer, expected);
+    }
+    // Every question is about the piece that failed, with the system's reason.
+    for (const auto& error : engine.Prompts.ReadErrors()) {
+      EXPECT_THAT(error.Text, ::testing::HasSubstr("Input/output error"));
+      EXPECT_LE(error.FirstSector, bad);
+    }
   }
 }
 

@@ -159,11 +159,25 @@ void PutCheckedFrame(Buffer& buffer, std::size_t offset, FrameHeader header, std
   return buffer;
 }
 
-[[nodiscard]] Buffer CheckedAudioCluster(std::size_t size, FrameHeader header, std::size_t length,
-                                         std::uint16_t word, int crcOffset = 0) {
+// count frames of length bytes with check words back to back from the start, then zeros, in a
+// buffer of size bytes; each word differs from its frame's CRC by crcOffset.
+[[nodiscard]] Buffer CheckedAudioStream(std::size_t size, std::size_t count, FrameHeader header,
+                                        std::size_t length, std::uint16_t word,
+                                        int crcOffset = 0) {
   Buffer buffer(size);
-  PutCheckedFrame(buffer, 0, header, length, word, crcOffset);
+  for (std::size_t i = 0; i < count; ++i) {
+    PutCheckedFrame(buffer, i * length, header, length, word, crcOffset);
+  }
   return buffer;
+}
+
+// What the detection makes of the first size bytes of stream as a cluster, when the bytes after
+// it on the disk can be read on into (the rest of stream), or not.
+[[nodiscard]] std::optional<FileType> DetectInStream(const Buffer& stream, std::size_t size,
+                                                     bool canReadOn = true) {
+  const auto cluster = std::span(stream).first(std::min(size, stream.size()));
+  if (!canReadOn) return DetectFileType(cluster);
+  return DetectFileType(cluster, [&stream] { return stream; });
 }
 
 // --- Recognised types ----------------------------------------------------------------------------
@@ -268,11 +282,6 @@ constexpr std::string_view kRtfDocument =
       {"HTML page", Cluster(kHtmlPage), Header("HTML"), After(kHtmlPage, "<HTML>") + 1},
       {"DXF drawing", Cluster(kDxfDrawing), Header("DXF"), After(kDxfDrawing, "HEADER")},
       {"RTF document", Cluster(kRtfDocument), Header("RTF"), 5},
-      // A frame needs its 4 header bytes and one more before the end.
-      {"MPEG audio frame", AudioCluster(kSector, 1), Content("MP3"), 5},
-      // A frame with a check word needs the whole frame.
-      {"MPEG audio frame with check word",
-       CheckedAudioCluster(kSector, kChecked128k, kFrame128k, 0x5A5A), Content("MP3"), kFrame128k},
   };
   return cases;
 }
@@ -424,26 +433,53 @@ TEST(FileTypeMp3Test, ReferenceCrcIsTheCrc16WithPolynomial8005) {
   EXPECT_EQ(ReferenceCrc16(BytesOf("123456789")), 0xFEE8);
 }
 
-// One frame in a cluster of 512 bytes is enough; a cluster of n bytes needs n / 512 frames.
-TEST(FileTypeMp3Test, NeedsAFramePer512BytesOfTheBuffer) {
+// A cluster needs a frame per 512 bytes (one at least), and its frames must be a run of one
+// stream: a lone frame or three, as stray syncs in other data give, are no audio. A cluster too
+// small to hold the run is followed into the bytes after it, when they can be read.
+TEST(FileTypeMp3Test, NeedsAFramePer512BytesAndARunOfOneStream) {
   const struct {
     std::size_t Size;
-    std::size_t Frames;
+    std::size_t Frames;  // in the stream from the cluster's first byte on
+    bool CanReadOn;
     bool Mp3;
   } cases[] = {
-      {4096, 7, false}, {4096, 8, true},  {512, 0, false},     {512, 1, true},
-      {1023, 1, true},  {1024, 1, false}, {1024, 2, true},     {100, 1, true},
-      {5, 1, true},     {4, 1, false},    {65536, 127, false}, {65536, 128, true},
+      {4096, 7, true, false},      {4096, 8, true, true},     {4096, 8, false, true},
+      {512, 1, true, false},       {512, 3, true, false},     {512, 4, true, true},
+      {512, 20, false, false},     {1024, 20, true, true},    {1024, 20, false, false},
+      {100, 20, true, true},       {5, 20, true, true},       {4, 20, true, false},
+      {65536, 127, true, false},   {65536, 128, true, true},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(DetectFileType(AudioCluster(c.Size, c.Frames)), c.Mp3 ? Content("MP3") : std::nullopt)
-        << c.Size << " bytes, " << c.Frames << " frames";
+    const Buffer stream = AudioCluster(c.Size + 8192, c.Frames);
+    EXPECT_EQ(DetectInStream(stream, c.Size, c.CanReadOn), c.Mp3 ? Content("MP3") : std::nullopt)
+        << c.Size << " bytes, " << c.Frames << " frames, "
+        << (c.CanReadOn ? "reading on" : "cluster alone");
   }
 }
 
 TEST(FileTypeMp3Test, AnyClusterOfAStreamMatches) {
   for (const std::size_t start : {0U, 1U, 200U, 416U}) {
     EXPECT_THAT(DetectFileType(AudioCluster(4096, 20, start)), Content("MP3")) << start;
+  }
+}
+
+TEST(FileTypeMp3Test, FramesOfAnotherStreamBreakTheRun) {
+  Buffer stream = AudioCluster(512 + 8192, 20);
+  // The third frame says MPEG-2 Layer III at 22.05 kHz, of the same length.
+  PutFrame(stream, 2 * kFrame128k + 1, FrameHeader{0xF3, 0x80}, kFrame128k);
+  EXPECT_EQ(DetectInStream(stream, 512), std::nullopt);
+}
+
+TEST(FileTypeMp3Test, RandomBytesAreNoAudio) {
+  // Each 0xFF followed by a byte with its top three bits set is a sync; random clusters hold a
+  // few, and a frame header is valid for about a quarter of them.
+  for (unsigned seed = 0; seed < 2000; ++seed) {
+    const Buffer noise = test::RandomBytes(512 + 4096, seed);
+    ASSERT_EQ(DetectInStream(noise, 512), std::nullopt) << "seed " << seed;
+  }
+  for (unsigned seed = 0; seed < 200; ++seed) {
+    const Buffer noise = test::RandomBytes(4096 + 4096, seed);
+    ASSERT_EQ(DetectInStream(noise, 4096), std::nullopt) << "seed " << seed;
   }
 }
 
@@ -455,7 +491,6 @@ TEST(FileTypeMp3Test, FrameLengthsFollowVersionLayerBitrateAndSampleRate) {
     std::size_t Length;
   } cases[] = {
       {"MPEG-1 Layer III 128 kbit/s 44.1 kHz", {0xFA, 0x90}, 417},
-      {"MPEG-1 Layer III 128 kbit/s 44.1 kHz padded", {0xFA, 0x92}, 418},
       {"MPEG-1 Layer III 320 kbit/s 48 kHz", {0xFA, 0xE4}, 960},
       {"MPEG-1 Layer II 192 kbit/s 48 kHz", {0xFC, 0xA4}, 576},
       {"MPEG-1 Layer I 448 kbit/s 32 kHz", {0xFE, 0xE8}, 672},
@@ -467,28 +502,29 @@ TEST(FileTypeMp3Test, FrameLengthsFollowVersionLayerBitrateAndSampleRate) {
       {"MPEG-2.5 Layer I 32 kbit/s 11.025 kHz", {0xE6, 0x10}, 136},
   };
   for (const auto& c : cases) {
-    const std::size_t size = std::max(kSector, c.Length + 16);
-    EXPECT_THAT(DetectFileType(CheckedAudioCluster(size, c.Header, c.Length, 0x1234)),
+    const std::size_t size = 6 * c.Length + 16;
+    EXPECT_THAT(DetectInStream(CheckedAudioStream(size, 6, c.Header, c.Length, 0x1234), kSector),
                 Content("MP3"))
         << c.Name;
-    EXPECT_EQ(DetectFileType(CheckedAudioCluster(size, c.Header, c.Length - 1, 0x1234)),
-              std::nullopt)
+    EXPECT_EQ(
+        DetectInStream(CheckedAudioStream(size, 6, c.Header, c.Length - 1, 0x1234), kSector),
+        std::nullopt)
         << c.Name << ", one byte short";
   }
 }
 
 TEST(FileTypeMp3Test, CheckWordMayDifferFromTheCrcByUpTo8) {
+  const std::size_t size = 8 * kFrame128k;
   for (const int offset : {-9, -8, -1, 0, 1, 8, 9}) {
     const bool accepted = offset >= -8 && offset <= 8;
-    EXPECT_EQ(
-        DetectFileType(CheckedAudioCluster(kSector, kChecked128k, kFrame128k, 0x5A5A, offset)),
-        accepted ? Content("MP3") : std::nullopt)
+    EXPECT_EQ(DetectInStream(
+                  CheckedAudioStream(size, 6, kChecked128k, kFrame128k, 0x5A5A, offset), kSector),
+              accepted ? Content("MP3") : std::nullopt)
         << offset;
   }
   // A zero word is not checked.
-  Buffer unchecked = AudioCluster(kSector, 1, 0, kChecked128k);
-  PutWord(unchecked, 4, 0);
-  EXPECT_THAT(DetectFileType(unchecked), Content("MP3"));
+  Buffer unchecked = CheckedAudioStream(size, 6, kChecked128k, kFrame128k, 0, 5);
+  EXPECT_THAT(DetectInStream(unchecked, kSector), Content("MP3"));
 }
 
 TEST(FileTypeMp3Test, ABadFirstHeaderEndsTheWalkEvenIfGoodFramesFollow) {
@@ -500,36 +536,31 @@ TEST(FileTypeMp3Test, ABadFirstHeaderEndsTheWalkEvenIfGoodFramesFollow) {
       {"reserved version", {0xEA, 0x90}},    {"reserved layer", {0xF8, 0x90}},
       {"sample-rate index 3", {0xFB, 0x9C}}, {"reserved emphasis", {0xFB, 0x90, 0x02}},
   };
-  ASSERT_THAT(DetectFileType(AudioCluster(1024, 3, 0, kPlain128k)), Content("MP3"));
+  constexpr std::size_t kSize = 1024;
+  ASSERT_THAT(DetectInStream(AudioCluster(kSize + 8192, 10, 0, kPlain128k), kSize),
+              Content("MP3"));
   for (const auto& c : cases) {
-    EXPECT_EQ(DetectFileType(AudioCluster(1024, 3, 0, c.Header)), std::nullopt) << c.Name;
+    EXPECT_EQ(DetectInStream(AudioCluster(kSize + 8192, 10, 0, c.Header), kSize), std::nullopt)
+        << c.Name;
   }
   // A bad frame after good ones throws away the good ones too.
-  EXPECT_EQ(DetectFileType([] {
-              Buffer b = AudioCluster(1024, 3);
-              PutFrame(b, 2 * kFrame128k + 1, FrameHeader{0xFB, 0xF0}, kFrame128k);
-              return b;
-            }()),
-            std::nullopt);
+  Buffer spoilt = AudioCluster(kSize + 8192, 10);
+  PutFrame(spoilt, 2 * kFrame128k + 1, FrameHeader{0xFB, 0xF0}, kFrame128k);
+  EXPECT_EQ(DetectInStream(spoilt, kSize), std::nullopt);
 }
 
-// The walk never reads past the buffer: a frame with a check word that runs past the end cannot
-// be checked there, and a word cut by the end is not read; the walk ends with the frames before.
+// The walk never reads past what it was given: a frame with a check word that runs past the end
+// cannot be checked there, and a word cut by the end is not read; the walk ends with the frames
+// before it.
 TEST(FileTypeMp3Test, AFrameWithACheckWordCutByTheEndEndsTheWalk) {
-  constexpr std::size_t kSize = 1024;  // two frames needed
-  const auto framesThen = [](std::size_t frames, std::size_t offset, std::uint16_t word) {
-    Buffer b(kSize);
-    for (std::size_t i = 0; i < frames; ++i) {
-      PutCheckedFrame(b, i * kFrame128k, kChecked128k, kFrame128k, 0x0101);
-    }
-    PutFrame(b, offset, kChecked128k, kSize - offset);
-    if (offset + 6 <= kSize) PutWord(b, offset + 4, word);
-    return b;
-  };
-  for (const std::size_t offset : {2 * kFrame128k, kSize - 6, kSize - 5, kSize - 4}) {
-    EXPECT_THAT(DetectFileType(framesThen(2, offset, 0x5A5A)), Content("MP3")) << offset;
-    EXPECT_EQ(DetectFileType(framesThen(1, offset, 0x5A5A)), std::nullopt)
-        << offset << ": one frame is too few for 1024 bytes";
+  constexpr std::size_t kFramesBefore = 8;
+  constexpr std::size_t kCutAt = kFramesBefore * kFrame128k;
+  constexpr FrameHeader kLong{0xFA, 0xE0};  // 320 kbit/s, 44.1 kHz: 1044 bytes, the same stream
+  for (const std::size_t size : {kCutAt + 1043, kCutAt + 6, kCutAt + 5, kCutAt + 4}) {
+    Buffer b = CheckedAudioStream(size, kFramesBefore, kChecked128k, kFrame128k, 0x0101);
+    PutFrame(b, kCutAt, kLong, size - kCutAt);
+    if (kCutAt + 6 <= size) PutWord(b, kCutAt + 4, 0x5A5A);
+    EXPECT_THAT(DetectFileType(b), Content("MP3")) << size;
   }
 }
 

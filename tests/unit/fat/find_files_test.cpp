@@ -209,16 +209,17 @@ TEST_F(FindFilesTest, FindsDeletedItemsUnderDeletedAndEverythingUnderLostAndRoot
 
   // Deleted first (DOCS is present: searched into, not a hit; the present NOTE2.TXT inside the
   // deleted folder is not listed there), then Lost (the lost folder holds the records of DOCS, so
-  // MYNOTES.TXT is met there too), then Root (where the deleted folder is not listed).
+  // MYNOTES.TXT and, as a lost folder lists its deleted entries too, notes-old.txt are met there
+  // again), then Root (where the deleted folder is not listed).
   // The deleted NOTE.TXT shows as _OTE.TXT, which does not contain "note".
-  const std::vector<std::string> expected = {"notes-old.txt", "_LDNOTES", "LOSTNOTE.TXT",
-                                             "MYNOTES.TXT", "MYNOTES.TXT"};
+  const std::vector<std::string> expected = {"notes-old.txt", "_LDNOTES",      "LOSTNOTE.TXT",
+                                             "MYNOTES.TXT",   "notes-old.txt", "MYNOTES.TXT"};
   EXPECT_THAT(sunk_, ElementsAreArray(expected));
   EXPECT_THAT(SearchedNames(drive), ElementsAreArray(expected));
   EXPECT_EQ(report.Hits, expected.size());
   EXPECT_FALSE(report.Cancelled);
   EXPECT_EQ(view_.Caption, "Find");
-  EXPECT_EQ(view_.HitsText, "5");
+  EXPECT_EQ(view_.HitsText, "6");
 
   for (const auto& hit : *drive.Searched()->Items) {
     EXPECT_EQ(hit->Parent, drive.Searched()) << hit->DisplayName();
@@ -228,9 +229,10 @@ TEST_F(FindFilesTest, FindsDeletedItemsUnderDeletedAndEverythingUnderLostAndRoot
   ASSERT_EQ(hits.size(), expected.size());
   EXPECT_EQ(hits[0]->Kind, disk::item_kind::kDeleted);
   EXPECT_EQ(hits[2]->Kind, disk::item_kind::kLost);
-  EXPECT_EQ(hits[4]->Kind, disk::item_kind::kPresent);
-  EXPECT_EQ(static_cast<TFATFile&>(*hits[4]).FirstCluster, 20U);
-  EXPECT_EQ(static_cast<TFATFile&>(*hits[4]).Size, 10U);
+  EXPECT_EQ(hits[4]->Kind, disk::item_kind::kDeleted);
+  EXPECT_EQ(hits[5]->Kind, disk::item_kind::kPresent);
+  EXPECT_EQ(static_cast<TFATFile&>(*hits[5]).FirstCluster, 20U);
+  EXPECT_EQ(static_cast<TFATFile&>(*hits[5]).Size, 10U);
 }
 
 TEST_F(FindFilesTest, AFolderHitIsACopyThatReadsItsOwnItemsAgain) {

@@ -114,6 +114,17 @@ TEST_F(LostDataTest, FilesAreFoundByTheirSignatures) {
   }
 }
 
+TEST_F(LostDataTest, RandomDataGivesNoAudioFiles) {
+  // Small clusters of noise hold stray frame syncs, some with a header that reads as valid.
+  FatImage image(SmallClusters());
+  for (std::uint32_t cluster = 2; cluster <= 5001; cluster += 100) {
+    image.WriteClusters(cluster, test::RandomBytes(100 * 512, cluster));
+  }
+  for (const std::string& name : LostNames(Scan(image))) {
+    EXPECT_FALSE(name.ends_with(".MP3")) << name;
+  }
+}
+
 TEST_F(LostDataTest, WithoutLostFilesOnlyFoldersAreLooked_for) {
   FatImage image(SmallClusters());
   image.WriteClusters(10, Cluster({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}));
@@ -137,12 +148,143 @@ TEST_F(LostDataTest, ALostFolderIsWalkedAndTakesBackAFileFoundByItsSignature) {
   image.AppendRecords(30, DotRecords(30, 7));
   image.AppendRecords(30, {ShortRecord({ShortName("LOWDIR"), test::kAttrDirectory, 15, 0})});
   TFATdrive& drive = Scan(image);
-  EXPECT_THAT(LostNames(drive), ElementsAre("cluster 15", "cluster 20", "cluster 30"));
+  // The folder at 15, found first, is listed by the one at 30 and is shown there by its name.
+  EXPECT_THAT(LostNames(drive), ElementsAre("cluster 20", "cluster 30"));
+  EXPECT_NE(test::FileAt(*drive.Lost(), "cluster 30/LOWDIR/LOW.TXT"), nullptr);
   EXPECT_THAT(test::NamesIn(*test::FolderAt(*drive.Lost(), "cluster 20"), false),
               ElementsAre("PHOTO.JPG", "SUB"));
   auto* photo = test::FileAt(*drive.Lost(), "cluster 20/PHOTO.JPG");
   ASSERT_NE(photo, nullptr);
   EXPECT_EQ(test::ReadAll(drive, *photo, kConsecutiveClusters), jpeg);
+}
+
+// The records of a folder whose chain is gone, spread over the clusters given in order (as a
+// folder that grew holds them), with the table free as a quick format leaves it.
+void WriteLostFolder(FatImage& image, const std::vector<std::uint32_t>& clusters,
+                     const std::vector<test::Record>& records) {
+  image.Chain(clusters);
+  image.AppendRecords(clusters.front(), records);
+  for (const std::uint32_t cluster : clusters) image.MarkFree(cluster);
+}
+
+// Plausible file records, numbered from first, each naming the cluster after the one before.
+std::vector<test::Record> FileRecords(int first, int count, std::uint32_t firstDataCluster) {
+  std::vector<test::Record> records;
+  for (int i = 0; i < count; ++i) {
+    records.push_back(ShortRecord({ShortName("F" + std::to_string(first + i), "TXT"),
+                                   test::kAttrArchive,
+                                   firstDataCluster + static_cast<std::uint32_t>(i), 100}));
+  }
+  return records;
+}
+
+std::vector<test::Record> Join(std::vector<test::Record> a, const std::vector<test::Record>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+TEST_F(LostDataTest, AFolderReadWithoutItsChainEndsWhereItsEntriesEnd) {
+  // A lost folder whose first cluster is full; what follows it on the disk decides whether its
+  // records go on there.
+  struct Case {
+    const char* Label;
+    std::function<void(FatImage&)> Next;  // fills cluster 21
+    std::size_t Items;
+  };
+  const auto records = [](int first, int count) { return FileRecords(first, count, 100); };
+  const Case cases[] = {
+      {"file data", [](FatImage& i) { i.WriteClusters(21, test::RandomBytes(512, 5)); }, 14},
+      {"zeros", [](FatImage&) {}, 14},
+      {"records that cannot be real",
+       [&](FatImage& i) {
+         auto junk = records(100, 16);
+         for (auto& r : junk) test::StoreLittleEndian<std::uint16_t>(r, 24, 13 << 5 | 1);
+         for (std::size_t slot = 0; slot < junk.size(); ++slot) {
+           i.WriteClusters(21, junk[slot], slot * 32);
+         }
+       },
+       14},
+      {"the folder's next records",
+       [&](FatImage& i) {
+         const auto more = records(100, 3);
+         for (std::size_t slot = 0; slot < more.size(); ++slot) {
+           i.WriteClusters(21, more[slot], slot * 32);
+         }
+       },
+       17},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Label);
+    FatImage image(SmallClusters());
+    WriteLostFolder(image, {20}, Join(DotRecords(20, 7), records(0, 14)));
+    c.Next(image);
+    test::TestEngine engine;
+    engine.OpenImage(image.Image());
+    TFATdrive& drive = engine.Drive();
+    drive.FindLostData({2, drive.ClusterCount + 1}, progress_);
+    auto* folder = test::FolderAt(*drive.Lost(), "cluster 20");
+    ASSERT_NE(folder, nullptr);
+    EXPECT_EQ(test::NamesIn(*folder, false).size(), c.Items);
+  }
+}
+
+TEST_F(LostDataTest, PiecesOfAFolderJoinTheFolderTheyBelongTo) {
+  FatImage image(SmallClusters());
+  // A folder whose second cluster lies far from its first: a sub-folder's ".." names it.
+  WriteLostFolder(image, {20, 40},
+                  Join(Join(DotRecords(20, 7), FileRecords(0, 14, 100)),
+                       Join({ShortRecord({ShortName("SUB"), test::kAttrDirectory, 45, 0})},
+                            FileRecords(14, 3, 120))));
+  WriteLostFolder(image, {45}, Join(DotRecords(45, 20), FileRecords(50, 2, 130)));
+  // A folder of files only, full, whose next piece follows the data of its files.
+  WriteLostFolder(image, {60, 80},
+                  Join(DotRecords(60, 7), FileRecords(100, 16, 61)));
+  // Two pieces of the old root: their sub-folders' ".." name cluster 0.
+  WriteLostFolder(image, {200}, Join({ShortRecord({ShortName("DOCS"), test::kAttrDirectory, 210, 0})},
+                                     FileRecords(200, 15, 300)));
+  WriteLostFolder(image, {220}, Join({ShortRecord({ShortName("PICS"), test::kAttrDirectory, 230, 0})},
+                                     FileRecords(220, 15, 320)));
+  WriteLostFolder(image, {210}, Join(DotRecords(210, 0), FileRecords(400, 1, 340)));
+  WriteLostFolder(image, {230}, Join(DotRecords(230, 0), FileRecords(410, 1, 341)));
+  TFATdrive& drive = Scan(image);
+  EXPECT_THAT(LostNames(drive), ElementsAre("cluster 20", "cluster 60", "cluster 200 (root)"));
+  EXPECT_EQ(test::NamesIn(*test::FolderAt(*drive.Lost(), "cluster 20"), false).size(), 18u);
+  EXPECT_NE(test::FileAt(*drive.Lost(), "cluster 20/SUB/F51.TXT"), nullptr);
+  EXPECT_EQ(test::NamesIn(*test::FolderAt(*drive.Lost(), "cluster 60"), false).size(), 16u);
+  EXPECT_NE(test::FileAt(*drive.Lost(), "cluster 200 (root)/PICS/F410.TXT"), nullptr);
+  EXPECT_NE(test::FileAt(*drive.Lost(), "cluster 200 (root)/F234.TXT"), nullptr);
+}
+
+TEST_F(LostDataTest, DeletedEntriesOfLostFoldersAreListedAsDeleted) {
+  FatImage image(SmallClusters());
+  WriteLostFolder(image, {20},
+                  Join(Join(DotRecords(20, 7), FileRecords(0, 2, 100)),
+                       test::Deleted(FileRecords(2, 1, 102))));
+  TFATdrive& drive = Scan(image);
+  auto* deleted = test::FileAt(*drive.Lost(), "cluster 20/_2.TXT");
+  ASSERT_NE(deleted, nullptr);
+  EXPECT_TRUE(deleted->IsDeleted());
+  EXPECT_EQ(deleted->Condition, disk::item_condition::kGood);
+}
+
+TEST_F(LostDataTest, AFileFoundInsideAFileThatAFolderListsIsNoLostFile) {
+  FatImage image(SmallClusters());
+  image.WriteClusters(12, Cluster({0xFF, 0xD8, 0xFF, 0xE0}));  // found before the folder
+  image.WriteClusters(14, Cluster({0xFF, 0xD8, 0xFF, 0xE0}));  // after the listed file: lost
+  WriteLostFolder(image, {30},
+                  Join(DotRecords(30, 7),
+                       {ShortRecord({ShortName("MOVIE", "BIN"), test::kAttrArchive, 10, 3 * 512})}));
+  EXPECT_THAT(LostNames(Scan(image)), ElementsAre("cluster 14.JPG", "cluster 30"));
+}
+
+TEST_F(LostDataTest, TheFixedRootRegionEndsWhereTheDataRegionBegins) {
+  // Cluster 2, the first data sector, holds a directory sector; the root region before it is
+  // empty. It is no piece of the root region.
+  FatImage image(SmallClusters());
+  WriteLostFolder(image, {2}, FileRecords(0, 16, 100));
+  for (const std::string& name : LostNames(Scan(image))) {
+    EXPECT_FALSE(name.starts_with("sector ")) << name;
+  }
 }
 
 TEST_F(LostDataTest, ARootFolderAndTheLaterClustersOfAFolderAreFound) {
@@ -291,7 +433,12 @@ TEST(DirectoryEntryRules, LongNameSequencesMustStartWithTheirLastPart) {
     sector.insert(sector.end(), r.begin(), r.end());
   }
   EXPECT_TRUE(TFATAnalyser::CheckDirectoryEntries(sector, 10000, 5000));
-  sector[0] = std::byte{0x01};  // the sequence starts without its 0x40 mark
+  // A folder's later cluster may start inside a name begun in the cluster before...
+  auto goingOn = sector;
+  goingOn[0] = std::byte{0x01};
+  EXPECT_TRUE(TFATAnalyser::CheckDirectoryEntries(goingOn, 10000, 5000));
+  // ...but a sequence after a short entry starts with its 0x40 mark.
+  sector[records.size() * 32] = std::byte{0x01};
   EXPECT_FALSE(TFATAnalyser::CheckDirectoryEntries(sector, 10000, 5000));
 }
 

@@ -209,25 +209,29 @@ TEST_F(SavingTest, ExistingFilesAreReplacedOnlyWhenTheUserSaysSo) {
   }
 }
 
-TEST_F(SavingTest, AnExistingFolderIsAskedAboutOnce) {
+TEST_F(SavingTest, AnExistingFolderIsSavedIntoAndItsAnswerSaysWhetherItsFilesAreReplaced) {
   SampleVolume volume;
   TFATdrive& drive = Open(volume.Image.Image());
   fs::create_directories(target_ / "DOCS");
   std::ofstream(target_ / "DOCS" / "KEPT.BIN") << "old";
   struct Case {
-    disk::ReplaceAnswer Answer;
+    std::vector<disk::ReplaceAnswer> Answers;  // the folder, then each file asked about
     bool Replaced;
   };
-  for (const Case c : {Case{disk::ReplaceAnswer::No, false}, Case{disk::ReplaceAnswer::Yes, true}}) {
-    engine_.Prompts.Reply(c.Answer);
+  const Case cases[] = {{{disk::ReplaceAnswer::No, disk::ReplaceAnswer::No}, false},
+                        {{disk::ReplaceAnswer::Yes}, true}};
+  for (const Case& c : cases) {
+    for (const auto answer : c.Answers) engine_.Prompts.Reply(answer);
     const SaveReport report = Save(drive, {test::ItemAt(*drive.Root(), "DOCS")}, false, 1);
     EXPECT_EQ(Contents(target_ / "DOCS" / "KEPT.BIN") == volume.Small, c.Replaced);
     EXPECT_EQ(report.ItemsKept, c.Replaced ? 0u : 1u);
+    EXPECT_TRUE(engine_.Prompts.AllAnswersUsed());
   }
-  ASSERT_EQ(engine_.Prompts.Questions().size(), 2u) << "the file inside is not asked about";
-  EXPECT_EQ(engine_.Prompts.Questions()[0].Topic, disk::MessageTopic::FolderExists);
+  ASSERT_EQ(engine_.Prompts.Questions().size(), 3u);
+  EXPECT_EQ(engine_.Prompts.Questions()[0].Id, disk::TextId::FolderExists);
   EXPECT_EQ(engine_.Prompts.Questions()[0].Text,
             "文件夹已经存在 'DOCS'\r\r如果文件夹中存在相同文件, 是否替换?");
+  EXPECT_EQ(engine_.Prompts.Questions()[1].Id, disk::TextId::FileExists);
 }
 
 TEST_F(SavingTest, AFileThatDoesNotFitEndsTheSaveUnlessTheTargetIsOnTheNetwork) {
@@ -240,17 +244,62 @@ TEST_F(SavingTest, AFileThatDoesNotFitEndsTheSaveUnlessTheTargetIsOnTheNetwork) 
     return TargetVolume{[](const fs::path&) { return std::uint64_t{1} << 20; },
                         [network](const fs::path&) { return network; }};
   };
+  engine_.Prompts.Agree(true);  // save as many as fit
   SaveReport report = Save(drive, items, false, 1, tight(false));
   EXPECT_TRUE(report.OutOfSpace);
   EXPECT_THAT(Tree(target_), ::testing::SizeIs(1)) << "the empty file before it only";
+  EXPECT_TRUE(engine_.Prompts.AllAnswersUsed());
   ASSERT_EQ(engine_.Prompts.Shown().size(), 1u);
-  EXPECT_EQ(engine_.Prompts.Shown()[0].Topic, disk::MessageTopic::NotEnoughSpace);
+  EXPECT_EQ(engine_.Prompts.Shown()[0].Id, disk::TextId::NotEnoughSpace);
   EXPECT_THAT(engine_.Prompts.Shown()[0].Text, ::testing::StartsWith("不能保存文件 BIG.BIN. 没有足够空间在 "));
 
   engine_.Prompts.Reply(disk::ReplaceAnswer::All);
   report = Save(drive, items, false, 1, tight(true));
   EXPECT_TRUE(report.Complete());
   EXPECT_THAT(Tree(target_), ::testing::SizeIs(3));
+}
+
+TEST_F(SavingTest, ASaveThatCannotAllFitAsksBeforeItWritesAnything) {
+  SampleVolume volume;
+  TFATdrive& drive = Open(volume.Image.Image());
+  const TargetVolume tight{[](const fs::path&) { return std::uint64_t{1} << 20; },
+                           [](const fs::path&) { return false; }};
+  engine_.Prompts.Agree(false);
+  const SaveReport report = Save(drive, {test::ItemAt(*drive.Root(), "SMALL.BIN"),
+                                         test::ItemAt(*drive.Root(), "BIG.BIN")},
+                                 false, 1, tight);
+  EXPECT_TRUE(report.OutOfSpace);
+  EXPECT_EQ(report.FilesSaved, 0u);
+  EXPECT_TRUE(Tree(target_).empty()) << "SMALL.BIN would fit, but nothing is written";
+  ASSERT_EQ(engine_.Prompts.Questions().size(), 1u);
+  const disk::Message& question = engine_.Prompts.Questions()[0];
+  EXPECT_EQ(question.Id, disk::TextId::TargetTooSmall);
+  const auto inBlocks = [](std::size_t bytes) { return (bytes + 4095) / 4096 * 4096; };
+  EXPECT_THAT(question.Text, ::testing::HasSubstr(std::to_string(inBlocks(volume.Big.size()) +
+                                                                 inBlocks(volume.Small.size()))));
+  EXPECT_THAT(question.Text, ::testing::HasSubstr(std::to_string(1 << 20)));
+}
+
+TEST_F(SavingTest, ASaveNeverWritesMoreThanTheVolumeHolds) {
+  // Five entries that all claim the 3 MiB of one file: together more than the volume's 10 MB.
+  SampleVolume volume;
+  for (const char* name : {"COPY1", "COPY2", "COPY3", "COPY4", "COPY5"}) {
+    volume.Image.AppendRecords(
+        0, {ShortRecord(SampleVolume::File(name, "BIN", 1000, volume.Big.size()))});
+  }
+  TFATdrive& drive = Open(volume.Image.Image());
+  std::vector<disk::TCustomItem*> copies;
+  for (const char* name : {"COPY1.BIN", "COPY2.BIN", "COPY3.BIN", "COPY4.BIN", "COPY5.BIN"}) {
+    copies.push_back(test::ItemAt(*drive.Root(), name));
+  }
+  const SaveReport report = Save(drive, copies, false, 1);
+  EXPECT_TRUE(report.BeyondTheDisk);
+  EXPECT_EQ(report.FilesSaved, 3u);
+  std::uintmax_t written = 0;
+  for (const auto& entry : fs::directory_iterator(target_)) written += entry.file_size();
+  EXPECT_LE(written, drive.DataBytes());
+  ASSERT_EQ(engine_.Prompts.Shown().size(), 1u);
+  EXPECT_EQ(engine_.Prompts.Shown()[0].Id, disk::TextId::BeyondTheDisk);
 }
 
 TEST_F(SavingTest, CancelStopsTheSaveAndRemovesThePartialFile) {
@@ -302,8 +351,27 @@ TEST_F(SavingTest, ALinkInTheTargetIsNotFollowed) {
   EXPECT_EQ(report.FilesFailed, 1u);
   EXPECT_EQ(Contents(outside), test::BytesOf("keep me"));
   ASSERT_EQ(engine_.Prompts.Shown().size(), 1u);
-  EXPECT_EQ(engine_.Prompts.Shown()[0].Topic, disk::MessageTopic::CannotWriteTarget);
+  EXPECT_EQ(engine_.Prompts.Shown()[0].Id, disk::TextId::CannotWriteTarget);
   fs::remove(outside);
+}
+
+TEST_F(SavingTest, AbortAtAReadErrorStopsTheSaveAndRemovesThePartialFile) {
+  SampleVolume volume;
+  test::MemoryDisk& disk = engine_.OpenImage(volume.Image.Image());
+  TFATdrive& drive = engine_.Drive();
+  disk.BadSectors = {volume.Image.ClusterOffset(300) / 512 + 1};
+  engine_.Prompts.Answer(disk::ReadErrorAnswer::Abort);
+  const SaveReport report = Save(drive,
+                                 {test::ItemAt(*drive.Root(), "SMALL.BIN"),
+                                  test::ItemAt(*drive.Root(), "EMPTY.TXT")},
+                                 false, 1);
+  EXPECT_TRUE(report.Aborted);
+  EXPECT_FALSE(report.Complete());
+  EXPECT_EQ(report.FilesSaved, 0u);
+  EXPECT_EQ(report.FilesFailed, 0u);
+  EXPECT_TRUE(Tree(target_).empty()) << "the partial file is gone and nothing follows it";
+  EXPECT_TRUE(engine_.Prompts.AllAnswersUsed());
+  EXPECT_THAT(engine_.Prompts.Shown(), ::testing::IsEmpty());
 }
 
 TEST_F(SavingTest, UnreadableSectorsAreSavedAsZerosAndReported) {
