@@ -88,6 +88,7 @@ TEST(CliDriveSearch, WithoutARangeTheWholeDiskIsSearched) {
 
 TEST(CliDriveSearch, ARangeMustBeTwoNumbersInOrderInsideTheDisk) {
   const auto image = kTestImages / "lost-boot.img";  // 327,680 sectors
+  ImageGuard guard({image});
   const struct {
     const char* Range;
     const char* Says;
@@ -159,6 +160,7 @@ TEST(CliDriveSearch, TheSfdiskScriptRestoresTheDriveList) {
 
 TEST(CliDriveSearch, SixVolumesOfAWipedTableAreFoundAtTheirPlaces) {
   const auto image = kTestImages / "six-lost.img";
+  ImageGuard guard({image});
   const auto result = RunCli({"drives", "--json", "--find-drives", image});
   ASSERT_EQ(result.ExitCode, 0) << result.Err;
   EXPECT_EQ(Places(nlohmann::json::parse(result.Out)), LayoutPlaces(image.string() + ".layout"));
@@ -166,6 +168,7 @@ TEST(CliDriveSearch, SixVolumesOfAWipedTableAreFoundAtTheirPlaces) {
 
 TEST(CliDriveSearch, TheSfdiskScriptIsForOneDiskWithVolumes) {
   const auto image = kTestImages / "three-a-all.img";
+  ImageGuard guard({image, kTestImages / "six-lost.img"});
   const auto two = RunCli({"drives", "--sfdisk", image, kTestImages / "six-lost.img"});
   EXPECT_EQ(two.ExitCode, 2);
   EXPECT_THAT(two.Err, HasSubstr("name one disk or image"));
