@@ -261,6 +261,14 @@ rate_aim_at() {
       text ":", (cat / t >= share ? "met" : "MISSED"), 100 * cat / t, 100 * base / t, name }')"
 }
 
+# base_rate_aim SHARE TEXT SECONDS BASE_SECONDS BASE_NAME: the aim of a rate of SHARE (0.9 for
+# nine tenths) or more of the rate of BASE_NAME, a plain read of the same bytes.
+base_rate_aim() {
+  aim_line "$(awk -v share="$1" -v text="$2" -v t="$3" -v base="$4" -v name="$5" 'BEGIN {
+    printf "aim: %-64s %-6s  (%3.0f %% of the %s rate)\n",
+      text ":", (base / t >= share ? "met" : "MISSED"), 100 * base / t, name }')"
+}
+
 # faster_aim TEXT SECONDS OTHER_SECONDS OTHER_NAME: the aim of being faster than another tool.
 faster_aim() {
   aim_line "$(awk -v text="$1" -v t="$2" -v other="$3" -v name="$4" 'BEGIN {

@@ -51,6 +51,38 @@
         <translation>Disk images (*.img);;All files (*)</translation>
     </message>
     <message>
+        <source>Save partition table script...</source>
+        <translation>Save partition table script...</translation>
+    </message>
+    <message>
+        <source>Save partition table script</source>
+        <translation>Save partition table script</translation>
+    </message>
+    <message>
+        <source>sfdisk scripts (*.sfdisk)</source>
+        <translation>sfdisk scripts (*.sfdisk)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>All files (*)</translation>
+    </message>
+    <message>
+        <source>'%1' is a disk or image, not a file for the script: nothing was written. Choose another file.</source>
+        <translation>'%1' is a disk or image, not a file for the script: nothing was written. Choose another file.</translation>
+    </message>
+    <message>
+        <source>Cannot write '%1'.</source>
+        <translation>Cannot write '%1'.</translation>
+    </message>
+    <message>
+        <source>There is no FAT drive on %1 to put in a partition table.</source>
+        <translation>There is no FAT drive on %1 to put in a partition table.</translation>
+    </message>
+    <message>
+        <source>The partition table script is in '%1'. Nothing has been written to the disk: review the script, then apply it with sfdisk yourself.</source>
+        <translation>The partition table script is in '%1'. Nothing has been written to the disk: review the script, then apply it with sfdisk yourself.</translation>
+    </message>
+    <message>
         <source>%1 exists already and has no map to go on from. Replace it?</source>
         <translation>%1 exists already and has no map to go on from. Replace it?</translation>
     </message>

@@ -51,6 +51,38 @@
         <translation>ディスクイメージ (*.img);;すべてのファイル (*)</translation>
     </message>
     <message>
+        <source>Save partition table script...</source>
+        <translation>パーティションテーブルスクリプトの保存...</translation>
+    </message>
+    <message>
+        <source>Save partition table script</source>
+        <translation>パーティションテーブルスクリプトの保存</translation>
+    </message>
+    <message>
+        <source>sfdisk scripts (*.sfdisk)</source>
+        <translation>sfdisk スクリプト (*.sfdisk)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>すべてのファイル (*)</translation>
+    </message>
+    <message>
+        <source>'%1' is a disk or image, not a file for the script: nothing was written. Choose another file.</source>
+        <translation>'%1' はディスクまたはイメージで、スクリプト用のファイルではありません。何も書き込まれていません。別のファイルを選んでください。</translation>
+    </message>
+    <message>
+        <source>Cannot write '%1'.</source>
+        <translation>'%1' に書き込めません。</translation>
+    </message>
+    <message>
+        <source>There is no FAT drive on %1 to put in a partition table.</source>
+        <translation>%1 にはパーティションテーブルに入れる FAT ドライブがありません。</translation>
+    </message>
+    <message>
+        <source>The partition table script is in '%1'. Nothing has been written to the disk: review the script, then apply it with sfdisk yourself.</source>
+        <translation>パーティションテーブルスクリプトは '%1' にあります。ディスクには何も書き込まれていません。スクリプトを確認してから、ご自身で sfdisk で適用してください。</translation>
+    </message>
+    <message>
         <source>%1 exists already and has no map to go on from. Replace it?</source>
         <translation>%1 は既に存在し、続きを行うためのマップがありません。置き換えますか?</translation>
     </message>

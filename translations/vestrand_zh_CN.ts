@@ -51,6 +51,38 @@
         <translation>磁盘映像 (*.img);;所有文件 (*)</translation>
     </message>
     <message>
+        <source>Save partition table script...</source>
+        <translation>保存分区表脚本...</translation>
+    </message>
+    <message>
+        <source>Save partition table script</source>
+        <translation>保存分区表脚本</translation>
+    </message>
+    <message>
+        <source>sfdisk scripts (*.sfdisk)</source>
+        <translation>sfdisk 脚本 (*.sfdisk)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>所有文件 (*)</translation>
+    </message>
+    <message>
+        <source>'%1' is a disk or image, not a file for the script: nothing was written. Choose another file.</source>
+        <translation>“%1”是磁盘或映像，不是用于脚本的文件：未写入任何内容。请选择其他文件。</translation>
+    </message>
+    <message>
+        <source>Cannot write '%1'.</source>
+        <translation>无法写入“%1”。</translation>
+    </message>
+    <message>
+        <source>There is no FAT drive on %1 to put in a partition table.</source>
+        <translation>%1 上没有可放入分区表的 FAT 驱动器。</translation>
+    </message>
+    <message>
+        <source>The partition table script is in '%1'. Nothing has been written to the disk: review the script, then apply it with sfdisk yourself.</source>
+        <translation>分区表脚本已保存到“%1”。磁盘未被写入任何内容：请检查脚本，然后自行用 sfdisk 应用。</translation>
+    </message>
+    <message>
         <source>%1 exists already and has no map to go on from. Replace it?</source>
         <translation>%1 已存在，且没有可继续的映射文件。是否替换？</translation>
     </message>

@@ -51,6 +51,38 @@
         <translation>磁碟映像 (*.img);;所有檔案 (*)</translation>
     </message>
     <message>
+        <source>Save partition table script...</source>
+        <translation>儲存分割表指令碼...</translation>
+    </message>
+    <message>
+        <source>Save partition table script</source>
+        <translation>儲存分割表指令碼</translation>
+    </message>
+    <message>
+        <source>sfdisk scripts (*.sfdisk)</source>
+        <translation>sfdisk 指令碼 (*.sfdisk)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>所有檔案 (*)</translation>
+    </message>
+    <message>
+        <source>'%1' is a disk or image, not a file for the script: nothing was written. Choose another file.</source>
+        <translation>「%1」是磁碟或映像檔，不是指令碼用的檔案：未寫入任何內容。請選擇其他檔案。</translation>
+    </message>
+    <message>
+        <source>Cannot write '%1'.</source>
+        <translation>無法寫入「%1」。</translation>
+    </message>
+    <message>
+        <source>There is no FAT drive on %1 to put in a partition table.</source>
+        <translation>%1 上沒有可放入分割表的 FAT 磁碟機。</translation>
+    </message>
+    <message>
+        <source>The partition table script is in '%1'. Nothing has been written to the disk: review the script, then apply it with sfdisk yourself.</source>
+        <translation>分割表指令碼已儲存至「%1」。磁碟未被寫入任何內容：請檢查指令碼，然後自行用 sfdisk 套用。</translation>
+    </message>
+    <message>
         <source>%1 exists already and has no map to go on from. Replace it?</source>
         <translation>%1 已存在，且沒有可繼續的對應檔。是否取代？</translation>
     </message>

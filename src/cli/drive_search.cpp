@@ -1,40 +1,61 @@
 #include "cli/drive_search.h"
 
+#include <cstdint>
+#include <optional>
+#include <vector>
+
 #include "cli/lost_scan.h"
 #include "fat/lost_drives.h"
 
 namespace vestrand::cli {
 namespace {
 
-constexpr std::string_view kOffered = "offered";
+constexpr std::string_view kEverySector = "all";
+
+// The range to search on device, or nothing after printing why the one given does not fit it.
+std::optional<fat::SectorRange> RangeOn(const disk::TDevice& device, const std::string& given) {
+  const fat::SectorRange whole = fat::WholeDeviceRange(device);
+  if (given == kEverySector) return whole;
+  const std::string option = "--find-drives=" + given + ": ";
+  const auto parsed = ParseRange(given);
+  if (!parsed) {
+    PrintError(option + "give the sectors as FIRST-LAST, e.g. 0-" + std::to_string(whole.Last));
+    return std::nullopt;
+  }
+  if (parsed->first > parsed->second) {
+    PrintError(option + "the first sector is above the last");
+    return std::nullopt;
+  }
+  if (device.SizeInSectors == 0 || parsed->second > whole.Last) {
+    PrintError(option + device.Path + " has sectors 0 to " + std::to_string(whole.Last));
+    return std::nullopt;
+  }
+  return fat::SectorRange{parsed->first, parsed->second};
+}
 
 }  // namespace
 
 void AddDriveSearchOption(CLI::App& command, DriveSearchOptions& options) {
   // A flag, so that a value is only taken as --find-drives=FIRST-LAST, never from the next word.
   options.FindDrives = command.add_flag(
-      "--find-drives{" + std::string(kOffered) + "}", options.Range,
-      "First search the images for lost drives (--find-drives=FIRST-LAST: in those sectors; "
-      "default 0 to 100000, or to the last sector)");
+      "--find-drives{" + std::string(kEverySector) + "}", options.Range,
+      "First search the images for lost drives: every sector, or with --find-drives=FIRST-LAST "
+      "the sectors FIRST to LAST");
 }
 
 bool RunDriveSearch(Session& session, const DriveSearchOptions& options) {
   if (options.FindDrives == nullptr || options.FindDrives->count() == 0) return true;
   disk::TDeviceList& devices = session.Devices();
+  std::vector<fat::SectorRange> ranges;
+  for (std::size_t i = 0; i < devices.Count(); ++i) {
+    const auto range = RangeOn(devices.Items(i), options.Range);
+    if (!range) return false;
+    ranges.push_back(*range);
+  }
   for (std::size_t i = 0; i < devices.Count(); ++i) {
     disk::TDevice& device = devices.Items(i);
-    fat::SectorRange range = fat::DefaultDriveSearchRange(device);
-    if (options.Range != kOffered) {
-      const auto parsed = ParseRange(options.Range);
-      if (!parsed) {
-        PrintError("--find-drives=" + options.Range + ": give the sectors as FIRST-LAST, e.g. 0-" +
-                   std::to_string(device.SizeInSectors == 0 ? 0 : device.SizeInSectors - 1));
-        return false;
-      }
-      range = {parsed->first, parsed->second};
-    }
     const std::uint64_t unreadableBefore = device.ZeroFilledSectors();
-    fat::FindLostDrives(device, session.Drives(), range, session.Progress());
+    fat::FindLostDrives(device, session.Drives(), ranges[i], session.Progress());
     ReportUnreadable("the lost drive search", device.ZeroFilledSectors() - unreadableBefore);
   }
   return true;

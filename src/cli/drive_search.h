@@ -3,7 +3,6 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
-
 #include <string>
 
 #include "cli/session.h"
@@ -17,8 +16,9 @@ struct DriveSearchOptions {
 
 void AddDriveSearchOption(CLI::App& command, DriveSearchOptions& options);
 
-// Searches every device of the session when asked to. False (after printing why) when the
-// range is not understood.
+// Searches every device of the session when asked to: the range given, or every sector. False
+// (after printing why, on one line) when the range is not two numbers FIRST-LAST with FIRST not
+// above LAST and LAST inside each device; then nothing is searched.
 [[nodiscard]] bool RunDriveSearch(Session& session, const DriveSearchOptions& options);
 
 }  // namespace vestrand::cli

@@ -9,6 +9,7 @@
 #include "cli/global_options.h"
 #include "cli/output.h"
 #include "cli/session.h"
+#include "fat/partition_script.h"
 
 namespace vestrand::cli {
 namespace {
@@ -16,31 +17,71 @@ namespace {
 struct DrivesArguments {
   DriveSearchOptions DriveSearch;
   bool Json = false;
+  bool Sfdisk = false;
   std::vector<std::string> Images;
 };
 
 int FatBits(fat::FatType type) {
   switch (type) {
-    case fat::FatType::Fat12: return 12;
-    case fat::FatType::Fat16: return 16;
-    case fat::FatType::Fat32: return 32;
-    case fat::FatType::Unknown: break;
+    case fat::FatType::Fat12:
+      return 12;
+    case fat::FatType::Fat16:
+      return 16;
+    case fat::FatType::Fat32:
+      return 32;
+    case fat::FatType::Unknown:
+      break;
   }
   return 0;
+}
+
+// The one disk or image a partition table script is for, or null after saying why there is no
+// such one.
+disk::TDevice* ScriptDevice(disk::TDeviceList& devices) {
+  disk::TDevice* chosen = nullptr;
+  std::size_t disks = 0;
+  for (std::size_t i = 0; i < devices.Count(); ++i) {
+    if (devices.Items(i).AccessMethod == disk::DeviceAccess::Logical) continue;
+    chosen = &devices.Items(i);
+    ++disks;
+  }
+  if (disks == 1) return chosen;
+  PrintError("--sfdisk: a partition table is for one disk; name one disk or image (" +
+             std::to_string(disks) + " examined)");
+  return nullptr;
+}
+
+// Prints the sfdisk script of the disk's FAT volumes; the disk itself is never written.
+int PrintPartitionScript(disk::TDevice& device, const fat::TDriveList& drives) {
+  const fat::PartitionScript script = fat::MakePartitionScript(device, drives);
+  if (script.Text.empty()) {
+    PrintError("--sfdisk: no FAT volume on " + device.Path + " to put in a partition table");
+    return kExitFailure;
+  }
+  std::cout << script.Text;
+  return kExitOk;
 }
 
 int Run(const DrivesArguments& arguments, const GlobalOptions& global) {
   Session session(global);
   // Without images, the drives of this machine; with images, theirs alone, numbered as ls,
   // cat and save number them.
-  if (!session.ScanDevices(arguments.Images, arguments.Images.empty(), true) ||
-      !RunDriveSearch(session, arguments.DriveSearch)) {
+  if (!session.ScanDevices(arguments.Images, arguments.Images.empty(), true)) {
     return kExitBadInput;
   }
+  disk::TDevice* scriptDevice = arguments.Sfdisk ? ScriptDevice(session.Devices()) : nullptr;
+  if (arguments.Sfdisk && scriptDevice == nullptr) return kExitBadInput;
+  if (!RunDriveSearch(session, arguments.DriveSearch)) return kExitBadInput;
+  if (scriptDevice != nullptr) return PrintPartitionScript(*scriptDevice, session.Drives());
   fat::TDriveList& drives = session.Drives();
   auto list = nlohmann::json::array();
-  Table table({{"#", true}, {"Name"}, {"FAT", true}, {"First sector", true}, {"Sectors", true},
-               {"Clusters", true}, {"Device"}});
+  Table table({{"#", true},
+               {"Name"},
+               {"FAT", true},
+               {"First sector", true},
+               {"Sectors", true},
+               {"Clusters", true},
+               {"Device"}});
   for (std::size_t i = 0; i < drives.Count(); ++i) {
     const fat::TFATdrive& drive = drives.Items(i);
     list.push_back({{"index", i + 1},
@@ -76,9 +117,15 @@ int Run(const DrivesArguments& arguments, const GlobalOptions& global) {
 
 void AddDrivesCommand(CLI::App& app, const GlobalOptions& global, int& exitCode) {
   auto arguments = std::make_shared<DrivesArguments>();
-  CLI::App* command = AddCommand(
-      app, "drives", "List the FAT drives of this machine, or of the disk images given");
+  CLI::App* command =
+      AddCommand(app, "drives", "List the FAT drives of this machine, or of the disk images given");
   command->add_flag("--json", arguments->Json, "Print JSON instead of a table");
+  command
+      ->add_flag("--sfdisk", arguments->Sfdisk,
+                 "Print an sfdisk script of a partition table for the FAT drives of the one disk "
+                 "or image (with --find-drives: those found too), to review and apply yourself; "
+                 "nothing is written to the disk")
+      ->excludes("--json");
   command->add_option("IMAGE", arguments->Images, "Disk or volume image files");
   AddDriveSearchOption(*command, arguments->DriveSearch);
   command->callback([arguments, &global, &exitCode] { exitCode = Run(*arguments, global); });

@@ -153,6 +153,10 @@ TFATdrive& TDriveList::AddLostDrive(disk::TDevice& device, std::int64_t bootSect
                                     bool silent) {
   TFATdrive& drive =
       AddDrive(device, bootSector, baseSector, sectorCount, disk::drive_flag::kLost, silent);
+  if (sectorCount == 0 && device.BytesPerSector != 0) {
+    // The boot sector counts the volume's sectors; the drive list counts the device's.
+    drive.SectorCount = drive.TotalSectors * drive.BytesPerSector / device.BytesPerSector;
+  }
   drive.Name += " (lost)";
   return drive;
 }
@@ -187,9 +191,18 @@ bool TDriveList::HasDriveAt(const disk::TDevice& device, std::int64_t baseSector
 
 bool TDriveList::HasTablesAt(const disk::TDevice& device, std::uint64_t sector) const {
   return std::any_of(drives_.begin(), drives_.end(), [&](const auto& drive) {
-    return drive->Device == &device && (drive->Flags & disk::drive_flag::kRebuiltBoot) == 0 &&
-           drive->FATType != FatType::Unknown && drive->BaseSector >= 0 &&
-           static_cast<std::uint64_t>(drive->BaseSector) + drive->ReservedSectors == sector;
+    if (drive->Device != &device || (drive->Flags & disk::drive_flag::kRebuiltBoot) != 0 ||
+        drive->FATType == FatType::Unknown || drive->BaseSector < 0) {
+      return false;
+    }
+    // Volume sectors in device sectors (the two sizes may differ).
+    const auto toDevice = [&](std::uint64_t volumeSectors) {
+      return volumeSectors * drive->BytesPerSector /
+             std::max<std::uint32_t>(1, device.BytesPerSector);
+    };
+    const std::uint64_t first =
+        static_cast<std::uint64_t>(drive->BaseSector) + toDevice(drive->ReservedSectors);
+    return sector >= first && sector - first < toDevice(drive->FATSectors);
   });
 }
 

@@ -36,7 +36,8 @@ class TDriveList {
   void ReadPartitionTable(disk::TDevice& device, std::uint64_t tableSector,
                           std::uint64_t extendedBase);
 
-  // Appends a drive found by a search, opened with the given silence and named "... (lost)".
+  // Appends a drive found by a search, opened with the given silence and named "... (lost)". A
+  // sectorCount of 0 takes the volume's own total from its boot sector.
   TFATdrive& AddLostDrive(disk::TDevice& device, std::int64_t bootSector, std::int64_t baseSector,
                           std::uint64_t sectorCount, bool silent);
 
@@ -51,7 +52,7 @@ class TDriveList {
   [[nodiscard]] bool HasLostDrives() const;
   // True when a drive of device, other than a rebuilt one, starts at baseSector.
   [[nodiscard]] bool HasDriveAt(const disk::TDevice& device, std::int64_t baseSector) const;
-  // True when a drive of device, other than a rebuilt one, has its first table at sector.
+  // True when sector lies in the allocation tables of a drive of device, other than a rebuilt one.
   [[nodiscard]] bool HasTablesAt(const disk::TDevice& device, std::uint64_t sector) const;
 
  private:

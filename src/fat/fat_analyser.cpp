@@ -16,10 +16,14 @@ struct Thresholds {
 
 constexpr Thresholds ThresholdsOf(FatType type) {
   switch (type) {
-    case FatType::Fat12: return {0xFF1, 0xFF8};
-    case FatType::Fat16: return {0xFFF1, 0xFFF8};
-    case FatType::Fat32: return {0x0FFFFFF1, 0x0FFFFFF8};
-    case FatType::Unknown: break;
+    case FatType::Fat12:
+      return {0xFF1, 0xFF8};
+    case FatType::Fat16:
+      return {0xFFF1, 0xFFF8};
+    case FatType::Fat32:
+      return {0x0FFFFFF1, 0x0FFFFFF8};
+    case FatType::Unknown:
+      break;
   }
   return {0, 0};
 }
@@ -81,9 +85,22 @@ bool IsForbiddenNameByte(std::uint8_t byte, bool first) {
   if (byte < 0x20) return !(first && byte == 0x05);
   if (byte >= 0x80) return false;
   switch (byte) {
-    case 0x22: case 0x2A: case 0x2B: case 0x2C: case 0x2E: case 0x2F:
-    case 0x3A: case 0x3B: case 0x3C: case 0x3D: case 0x3E: case 0x3F:
-    case 0x5B: case 0x5C: case 0x5D: case 0x7C:
+    case 0x22:
+    case 0x2A:
+    case 0x2B:
+    case 0x2C:
+    case 0x2E:
+    case 0x2F:
+    case 0x3A:
+    case 0x3B:
+    case 0x3C:
+    case 0x3D:
+    case 0x3E:
+    case 0x3F:
+    case 0x5B:
+    case 0x5C:
+    case 0x5D:
+    case 0x7C:
       return true;
     default:
       return false;
@@ -130,6 +147,32 @@ bool IsPlausibleShortEntry(const DirectoryRecord& entry, std::uint64_t dataSecto
          HasPlausibleStamps(entry);
 }
 
+// Checks the entries of buffer in order, at most wanted of them; an end-of-folder entry after
+// the first ends the check where endAllowed. The number of entries checked, or nothing at the
+// first that a FAT file system could not have written.
+std::optional<std::size_t> CountPlausibleEntries(std::span<const std::byte> buffer,
+                                                 std::uint64_t dataSectors,
+                                                 std::uint32_t clusterCount, std::size_t wanted,
+                                                 bool endAllowed) {
+  bool inLongName = false;
+  std::size_t i = 0;
+  for (; i < wanted && (i + 1) * record::kSize <= buffer.size(); ++i) {
+    DirectoryRecord entry;
+    std::copy_n(buffer.begin() + static_cast<std::ptrdiff_t>(i * record::kSize), record::kSize,
+                entry.Bytes.begin());
+    if (entry.IsEndOfFolder() && i == 0) return std::nullopt;
+    if (entry.IsEndOfFolder() && endAllowed) break;
+    if (entry.IsLongName() && entry.LongNameCluster() == 0) {
+      inLongName = inLongName || (entry.Sequence() & long_name::kLastPart) != 0;
+      if (!inLongName) return std::nullopt;
+      continue;
+    }
+    inLongName = false;
+    if (!IsPlausibleShortEntry(entry, dataSectors, clusterCount)) return std::nullopt;
+  }
+  return i;
+}
+
 }  // namespace
 
 bool TFATAnalyser::CheckDirectoryEntries(std::span<const std::byte> buffer,
@@ -162,6 +205,14 @@ bool TFATAnalyser::CheckDirectoryEntries(std::span<const std::byte> buffer,
   return true;
 }
 
+bool TFATAnalyser::CheckLeadingEntries(std::span<const std::byte> buffer, std::uint64_t dataSectors,
+                                       std::uint32_t clusterCount) {
+  if (buffer.size() < record::kSize || buffer[0] == std::byte{'.'}) return false;
+  return CountPlausibleEntries(buffer, dataSectors, clusterCount, buffer.size() / record::kSize,
+                               true)
+      .has_value();
+}
+
 bool TFATAnalyser::IsPlausibleItemRecord(const DirectoryRecord& entry, std::uint32_t clusterCount,
                                          std::uint64_t dataBytes) {
   if (!HasPlausibleName(entry) || !HasPlausibleStamps(entry)) return false;
@@ -187,8 +238,7 @@ bool TFATAnalyser::ContinuesFolder(std::span<const std::byte> records, std::uint
   return any;
 }
 
-bool TFATAnalyser::IsDirectorySector(TFATdrive& drive, std::uint32_t cluster,
-                                     std::int64_t sector) {
+bool TFATAnalyser::IsDirectorySector(TFATdrive& drive, std::uint32_t cluster, std::int64_t sector) {
   DirectoryCursor cursor;
   cursor.Cluster = cluster;
   cursor.Sector = sector;
@@ -213,8 +263,7 @@ bool TFATAnalyser::HasSingleVolumeLabel(TFATdrive& drive, std::uint32_t cluster,
   return seen;
 }
 
-bool TFATAnalyser::IsEmptyDirectory(TFATdrive& drive, std::uint32_t cluster,
-                                    std::int64_t sector) {
+bool TFATAnalyser::IsEmptyDirectory(TFATdrive& drive, std::uint32_t cluster, std::int64_t sector) {
   DirectoryCursor cursor;
   cursor.Cluster = cluster;
   cursor.Sector = sector;
@@ -236,14 +285,16 @@ std::optional<FileType> TFATAnalyser::DetectClusterType(TFATdrive& drive, std::u
   // The cluster and the few KiB after it, for a type that must look past the cluster's end.
   const auto following = [&drive, cluster, &buffer] {
     constexpr std::uint32_t kFollowingBytes = 4096;
-    const std::uint32_t clusters = 1 + (kFollowingBytes + drive.BytesPerCluster - 1) / drive.BytesPerCluster;
+    const std::uint32_t clusters =
+        1 + (kFollowingBytes + drive.BytesPerCluster - 1) / drive.BytesPerCluster;
     std::vector<std::byte> window(std::size_t{clusters} * drive.BytesPerCluster);
     const std::uint64_t last = std::uint64_t{cluster} + clusters - 1;
-    const bool read = last <= std::uint64_t{drive.ClusterCount} + 1 &&
-                      std::uint64_t{clusters} * drive.SectorsPerCluster <= 0xFFFF &&
-                      drive.ReadVolumeSectors(drive.ClusterToSector(cluster),
-                                              static_cast<std::uint16_t>(clusters * drive.SectorsPerCluster),
-                                              window, false);
+    const bool read =
+        last <= std::uint64_t{drive.ClusterCount} + 1 &&
+        std::uint64_t{clusters} * drive.SectorsPerCluster <= 0xFFFF &&
+        drive.ReadVolumeSectors(drive.ClusterToSector(cluster),
+                                static_cast<std::uint16_t>(clusters * drive.SectorsPerCluster),
+                                window, false);
     return read ? window : buffer;
   };
   return DetectFileType(buffer, following);

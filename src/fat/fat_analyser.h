@@ -2,8 +2,8 @@
 // classifying allocation table entries, forming 8.3 names, recognising the start of a folder.
 #pragma once
 
-#include <cstddef>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -18,7 +18,6 @@
 namespace vestrand::fat {
 
 class TFATdrive;
-class TDriveList;
 
 // Classes of allocation table entries. Bit values, compared for equality only.
 enum class FatEntryClass : std::uint8_t { Next = 1, Free = 2, Bad = 4, End = 8 };
@@ -30,11 +29,10 @@ struct FatSectorMatch {
   bool First;
 };
 
-// The FAT tests every part of the engine shares, and the search for volumes whose boot sector is
-// gone. A search is fed the sectors of a disk in ascending order: it recognises the allocation
-// tables, then the first sub-folder starts (their "." entries give the cluster size and where
-// cluster 2 lies) and the root folder (a directory sector with one volume label), and from these
-// rebuilds a boot record in memory and adds a drive opened on it. The record is never written.
+// The FAT tests every part of the engine shares: classifying table entries, short names, folder
+// starts and folder sectors, and the sector tests of the lost drive search (boot sectors, table
+// sectors, folder starts, volume labels). Stateless: the search keeps what it has seen in its own
+// objects (LostDriveSearch).
 class TFATAnalyser {
  public:
   // Free (0), Next (1 up to the last link value), Bad or End, by the thresholds of the FAT type;
@@ -71,15 +69,7 @@ class TFATAnalyser {
   [[nodiscard]] static std::optional<FileType> DetectClusterType(TFATdrive& drive,
                                                                  std::uint32_t cluster);
 
-  // --- The search for volumes whose boot sector is gone.
-
-  // Starts a search of device; rebuilt drives go to the end of drives.
-  void BeginSearch(disk::TDevice& device, TDriveList& drives);
-  // Forgets what the search has seen of the current volume.
-  void ClearSearch();
-  void EndSearch();
-  // Looks at the next sector of the search. True when it has just added a rebuilt drive.
-  bool AnalyseSector(std::uint64_t sector, std::span<const std::byte> buffer);
+  // --- Sector tests of the lost drive search.
 
   [[nodiscard]] static std::optional<FatSectorMatch> IsFATSector(std::span<const std::byte> buffer);
   [[nodiscard]] static bool HasMediaSignature(std::span<const std::byte> buffer, FatType type);
@@ -112,37 +102,12 @@ class TFATAnalyser {
                                                   std::uint64_t dataSectors,
                                                   std::uint32_t clusterCount);
 
- private:
-  // The boot record of the volume the search has worked out.
-  [[nodiscard]] std::array<std::byte, boot::kRecordSize> BuildBootRecord() const;
-  // Cluster numbers and sizes the directory tests allow: unbounded until the table size is
-  // known, then the table's capacity kept within its type's cluster counts.
-  [[nodiscard]] std::uint32_t ClusterLimit() const;
-  void NoteTableSector(std::uint64_t sector, std::span<const std::byte> buffer,
-                       const FatSectorMatch& match);
-  void NoteFolderStart(std::uint64_t sector, std::uint32_t dotCluster);
-  [[nodiscard]] bool RootCandidateHolds() const;
-  [[nodiscard]] std::uint64_t TablesEnd() const { return FATStart + std::uint64_t{NumFATs} * FATSize; }
-  void AddRebuiltDrive();
-
-  disk::TDevice* Device = nullptr;
-  TDriveList* Drives = nullptr;
-  std::vector<std::byte> FirstFATCopy;
-  std::uint64_t FATStart = 0;   // absolute; 0: no table's first sector seen
-  std::uint64_t FAT1End = 0;
-  std::uint32_t NumFATs = 0;
-  std::uint64_t FATSize = 0;    // sectors of one table; 0: not known yet
-  FatType FATType = FatType::Unknown;
-  bool InFAT = false;
-  bool DotDirFound = false;
-  bool RootFound = false;
-  std::uint32_t SectorsPerCluster = 0;
-  std::uint32_t DotCluster = 0;
-  std::uint64_t DotSector = 0;
-  std::uint64_t DataStart = 0;  // absolute sector of cluster 2
-  std::uint32_t DirRun = 0;
-  std::uint64_t RootCandidate = 0;
-  std::uint32_t RootRun = 0;
+  // The entry rules for the first sector of a folder with few entries: true when the entries up
+  // to the end-of-folder mark (at least one) are plausible by the same rules, and the first is
+  // no "." entry (the sector starts no sub-folder).
+  [[nodiscard]] static bool CheckLeadingEntries(std::span<const std::byte> buffer,
+                                                std::uint64_t dataSectors,
+                                                std::uint32_t clusterCount);
 };
 
 }  // namespace vestrand::fat

@@ -1,9 +1,8 @@
 #include "ui/dialogs/drive_dialog.h"
 
-#include <algorithm>
-
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
@@ -16,9 +15,15 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
 
+#include "disk/ranges.h"
 #include "fat/device_scan.h"
 #include "fat/lost_drives.h"
+#include "fat/partition_script.h"
 #include "ui/dialogs/modal_runner.h"
 #include "ui/dialogs/permission_notice.h"
 #include "ui/dialogs/qt_prompts.h"
@@ -114,11 +119,13 @@ void DriveDialog::BuildLayout() {
   findButton_ = new QPushButton(style()->standardIcon(QStyle::SP_FileDialogContentsView),
                                 tr("&Find logical drives..."), this);
   rescanButton_ = new QPushButton(tr("&Rescan drives"), this);
+  scriptButton_ = new QPushButton(tr("Save partition table script..."), this);
   saveImageButton_ = new QPushButton(tr("Save disk &image..."), this);
   saveImageButton_->setAutoDefault(false);
   saveImageButton_->setEnabled(false);
   cancelButton_ = new QPushButton(tr("Cancel"), this);
-  for (QPushButton* button : {previewButton_, findButton_, rescanButton_, cancelButton_}) {
+  for (QPushButton* button :
+       {previewButton_, findButton_, rescanButton_, scriptButton_, cancelButton_}) {
     button->setAutoDefault(false);
   }
   fatLabel_ = new QLabel(tr("Use FAT:"), this);
@@ -129,7 +136,7 @@ void DriveDialog::BuildLayout() {
 
   auto* side = new QVBoxLayout;
   for (QPushButton* button :
-       {okButton_, previewButton_, findButton_, rescanButton_, cancelButton_}) {
+       {okButton_, previewButton_, findButton_, rescanButton_, scriptButton_, cancelButton_}) {
     side->addWidget(button);
   }
   side->addWidget(saveImageButton_);
@@ -172,6 +179,7 @@ void DriveDialog::BuildLayout() {
   connect(previewButton_, &QPushButton::clicked, this, &DriveDialog::Preview);
   connect(findButton_, &QPushButton::clicked, this, &DriveDialog::FindLogicalDrives);
   connect(rescanButton_, &QPushButton::clicked, this, &DriveDialog::Rescan);
+  connect(scriptButton_, &QPushButton::clicked, this, &DriveDialog::SavePartitionScript);
   connect(saveImageButton_, &QPushButton::clicked, this, &DriveDialog::SaveDiskImage);
 }
 
@@ -186,8 +194,8 @@ bool DriveDialog::ScanDevices() {
                                  context_.ScanOptions, &report);
   }
   const auto notice = report.Permission();
-  permissionMessage_ = notice ? std::optional(PermissionNoticeText(*notice).toStdString())
-                              : std::nullopt;
+  permissionMessage_ =
+      notice ? std::optional(PermissionNoticeText(*notice).toStdString()) : std::nullopt;
   ShowScanProblems(report);
   emit drivesRescanned();
   return completed;
@@ -217,14 +225,22 @@ QString DriveDialog::DriveRowText(const fat::TFATdrive& drive, const disk::TDevi
   const int device = devices.IndexOf(drive.Device);
   const std::string deviceName =
       device < 0 ? std::string() : devices.GetDeviceName(static_cast<std::size_t>(device), false);
+  std::string size;
+  if (drive.SectorCount > 0 && drive.Device != nullptr) {
+    size = "   (" +
+           disk::SectorRangeSizeText(0, static_cast<std::int64_t>(drive.SectorCount) - 1,
+                                     drive.Device->BytesPerSector) +
+           ")";
+  }
   return QString::fromStdString((drive.Name.empty() ? std::string("NONAME") : drive.Name) +
-                                "   on " + deviceName);
+                                "   on " + deviceName + size);
 }
 
 void DriveDialog::Refill() {
   okButton_->setEnabled(false);
   previewButton_->setEnabled(false);
   findButton_->setEnabled(false);
+  scriptButton_->setEnabled(false);
   FillLogicalList();
   FillPhysicalList();
   FitToRows(*logicalList_);
@@ -278,6 +294,7 @@ disk::TDevice* DriveDialog::SelectedDevice() const {
 }
 
 void DriveDialog::UpdateButtons() {
+  scriptButton_->setEnabled(SelectedDevice() != nullptr);
   const auto clearFatChoice = [this] {
     fatLabel_->setEnabled(false);
     const QSignalBlocker block(fatCombo_);
@@ -384,6 +401,68 @@ void DriveDialog::FindLogicalDrives() {
     SetPage(Page::Logical);
   }
   Refill();
+}
+
+void DriveDialog::ShowMessage(disk::MessageIcon icon, const QString& text) {
+  const auto box = QtPrompts::MessageBox(
+      disk::Message(icon, tr("Save partition table script").toStdString(), text.toStdString()),
+      isVisible() ? this : parentWidget());
+  (void)RunModal(*box);
+}
+
+bool DriveDialog::WriteScript(const std::string& path, const std::string& text) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::file_status status = fs::status(path, error);
+  bool examined = false;
+  for (std::size_t i = 0; i < context_.Devices.Count(); ++i) {
+    std::error_code ignored;
+    examined = examined || fs::equivalent(path, context_.Devices.Items(i).Path, ignored);
+  }
+  // Only a text file of its own: never a disk, an image the program reads, or a device node.
+  if (examined || (fs::exists(status) && !fs::is_regular_file(status))) {
+    ShowMessage(disk::MessageIcon::Warning,
+                tr("'%1' is a disk or image, not a file for the script: nothing was written. "
+                   "Choose another file.")
+                    .arg(QString::fromStdString(path)));
+    return false;
+  }
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  if (!out) {
+    ShowMessage(disk::MessageIcon::Error,
+                tr("Cannot write '%1'.").arg(QString::fromStdString(path)));
+    return false;
+  }
+  return true;
+}
+
+void DriveDialog::SavePartitionScript() {
+  disk::TDevice* device = SelectedDevice();
+  if (device == nullptr) return;
+  const fat::PartitionScript script = fat::MakePartitionScript(*device, context_.Drives);
+  if (script.Text.empty()) {
+    ShowMessage(disk::MessageIcon::Information,
+                tr("There is no FAT drive on %1 to put in a partition table.")
+                    .arg(QString::fromStdString(device->Name)));
+    return;
+  }
+  QFileDialog chooser(this, tr("Save partition table script"));
+  chooser.setObjectName(QStringLiteral("PartitionScriptDialog"));
+  chooser.setAcceptMode(QFileDialog::AcceptSave);
+  chooser.setFileMode(QFileDialog::AnyFile);
+  chooser.setNameFilters({tr("sfdisk scripts (*.sfdisk)"), tr("All files (*)")});
+  chooser.setDefaultSuffix(QStringLiteral("sfdisk"));
+  chooser.setDirectory(QDir::home());
+  chooser.selectFile(QStringLiteral("partition-table.sfdisk"));
+  if (RunModal(chooser) != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return;
+  const std::string path = chooser.selectedFiles().front().toStdString();
+  if (!WriteScript(path, script.Text)) return;
+  ShowMessage(disk::MessageIcon::Information,
+              tr("The partition table script is in '%1'. Nothing has been written to the disk: "
+                 "review the script, then apply it with sfdisk yourself.")
+                  .arg(QString::fromStdString(path)));
 }
 
 bool DriveDialog::ConfirmRescan() {

@@ -12,6 +12,10 @@
 // directly, which must drop every pointer into the drives (tree, list, current drive) at once.
 // When the device scan could not open disks for lack of permission, the dialog shows a notice
 // naming them with the remedy.
+//
+// "Save partition table script..." writes an sfdisk script of the FAT drives of the selected disk
+// (those a search found among them) into a text file the user chooses, never into a disk or
+// image the program examines; the user applies it with sfdisk.
 #pragma once
 
 #include <QDialog>
@@ -92,6 +96,7 @@ class DriveDialog final : public QDialog {
   void Preview();
   void FindLogicalDrives();
   void Rescan();
+  void SavePartitionScript();
   // "Save disk image...": asks where, then copies the selected physical disk or image file into
   // an image there (going on from its map when there is one) with the progress window, and says
   // what came of it.
@@ -119,11 +124,13 @@ class DriveDialog final : public QDialog {
   [[nodiscard]] QPushButton* PreviewButton() const { return previewButton_; }
   [[nodiscard]] QPushButton* FindButton() const { return findButton_; }
   [[nodiscard]] QPushButton* RescanButton() const { return rescanButton_; }
+  [[nodiscard]] QPushButton* ScriptButton() const { return scriptButton_; }
   [[nodiscard]] QPushButton* SaveImageButton() const { return saveImageButton_; }
   [[nodiscard]] QPushButton* CancelButton() const { return cancelButton_; }
   [[nodiscard]] QLabel* PermissionNotice() const { return permissionNotice_; }
 
-  // A logical list row: the drive's name ("NONAME" when empty), "   on " and its device's name.
+  // A logical list row: the drive's name ("NONAME" when empty), "   on ", its device's name and,
+  // when known, its size.
   [[nodiscard]] static QString DriveRowText(const fat::TFATdrive& drive,
                                             const disk::TDeviceList& devices);
 
@@ -143,6 +150,10 @@ class DriveDialog final : public QDialog {
   [[nodiscard]] fat::TFATdrive* SelectedDrive() const;
   [[nodiscard]] disk::TDevice* SelectedDevice() const;  // the device Find searches
   void ShowScanProblems(const disk::ScanReport& report);
+  void ShowMessage(disk::MessageIcon icon, const QString& text);
+  // Writes text to the file at path unless it is a disk or image of the device list or no
+  // regular file; shows why not and answers false otherwise.
+  bool WriteScript(const std::string& path, const std::string& text);
 
   DriveDialogContext context_;
   std::optional<std::string> permissionMessage_;
@@ -158,6 +169,7 @@ class DriveDialog final : public QDialog {
   QPushButton* previewButton_ = nullptr;
   QPushButton* findButton_ = nullptr;
   QPushButton* rescanButton_ = nullptr;
+  QPushButton* scriptButton_ = nullptr;
   QPushButton* saveImageButton_ = nullptr;
   QPushButton* cancelButton_ = nullptr;
   QLabel* permissionNotice_ = nullptr;

@@ -71,10 +71,12 @@ TEST_F(DriveDialogTest, ListsTheDrivesAndDisksAndOpensOnThePhysicalPage) {
   EXPECT_EQ(dialog_.CurrentPage(), DriveDialog::Page::Physical);
   ASSERT_EQ(engine_.Drives.Count(), 3u);
   EXPECT_EQ(dialog_.LogicalList()->count(), 3);
+  const char* sizes[] = {"8.00 MB", "40.00 MB", "40.00 MB"};  // 16384, 81920, 81920 sectors
   for (int row = 0; row < 3; ++row) {
     const auto& drive = engine_.Drives.Items(static_cast<std::size_t>(row));
     EXPECT_EQ(dialog_.LogicalList()->item(row)->text().toStdString(),
-              drive.Name + "   on " + engine_.Devices.GetDeviceName(0, false));
+              drive.Name + "   on " + engine_.Devices.GetDeviceName(0, false) + "   (" +
+                  sizes[row] + ")");
   }
   EXPECT_THAT(RowTexts(*dialog_.PhysicalList()), ElementsAre(engine_.Devices.Items(0).Name));
   EXPECT_TRUE(dialog_.PermissionNotice()->isHidden());
@@ -221,6 +223,85 @@ TEST_F(LostTableTest, FindLogicalDrivesSearchesTheChosenSectorsAndListsTheDrives
   EXPECT_EQ(dialog_.LogicalList()->count(), 3);
   EXPECT_FALSE(engine_.Progress.Dialog().isVisible());
   EXPECT_TRUE(dialog_.isEnabled());
+}
+
+// Answers the file dialog of "Save partition table script..." with path, and every message box
+// after it with OK; keeps the texts of the boxes.
+class ScriptSaving {
+ public:
+  explicit ScriptSaving(std::filesystem::path path)
+      : path_(std::move(path)), runner_([this](QDialog& shown) {
+          if (auto* files = qobject_cast<QFileDialog*>(&shown)) {
+            EXPECT_EQ(files->acceptMode(), QFileDialog::AcceptSave);
+            files->selectFile(QString::fromStdString(path_.string()));
+            return int{QDialog::Accepted};
+          }
+          if (auto* box = qobject_cast<QMessageBox*>(&shown)) {
+            Messages.push_back(box->text().toStdString());
+          }
+          return int{QDialog::Accepted};
+        }) {}
+
+  std::vector<std::string> Messages;
+
+ private:
+  std::filesystem::path path_;
+  ui::ScopedModalRunner runner_;
+};
+
+TEST_F(LostTableTest, TheScriptOfTheDrivesFoundIsSavedIntoTheChosenFileOnly) {
+  SelectRow(*dialog_.PhysicalList(), 0);
+  EXPECT_TRUE(dialog_.ScriptButton()->isEnabled());
+  {
+    ui::ScopedModalRunner runner([this](QDialog&) {
+      dialog_.SectorDialog().EndEdit()->setText("204799");
+      return int{QDialog::Accepted};
+    });
+    dialog_.FindLogicalDrives();
+  }
+  ASSERT_EQ(engine_.Drives.Count(), 3u);
+  dialog_.SetPage(DriveDialog::Page::Logical);
+  SelectRow(*dialog_.LogicalList(), 1);
+  const std::filesystem::path file =
+      std::filesystem::path(::testing::TempDir()) / "found-drives.sfdisk";
+  std::filesystem::remove(file);
+  ScriptSaving saving(file);
+  QTest::mouseClick(dialog_.ScriptButton(), Qt::LeftButton);
+  const std::string script = FileText(file);
+  EXPECT_THAT(script, ::testing::HasSubstr("label: dos\n"));
+  for (const char* line : {"start=2048, size=16384, type=", "start=28672, size=81920, type=c",
+                           "start=122880, size=81920, type=c"}) {
+    EXPECT_THAT(script, ::testing::HasSubstr(line));
+  }
+  ASSERT_EQ(saving.Messages.size(), 1u);
+  EXPECT_THAT(saving.Messages[0], ::testing::HasSubstr("Nothing has been written to the disk"));
+  std::filesystem::remove(file);
+}
+
+TEST_F(LostTableTest, TheScriptIsNeverWrittenIntoTheImageItself) {
+  SelectRow(*dialog_.PhysicalList(), 0);
+  {
+    ui::ScopedModalRunner runner([this](QDialog&) {
+      dialog_.SectorDialog().EndEdit()->setText("204799");
+      return int{QDialog::Accepted};
+    });
+    dialog_.FindLogicalDrives();
+  }
+  SelectRow(*dialog_.LogicalList(), 0);
+  ScriptSaving saving(kLostTable);  // the guard of the fixture sees the image unchanged
+  dialog_.SavePartitionScript();
+  ASSERT_EQ(saving.Messages.size(), 1u);
+  EXPECT_THAT(saving.Messages[0], ::testing::HasSubstr("nothing was written"));
+}
+
+TEST_F(LostTableTest, WithoutDrivesThereIsNoScript) {
+  SelectRow(*dialog_.PhysicalList(), 0);
+  ScriptSaving saving(std::filesystem::path(::testing::TempDir()) / "never.sfdisk");
+  dialog_.SavePartitionScript();
+  ASSERT_EQ(saving.Messages.size(), 1u);
+  EXPECT_THAT(saving.Messages[0], ::testing::HasSubstr("no FAT drive"));
+  EXPECT_FALSE(
+      std::filesystem::exists(std::filesystem::path(::testing::TempDir()) / "never.sfdisk"));
 }
 
 TEST_F(LostTableTest, ACancelledRangeLeavesTheDriveListAlone) {

@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "fat/fat_items.h"
@@ -61,36 +64,56 @@ class LostDrivesTest : public ::testing::Test {
     return bases;
   }
 
-  // The contents of every file of the drive's Root, as saved.
-  std::multiset<std::string> SavedContents(TFATdrive& drive) {
+  // Every file saved from a top folder of the drive (deleted files only, under Deleted), by its
+  // path below the folder in lower case (names that fit 8.3 come back in capitals).
+  std::multimap<std::string, std::string> SavedFiles(TFATdrive& drive, TFATDirectory& top) {
     const fs::path target =
         fs::path(::testing::TempDir()) /
         ("lost-drive-" +
          std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(target);
     fs::create_directories(target);
-    SaveOperation save(drive, {target, drive.FATCopy, false, false}, progress_,
-                       test::TargetWithRoom());
-    EXPECT_TRUE(save.SaveSelected({drive.Root()}).Complete());
-    std::multiset<std::string> contents;
-    for (const auto& entry : fs::recursive_directory_iterator(target)) {
-      if (entry.is_regular_file()) contents.insert(test::FileText(entry.path()));
-    }
+    const bool deleted = &top == drive.Deleted();
+    SaveOperation save(
+        drive, {target, deleted ? kConsecutiveClusters : drive.FATCopy, deleted, false}, progress_,
+        test::TargetWithRoom());
+    EXPECT_TRUE(save.SaveSelected({&top}).Complete());
+    auto files = FilesBelow(target / top.Name);
     fs::remove_all(target);
+    return files;
+  }
+
+  // Every file below folder whose path (from folder's parent) is not in left out, by its path
+  // below folder in lower case.
+  static std::multimap<std::string, std::string> FilesBelow(
+      const fs::path& folder, const std::set<std::string>& leftOut = {}) {
+    std::multimap<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+      const std::string fromParent =
+          fs::relative(entry.path(), folder.parent_path()).generic_string();
+      if (!entry.is_regular_file() || leftOut.contains(fromParent)) continue;
+      std::string path = fs::relative(entry.path(), folder).generic_string();
+      std::transform(path.begin(), path.end(), path.begin(),
+                     [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+      files.emplace(path, test::FileText(entry.path()));
+    }
+    return files;
+  }
+
+  static std::multiset<std::string> Contents(const std::multimap<std::string, std::string>& files) {
+    std::multiset<std::string> contents;
+    for (const auto& [path, bytes] : files)
+      contents.insert(bytes);
     return contents;
   }
 
-  static std::multiset<std::string> SourceContents(const fs::path& folder,
-                                                   const std::set<std::string>& deleted) {
-    std::multiset<std::string> contents;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-      const std::string relative =
-          fs::relative(entry.path(), folder.parent_path()).generic_string();
-      if (entry.is_regular_file() && !deleted.contains(relative)) {
-        contents.insert(test::FileText(entry.path()));
-      }
+  static std::set<std::string> Lines(const fs::path& path) {
+    std::set<std::string> lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty()) lines.insert(line);
     }
-    return contents;
+    return lines;
   }
 
   test::TestEngine engine_;
@@ -104,18 +127,15 @@ TEST_F(LostDrivesTest, VolumesOfAWipedPartitionTableAreFoundAtTheirStarts) {
   test::ImageGuard guard({image});
   Search(image);
   EXPECT_THAT(BaseSectors(), ElementsAre(2048, 28672, 122880));
-  std::set<std::string> deleted;
-  std::ifstream list(image.string() + ".deleted");
-  for (std::string line; std::getline(list, line);)
-    deleted.insert(line);
+  const auto deleted = Lines(image.string() + ".deleted");
   const char* partitions[] = {"1", "5", "7"};
   for (std::size_t i = 0; i < 3; ++i) {
     TFATdrive& drive = engine_.Drive(i);
     EXPECT_EQ(drive.Flags & (disk::drive_flag::kLost | disk::drive_flag::kRebuiltBoot),
               disk::drive_flag::kLost);
     EXPECT_TRUE(drive.Name.ends_with(" (lost)"));
-    EXPECT_EQ(SavedContents(drive),
-              SourceContents(image.string() + ".files/" + partitions[i], deleted));
+    EXPECT_EQ(SavedFiles(drive, *drive.Root()),
+              FilesBelow(image.string() + ".files/" + partitions[i], deleted));
   }
 }
 
@@ -138,15 +158,14 @@ TEST_F(LostDrivesTest, VolumesWithoutBootSectorsAreRebuiltWithTheirTypeAndCluste
     EXPECT_EQ(drive.Flags & (disk::drive_flag::kLost | disk::drive_flag::kRebuiltBoot),
               rebuilt ? disk::drive_flag::kLost | disk::drive_flag::kRebuiltBoot
                       : disk::drive_flag::kLost);
+    EXPECT_EQ(drive.BaseSector, start);
     if (rebuilt) {
       EXPECT_EQ(drive.Name, "DRIVE (without BootSec)");
-      EXPECT_GT(drive.BaseSector, start) << "the rebuilt record's one reserved sector";
     } else {
-      EXPECT_EQ(drive.BaseSector, start) << "the true start, found through the backup";
-      EXPECT_EQ(drive.BootSector, start + 6);
+      EXPECT_EQ(drive.BootSector, start + 6) << "found through the backup";
     }
-    EXPECT_EQ(SavedContents(drive),
-              SourceContents(image.string() + ".files/" + std::to_string(i + 1), {}));
+    EXPECT_EQ(SavedFiles(drive, *drive.Root()),
+              FilesBelow(image.string() + ".files/" + std::to_string(i + 1)));
   }
 }
 
@@ -200,9 +219,15 @@ TEST_F(LostDrivesTest, ASearchBeginningOnTheLinksOfATableBuildsNoDriveForIt) {
 }
 
 TEST_F(LostDrivesTest, CancelKeepsTheDrivesFound) {
+  // A clock a second further at every reading: the texts are shown after every read.
+  test::SteppingClock clock(1000);
+  disk::TStatusDialog progress(view_, clock);
+  view_.Dialog = &progress;
   view_.CancelAtSector = 100000;  // past the first two volumes, before the third
-  Search(test::kTestImages / "lost-boot.img");
-  EXPECT_TRUE(progress_.Cancelled);
+  engine_.OpenImageFile(test::kTestImages / "lost-boot.img");
+  disk::TDevice& device = engine_.Devices().Items(0);
+  FindLostDrives(device, engine_.Drives(), WholeDeviceRange(device), progress);
+  EXPECT_TRUE(progress.Cancelled);
   EXPECT_EQ(engine_.Drives().Count(), 2u);
 }
 
@@ -235,6 +260,90 @@ TEST_F(LostDrivesTest, ADiskWithoutFatGivesNoDrives) {
     EXPECT_EQ(engine.Drives().Count(), 0u) << int{fill};
   }
 }
+
+// One volume of a fixture disk as its layout file lists it.
+struct LayoutVolume {
+  std::int64_t Start = 0;
+  std::uint64_t Sectors = 0;
+  unsigned Bits = 0;
+  std::uint32_t SectorsPerCluster = 0;
+  std::string Boot;  // what is left of its boot sector: "boot", "backup" or "gone"
+};
+
+std::vector<LayoutVolume> ReadLayout(const fs::path& path) {
+  std::vector<LayoutVolume> volumes;
+  std::ifstream in(path);
+  for (LayoutVolume volume; in >> volume.Start >> volume.Sectors >> volume.Bits >>
+                            volume.SectorsPerCluster >> volume.Boot;) {
+    volumes.push_back(volume);
+  }
+  return volumes;
+}
+
+// Disks of three volumes, a FAT16 primary and two logical FAT32 (a) or the other way round (b),
+// whose partition tables are gone, and the boot sectors of none, one or all of the volumes.
+class ThreeVolumeDisks : public LostDrivesTest,
+                         public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ThreeVolumeDisks, EveryVolumeIsFoundAtItsStartWithItsSizeAndEveryFileComesBack) {
+  const fs::path image = test::kTestImages / ("three-" + std::string(GetParam()) + ".img");
+  test::ImageGuard guard({image});
+  Search(image);
+  const auto layout = ReadLayout(image.string() + ".layout");
+  ASSERT_EQ(layout.size(), 3u);
+  ASSERT_EQ(engine_.Drives().Count(), layout.size());
+  const auto deleted = Lines(image.string() + ".deleted");
+  const auto overwritten = Lines(image.string() + ".overwritten");
+  const std::uint64_t deviceEnd = engine_.Devices().Items(0).SizeInSectors;
+  for (std::size_t i = 0; i < layout.size(); ++i) {
+    const LayoutVolume& volume = layout[i];
+    TFATdrive& drive = engine_.Drive(i);
+    SCOPED_TRACE("volume " + std::to_string(i + 1) + ", boot sector " + volume.Boot);
+    EXPECT_EQ(drive.BaseSector, volume.Start);
+    EXPECT_EQ(drive.FATType, volume.Bits == 16 ? FatType::Fat16 : FatType::Fat32);
+    EXPECT_EQ(drive.SectorsPerCluster, volume.SectorsPerCluster);
+    const bool rebuilt = volume.Boot == "gone";
+    EXPECT_EQ(drive.Flags, rebuilt ? disk::drive_flag::kLost | disk::drive_flag::kRebuiltBoot
+                                   : disk::drive_flag::kLost);
+    EXPECT_EQ(drive.BootSector, volume.Boot == "backup" ? volume.Start + 6 : volume.Start);
+    if (rebuilt) {
+      // What the tables can address, up to where the next volume (or the disk) begins.
+      const std::uint64_t room =
+          (i + 1 < layout.size() ? static_cast<std::uint64_t>(layout[i + 1].Start) : deviceEnd) -
+          static_cast<std::uint64_t>(volume.Start);
+      EXPECT_GE(drive.SectorCount, volume.Sectors);
+      EXPECT_LE(drive.SectorCount, room);
+      if (i + 1 == layout.size()) {
+        EXPECT_EQ(drive.SectorCount, volume.Sectors) << "the disk's end";
+      }
+    } else {
+      EXPECT_EQ(drive.SectorCount, volume.Sectors);
+    }
+
+    const std::string number = std::to_string(i + 1);
+    const fs::path files = image.string() + ".files/" + number;
+    EXPECT_EQ(SavedFiles(drive, *drive.Root()), FilesBelow(files, deleted));
+    const auto saved = Contents(SavedFiles(drive, *drive.Deleted()));
+    std::size_t expected = 0;
+    for (const std::string& path : deleted) {
+      if (!path.starts_with(number + "/") || overwritten.contains(path)) continue;
+      ++expected;
+      EXPECT_TRUE(saved.contains(test::FileText(image.string() + ".files/" + path))) << path;
+    }
+    EXPECT_GE(expected, 5u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BootSectorsGone, ThreeVolumeDisks,
+                         ::testing::Values("a-table", "a-all", "a-first", "a-middle",
+                                           "a-middle-backup", "a-last", "a-last-backup", "b-table",
+                                           "b-all", "b-first", "b-first-backup", "b-middle",
+                                           "b-last"),
+                         [](const auto& test) {
+                           std::string name = test.param;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
 
 TEST(LostDriveTests, BootSectorsAndTableSectorsAreRecognised) {
   std::vector<std::byte> boot(512);
