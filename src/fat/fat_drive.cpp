@@ -212,9 +212,11 @@ bool TFATdrive::FirstTableHasChains() {
   for (std::uint64_t sector = 0; sector < SectorsPerFAT; sector += kChunkSectors) {
     const auto count =
         static_cast<std::uint16_t>(std::min<std::uint64_t>(kChunkSectors, SectorsPerFAT - sector));
-    // A table that cannot be read cannot be shown empty: its chains are trusted.
+    // A table that cannot be read cannot be shown empty: its chains are trusted. The read is
+    // quiet: an answer of Ignore would hand out zeros, and a boot sector claiming a table far
+    // past the disk's end would then be read as empty entry after entry, billions of them.
     if (!ReadVolumeSectors(static_cast<std::int64_t>(ReservedSectors + sector), count, chunk,
-                           true)) {
+                           false)) {
       return true;
     }
     const std::uint64_t bytes = std::uint64_t{count} * BytesPerSector;
