@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 
 #include "disk/little_endian.h"
 #include "fat/fat_analyser.h"
@@ -48,6 +49,13 @@ bool IsExtendedPartition(std::uint8_t type) {
   return type == 0x05 || type == 0x0F;
 }
 
+// A volume whose geometry the engine read and that a formatter could have written: at least one
+// data cluster, and a power of two sectors per cluster.
+bool HasUsableGeometry(const TFATdrive& drive) {
+  return drive.FATType != FatType::Unknown && drive.ClusterCount > 0 &&
+         std::has_single_bit(drive.SectorsPerCluster);
+}
+
 }  // namespace
 
 TFATdrive& TDriveList::AddDrive(disk::TDevice& device, std::int64_t bootSector,
@@ -86,9 +94,11 @@ void TDriveList::AddDrivesOfDevice(disk::TDevice& device) {
     ReadPartitionTable(device, 0, 0);  // also a disk whose GPT is damaged beyond repair
   }
   // A boot sector whose values the system's probe refuses (one that claims more sectors than
-  // the disk has, say) still makes the image one volume when no partition was found.
+  // the disk has, say) still makes the image one volume when no partition was found, as long as
+  // its geometry is one this engine can read; otherwise the disk has no FAT drive.
   if (drives_.size() == before && TFATAnalyser::IsBootSector(sector)) {
-    AddDrive(device, 0, 0, device.SizeInSectors, 0, false);
+    const TFATdrive& drive = AddDrive(device, 0, 0, device.SizeInSectors, 0, true);
+    if (!HasUsableGeometry(drive)) drives_.pop_back();
   }
 }
 

@@ -1,13 +1,9 @@
 #include "fat/save_names.h"
 
-#include <system_error>
-
 #include "disk/helpers.h"
 
 namespace vestrand::fat {
 namespace {
-
-namespace fs = std::filesystem;
 
 std::string Replacement(std::size_t count) {
   std::string text;
@@ -77,12 +73,11 @@ std::string FolderNames::Claim(const std::string& displayName, bool& changed) {
   return name;
 }
 
-std::string FolderNames::ClaimFree(const std::string& name, const fs::path& folder) {
-  std::error_code error;
+std::string FolderNames::ClaimFree(const std::string& name, const TargetFolder& folder) {
   for (unsigned number = 2;; ++number) {
     const std::string candidate = NumberedName(name, number);
     if (given_.contains(candidate)) continue;
-    if (fs::symlink_status(folder / candidate, error).type() != fs::file_type::not_found) continue;
+    if (folder.TypeOf(candidate) != std::filesystem::file_type::not_found) continue;
     given_.insert(candidate);
     return candidate;
   }

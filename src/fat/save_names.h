@@ -7,9 +7,10 @@
 #pragma once
 
 #include <cstddef>
-#include <filesystem>
 #include <set>
 #include <string>
+
+#include "fat/target_file.h"
 
 namespace vestrand::fat {
 
@@ -32,7 +33,7 @@ class FolderNames {
   // folder by this save. changed tells whether it differs from displayName.
   [[nodiscard]] std::string Claim(const std::string& displayName, bool& changed);
   // A name like name that neither this save has given nor exists in folder on the target.
-  [[nodiscard]] std::string ClaimFree(const std::string& name, const std::filesystem::path& folder);
+  [[nodiscard]] std::string ClaimFree(const std::string& name, const TargetFolder& folder);
 
  private:
   std::set<std::string> given_;

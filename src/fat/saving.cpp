@@ -23,7 +23,7 @@ constexpr std::size_t kShownPathLength = 30;
 constexpr std::size_t kLongestFolderPath = 3800;
 
 // The modification time a directory entry holds, as local time.
-std::optional<fs::file_time_type> EntryTime(std::uint16_t date, std::uint16_t time) {
+std::optional<std::time_t> EntryTime(std::uint16_t date, std::uint16_t time) {
   if (date == 0) return std::nullopt;
   std::tm local{};
   local.tm_year = 80 + (date >> 9);
@@ -35,7 +35,7 @@ std::optional<fs::file_time_type> EntryTime(std::uint16_t date, std::uint16_t ti
   local.tm_isdst = -1;
   const std::time_t seconds = std::mktime(&local);
   if (seconds == -1) return std::nullopt;
-  return fs::file_time_type::clock::from_sys(std::chrono::system_clock::from_time_t(seconds));
+  return seconds;
 }
 
 }  // namespace
@@ -74,7 +74,8 @@ SaveOperation::SaveOperation(TFATdrive& drive, SaveOptions options, disk::TStatu
       options_(std::move(options)),
       progress_(progress),
       volume_(std::move(volume)),
-      prompts_(drive.Context().prompts) {}
+      prompts_(drive.Context().prompts),
+      tree_(options_.Target) {}
 
 std::uint64_t SaveOperation::UnreadableSoFar() const {
   return drive_.UnreadableDataSectors() + drive_.Device->ZeroFilledSectors();
@@ -152,14 +153,14 @@ SaveReport SaveOperation::SaveSelected(const std::vector<disk::TCustomItem*>& it
   // The target folder is made only now, once nothing speaks against saving there.
   std::error_code error;
   fs::create_directories(options_.Target, error);
-  FolderNames names;
+  tree_ = TargetTree(options_.Target);
   for (disk::TCustomItem* item : items) {
     if (progress_.Cancelled || report_.Aborted) break;
     bool goOn = true;
     if (auto* file = dynamic_cast<TFATFile*>(item)) {
-      goOn = SaveFile(*file, options_.Target, names);
+      goOn = SaveFile(*file, 0);
     } else if (auto* folder = dynamic_cast<TFATDirectory*>(item)) {
-      goOn = SaveFolder(*folder, options_.Target, names);
+      goOn = SaveFolder(*folder);
     }
     if (!goOn) break;
   }
@@ -197,37 +198,36 @@ bool SaveOperation::RoomForAll(std::uint64_t total) {
   return goOn;
 }
 
-bool SaveOperation::HasRoomFor(const fs::path& target, std::uint64_t size) {
+bool SaveOperation::HasRoomFor(std::uint64_t size) {
   // The target's file system is asked once, and again only when a file may not fit in what was
   // free then less what has been written since; so a file is refused only on a fresh answer.
-  if (!network_) network_ = volume_.IsNetwork(target);
+  if (!network_) network_ = volume_.IsNetwork(options_.Target);
   if (*network_) return true;
   if (!freeBytes_ || *freeBytes_ < written_ + size) {
-    freeBytes_ = volume_.FreeBytes(target);
+    freeBytes_ = volume_.FreeBytes(options_.Target);
     written_ = 0;
   }
   return *freeBytes_ >= written_ + size;
 }
 
-bool SaveOperation::SaveFile(TFATFile& file, const fs::path& into, FolderNames& names) {
+bool SaveOperation::SaveFile(TFATFile& file, std::size_t level) {
+  FolderNames& names = tree_.NamesAt(level);
   bool changed = false;
   std::string name = names.Claim(file.DisplayName(), changed);
-  std::error_code error;
-  if (!replaceAllFiles_ &&
-      fs::symlink_status(into / name, error).type() != fs::file_type::not_found) {
-    const auto answer = AskReplace(disk::TextId::FileExists, (into / name).string());
+  const TargetFolder& into = tree_.Open(level);
+  if (!replaceAllFiles_ && into.TypeOf(name) != fs::file_type::not_found) {
+    const auto answer = AskReplace(disk::TextId::FileExists, tree_.PathOf(level) + "/" + name);
     if (answer == disk::ReplaceAnswer::No) {
       ++report_.ItemsKept;
       return true;
     }
     if (answer == disk::ReplaceAnswer::All) replaceAllFiles_ = true;
     if (answer == disk::ReplaceAnswer::Rename) {
-      name = names.ClaimFree(name, into);
+      name = names.ClaimFree(name, tree_.Open(level));
       changed = true;
     }
   }
   if (changed) ++report_.NamesChanged;
-  const fs::path destination = into / name;
   // No volume holds more than its data area: files that claim more together overlap or are made
   // up, and saving on would only write the same clusters again and again.
   const std::uint32_t size = drive_.ReadableSize(file.Size);
@@ -237,13 +237,13 @@ bool SaveOperation::SaveFile(TFATFile& file, const fs::path& into, FolderNames& 
     report_.BeyondTheDisk = true;
     return false;
   }
-  if (!HasRoomFor(into, size)) {
+  if (!HasRoomFor(size)) {
     Tell(disk::MessageIcon::Error, "Error", disk::TextId::NotEnoughSpace,
-         {file.DisplayName(), disk::RootOfPath(into).string()});
+         {file.DisplayName(), disk::RootOfPath(options_.Target).string()});
     report_.OutOfSpace = true;
     return false;
   }
-  SaveTo(file, destination);
+  SaveTo(file, level, name);
   return !report_.Aborted;
 }
 
@@ -277,13 +277,14 @@ std::optional<std::uint32_t> SaveOperation::CopyData(TFATFile& file, TargetFile&
   return position.MissingBytes();
 }
 
-void SaveOperation::SaveTo(TFATFile& file, const fs::path& destination) {
+void SaveOperation::SaveTo(TFATFile& file, std::size_t level, const std::string& name) {
+  const std::string shown = tree_.PathOf(level) + "/" + name;
   progress_.SetTexts(Text(disk::TextId::SaveCaption),
-                     Text(disk::TextId::SaveFileLine,
-                          {disk::ShortenPath(destination.string(), kShownPathLength)}),
+                     Text(disk::TextId::SaveFileLine, {disk::ShortenPath(shown, kShownPathLength)}),
                      "", "", "");
   progress_.ProcessPendingMessages();
-  TargetFile output(destination);
+  const TargetFolder& into = tree_.Open(level);
+  TargetFile output(into, name);
   const auto missing = output.Ok() ? CopyData(file, output) : std::nullopt;
   const bool written = output.Ok() && output.Close();
   if (missing && written) {
@@ -293,10 +294,7 @@ void SaveOperation::SaveTo(TFATFile& file, const fs::path& destination) {
       report_.BytesMissing += *missing;
     }
     if (options_.KeepModificationTime) {
-      if (const auto time = EntryTime(file.Date, file.Time)) {
-        std::error_code ignored;
-        fs::last_write_time(destination, *time, ignored);
-      }
+      if (const auto time = EntryTime(file.Date, file.Time)) (void)into.SetModified(name, *time);
     }
     ++report_.FilesSaved;
     return;
@@ -306,17 +304,17 @@ void SaveOperation::SaveTo(TFATFile& file, const fs::path& destination) {
   if ((progress_.Cancelled || report_.Aborted) && written) return;
   ++report_.FilesFailed;
   if (!written) {
-    Tell(disk::MessageIcon::Warning, "Warning", disk::TextId::CannotWriteTarget,
-         {destination.string()});
+    Tell(disk::MessageIcon::Warning, "Warning", disk::TextId::CannotWriteTarget, {shown});
   }
 }
 
-bool SaveOperation::PrepareFolder(TFATDirectory& folder, const fs::path& destination) {
-  std::error_code error;
-  const fs::file_status status = fs::symlink_status(destination, error);
-  if (status.type() == fs::file_type::not_found) {
-    if (fs::create_directory(destination, error)) return true;
-  } else if (status.type() == fs::file_type::directory) {
+bool SaveOperation::PrepareFolder(TFATDirectory& folder, std::size_t level,
+                                  const std::string& name) {
+  const TargetFolder& into = tree_.Open(level);
+  const fs::file_type type = into.TypeOf(name);
+  if (type == fs::file_type::not_found) {
+    if (into.MakeFolder(name)) return true;
+  } else if (type == fs::file_type::directory) {
     // An existing folder is saved into: what is new is added, and the answer here only says
     // whether its files of the same names are replaced (No: each one is asked about). So a save
     // that was interrupted can simply be run again.
@@ -328,7 +326,7 @@ bool SaveOperation::PrepareFolder(TFATDirectory& folder, const fs::path& destina
   }
   // Not creatable, or a file or link in the way: saving into it would fail or leave the target.
   Tell(disk::MessageIcon::Warning, "Warning", disk::TextId::CannotCreateFolder,
-       {destination.string()});
+       {tree_.PathOf(level) + "/" + name});
   return false;
 }
 
@@ -342,50 +340,53 @@ void SaveOperation::CountUnsaved(TFATDirectory& folder) {
       options_.DeletedMode, true, options_.DeletedMode);
 }
 
-fs::path SaveOperation::PlaceFolder(TFATDirectory& folder, const fs::path& into,
-                                    FolderNames& names) {
+void SaveOperation::PlaceFolder(TFATDirectory& folder, std::size_t level) {
   bool changed = false;
-  std::string name = names.Claim(folder.DisplayName(), changed);
-  fs::path destination = into / name;
-  if (destination.native().size() > kLongestFolderPath) {
+  std::string name = tree_.NamesAt(level).Claim(folder.DisplayName(), changed);
+  std::size_t parent = level;
+  if (tree_.PathLength(level) + 1 + name.size() > kLongestFolderPath) {
     // Nested deeper than the target can hold: the folder goes to the target's top, named so
     // that it can be told apart.
-    destination = options_.Target / FittedName(name + " (cluster " +
-                                               std::to_string(folder.FirstCluster) + ")");
+    parent = 0;
+    name = FittedName(name + " (cluster " + std::to_string(folder.FirstCluster) + ")");
     ++report_.FoldersMovedUp;
   } else if (changed) {
     ++report_.NamesChanged;
   }
-  if (PrepareFolder(folder, destination)) return destination;
-  return {};
+  if (PrepareFolder(folder, parent, name)) {
+    tree_.AddFolder(parent, std::move(name));
+  } else {
+    tree_.AddMissing();
+  }
 }
 
-bool SaveOperation::SaveFolder(TFATDirectory& folder, const fs::path& into, FolderNames& names) {
+bool SaveOperation::SaveFolder(TFATDirectory& folder) {
   if (progress_.Cancelled) return false;
-  const fs::path top = PlaceFolder(folder, into, names);
-  if (top.empty()) {
+  tree_.KeepLevels(1);
+  PlaceFolder(folder, 0);
+  if (!tree_.Made(1)) {
     CountUnsaved(folder);
     return true;
   }
-  // Where the items at each depth of the walk go, and the names given there; the walk goes
-  // depth first and never recurses, however deep the folders nest.
-  std::vector<fs::path> places{top};
-  std::vector<FolderNames> placeNames(1);
+  // The items at depth d of the walk go into level d + 1 of the tree; the walk goes depth first
+  // and never recurses, however deep the folders nest.
   bool goOn = true;
   folder.WalkItems(
       [&](disk::TCustomItem& item, std::size_t depth) {
-        places.resize(depth + 1);
-        placeNames.resize(depth + 1);
-        const fs::path here = places[depth];
+        const std::size_t level = depth + 1;
+        tree_.KeepLevels(level + 1);
         if (auto* file = dynamic_cast<TFATFile*>(&item)) {
-          if (here.empty()) {
-            ++report_.FilesFailed;
+          if (tree_.Made(level)) {
+            goOn = SaveFile(*file, level);
           } else {
-            goOn = SaveFile(*file, here, placeNames[depth]);
+            ++report_.FilesFailed;
           }
         } else if (auto* sub = dynamic_cast<TFATDirectory*>(&item)) {
-          places.push_back(here.empty() ? fs::path() : PlaceFolder(*sub, here, placeNames[depth]));
-          placeNames.emplace_back();
+          if (tree_.Made(level)) {
+            PlaceFolder(*sub, level);
+          } else {
+            tree_.AddMissing();
+          }
           progress_.RestartTimer();
         }
         return goOn && !progress_.Cancelled && !report_.Aborted;

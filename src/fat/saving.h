@@ -20,6 +20,8 @@
 #include "disk/progress.h"
 #include "fat/fat_items.h"
 #include "fat/save_names.h"
+#include "fat/target_file.h"
+#include "fat/target_tree.h"
 
 namespace vestrand::fat {
 
@@ -79,16 +81,15 @@ class SaveOperation {
   SaveReport SaveSelected(const std::vector<disk::TCustomItem*>& items);
 
  private:
-  // false: stop the whole save.
-  bool SaveFile(TFATFile& file, const std::filesystem::path& into, FolderNames& names);
-  bool SaveFolder(TFATDirectory& folder, const std::filesystem::path& into, FolderNames& names);
-  // Writes the file's data into destination; a file that cannot be completed is deleted again.
-  void SaveTo(TFATFile& file, const std::filesystem::path& destination);
-  // The folder in the target that a folder's items go into, created or found there (saved at
-  // the target's top when nesting makes its path too long); empty when it cannot be made.
-  [[nodiscard]] std::filesystem::path PlaceFolder(TFATDirectory& folder,
-                                                  const std::filesystem::path& into,
-                                                  FolderNames& names);
+  // Each saves into the folder at a level of tree_. false: stop the whole save.
+  bool SaveFile(TFATFile& file, std::size_t level);
+  bool SaveFolder(TFATDirectory& folder);
+  // Writes the file's data into the file name at a level of tree_; a file that cannot be
+  // completed is deleted again.
+  void SaveTo(TFATFile& file, std::size_t level, const std::string& name);
+  // Adds the level a folder's items go into, below level: the folder created or found there (at
+  // the target's top when nesting makes its path too long), or missing when it cannot be made.
+  void PlaceFolder(TFATDirectory& folder, std::size_t level);
   // Before anything is written: true unless the target lies on the disk being examined and the
   // user chose not to save there.
   [[nodiscard]] bool TargetApartFromDisk();
@@ -108,12 +109,15 @@ class SaveOperation {
   void Tell(disk::MessageIcon icon, const char* caption, disk::TextId id,
             const std::vector<std::string>& values);
   [[nodiscard]] disk::ReplaceAnswer AskReplace(disk::TextId id, const std::string& value);
-  [[nodiscard]] bool PrepareFolder(TFATDirectory& folder, const std::filesystem::path& destination);
+  // Makes the folder name at a level of tree_, or agrees to save into the one there; false when
+  // neither.
+  [[nodiscard]] bool PrepareFolder(TFATDirectory& folder, std::size_t level,
+                                   const std::string& name);
   // Counts the files below a folder that could not be created as failed.
   void CountUnsaved(TFATDirectory& folder);
   [[nodiscard]] std::uint64_t UnreadableSoFar() const;
   // The free-space test: the target's file system has room for size more bytes.
-  [[nodiscard]] bool HasRoomFor(const std::filesystem::path& target, std::uint64_t size);
+  [[nodiscard]] bool HasRoomFor(std::uint64_t size);
 
   TFATdrive& drive_;
   SaveOptions options_;
@@ -123,6 +127,7 @@ class SaveOperation {
   bool replaceAllFiles_ = false;
   bool replaceAllFolders_ = false;
   SaveReport report_;
+  TargetTree tree_;
   std::vector<std::byte> buffer_;
   std::optional<bool> network_;            // the target is on a network file system
   std::optional<std::uint64_t> freeBytes_;  // free bytes when last asked

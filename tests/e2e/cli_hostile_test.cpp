@@ -321,8 +321,17 @@ TEST(CliHostileClaims, ABootSectorClaimingMoreThanTheDiskIsReadNoFurtherThanTheD
 TEST(CliHostileDeep, TwoHundredThousandNestedFoldersAreListedAndSaved) {
   // Each folder one cluster of a FAT32 volume, each holding the next.
   const fs::path work = fs::path(::testing::TempDir()) / "hostile-deep";
-  fs::remove_all(work);
-  fs::create_directories(work / "target");
+  // The saved tree goes into memory where the machine offers it: on a disk file system that
+  // discards every freed block, deleting 200,000 folders takes minutes.
+  fs::path target = "/dev/shm/vestrand-hostile-deep";
+  // rm walks a tree from each folder's own descriptor; std::filesystem::remove_all looks every
+  // path up from the root, which takes minutes this deep.
+  const auto removeTrees = [&] { (void)RunProcess({"rm", "-rf", work.string(), target.string()}); };
+  removeTrees();
+  std::error_code error;
+  if (!fs::create_directory(target, error)) target = work / "target";
+  fs::create_directories(work);
+  fs::create_directories(target);
   constexpr std::uint32_t kDepth = 200000;
   FatLayout layout;
   layout.Bits = 32;
@@ -348,14 +357,13 @@ TEST(CliHostileDeep, TwoHundredThousandNestedFoldersAreListedAndSaved) {
     EXPECT_FALSE(listed.TimedOut);
     EXPECT_EQ(listed.ExitCode, 0) << listed.Err;
     EXPECT_THAT(listed.Out, ::testing::HasSubstr("/D/BOTTOM.BIN"));
-    const auto saved =
-        RunCli({"save", "-o", work / "target", path, "Root/D"}, kSecondsPerCommand);
+    const auto saved = RunCli({"save", "-o", target, path, "Root/D"}, kSecondsPerCommand);
     EXPECT_FALSE(saved.TimedOut);
     EXPECT_GE(saved.ExitCode, 0) << saved.Err;
     EXPECT_THAT(saved.Err, ::testing::HasSubstr("Saved 1 file"));
     EXPECT_THAT(saved.Err, ::testing::HasSubstr("nested too deep for the target"));
   }
-  if (!HasFailure()) fs::remove_all(work);
+  if (!HasFailure()) removeTrees();
 }
 
 TEST(CliHostileLost, ALostFolderFollowedByEntryLikeDataWritesNoMoreThanTheVolumeHolds) {

@@ -69,7 +69,7 @@ TEST(SaveNames, AFreeNameIsNeitherGivenNorOnTheTarget) {
   FolderNames names;
   bool changed = false;
   (void)names.Claim("photo (3).jpg", changed);
-  EXPECT_EQ(names.ClaimFree("photo.jpg", folder), "photo (4).jpg");
+  EXPECT_EQ(names.ClaimFree("photo.jpg", TargetFolder::Open(folder)), "photo (4).jpg");
   fs::remove_all(folder);
 }
 
