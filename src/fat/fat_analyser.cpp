@@ -1,6 +1,7 @@
 #include "fat/fat_analyser.h"
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "fat/fat_drive.h"
@@ -61,18 +62,32 @@ std::string TFATAnalyser::FormatShortName(const DirectoryRecord& record) {
   return extension.empty() ? base : base + "." + extension;
 }
 
+bool TFATAnalyser::IsDotFolderRecord(const DirectoryRecord& record, std::string_view dots) {
+  // Blanks are dropped from a short name, so the first name byte of "." or ".." is a dot or a
+  // blank; any other byte rules the record out before its name is formed.
+  const std::byte first = record.FirstByte();
+  return record.IsFolder() && (first == std::byte{'.'} || first == std::byte{' '}) &&
+         FormatShortName(record) == dots;
+}
+
 bool TFATAnalyser::IsDirectoryStart(TFATdrive& drive, std::uint32_t cluster, std::int64_t sector) {
   DirectoryCursor cursor;
   cursor.Cluster = cluster;
   cursor.Sector = sector;
-  for (const char* expected : {".", ".."}) {
+  for (const std::string_view expected : {".", ".."}) {
     DirectoryRecord record;
-    if (!drive.GetNextRecord(cursor, record) || !record.IsFolder() ||
-        FormatShortName(record) != expected) {
-      return false;
-    }
+    if (!drive.GetNextRecord(cursor, record) || !IsDotFolderRecord(record, expected)) return false;
   }
   return true;
+}
+
+bool TFATAnalyser::StartsWithDotFolders(std::span<const std::byte> records) {
+  if (records.size() < 2 * record::kSize) return false;
+  DirectoryRecord dot;
+  DirectoryRecord dotDot;
+  std::copy_n(records.begin(), record::kSize, dot.Bytes.begin());
+  std::copy_n(records.begin() + record::kSize, record::kSize, dotDot.Bytes.begin());
+  return IsDotFolderRecord(dot, ".") && IsDotFolderRecord(dotDot, "..");
 }
 
 namespace {
@@ -282,22 +297,34 @@ std::optional<FileType> TFATAnalyser::DetectClusterType(TFATdrive& drive, std::u
                                static_cast<std::uint16_t>(drive.SectorsPerCluster), buffer, true)) {
     return std::nullopt;
   }
-  // The cluster and the few KiB after it, for a type that must look past the cluster's end.
-  const auto following = [&drive, cluster, &buffer] {
+  return DetectClusterType(drive, cluster, buffer);
+}
+
+std::optional<FileType> TFATAnalyser::DetectClusterType(TFATdrive& drive, std::uint32_t cluster,
+                                                        std::span<const std::byte> bytes,
+                                                        std::span<const std::byte> following) {
+  // The cluster and the few KiB after it, for a type that must look past the cluster's end:
+  // taken from the bytes in hand when they reach that far, read otherwise.
+  const auto window = [&drive, cluster, bytes, following] {
     constexpr std::uint32_t kFollowingBytes = 4096;
     const std::uint32_t clusters =
         1 + (kFollowingBytes + drive.BytesPerCluster - 1) / drive.BytesPerCluster;
-    std::vector<std::byte> window(std::size_t{clusters} * drive.BytesPerCluster);
+    const std::size_t length = std::size_t{clusters} * drive.BytesPerCluster;
     const std::uint64_t last = std::uint64_t{cluster} + clusters - 1;
-    const bool read =
-        last <= std::uint64_t{drive.ClusterCount} + 1 &&
+    if (last > std::uint64_t{drive.ClusterCount} + 1)
+      return std::vector<std::byte>(bytes.begin(), bytes.end());
+    if (following.size() >= length)
+      return std::vector<std::byte>(following.begin(),
+                                    following.begin() + static_cast<std::ptrdiff_t>(length));
+    std::vector<std::byte> read(length);
+    const bool ok =
         std::uint64_t{clusters} * drive.SectorsPerCluster <= 0xFFFF &&
         drive.ReadVolumeSectors(drive.ClusterToSector(cluster),
                                 static_cast<std::uint16_t>(clusters * drive.SectorsPerCluster),
-                                window, false);
-    return read ? window : buffer;
+                                read, false);
+    return ok ? read : std::vector<std::byte>(bytes.begin(), bytes.end());
   };
-  return DetectFileType(buffer, following);
+  return DetectFileType(bytes, window);
 }
 
 }  // namespace vestrand::fat

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,78 @@ std::uint64_t LastClusterOnDevice(const TFATdrive& drive) {
   if (volumeSectors <= drive.FirstDataSector) return 1;
   return (volumeSectors - drive.FirstDataSector - 1) / drive.SectorsPerCluster + 2;
 }
+
+// The clusters of the scan, read many at a time into one buffer that is reused: one device read
+// for a run of clusters instead of one per cluster, and the bytes examined where they were read
+// to. The read goes around the sector cache: a run this long gains nothing from it, and copying
+// it out of the cache would touch every byte twice. Runs are read from the first cluster asked
+// for on, whether or not the clusters after it still need examining, as a sequential read is
+// cheaper than skipping.
+class ClusterRun {
+ public:
+  explicit ClusterRun(TFATdrive& drive, std::uint32_t last)
+      : drive_(drive), last_(last), capacity_(CapacityOf(drive)) {
+    buffer_.resize(std::size_t{capacity_} * drive.BytesPerCluster);
+  }
+
+  // The cluster's bytes; empty when its run could not be read (or clusters are too large to be
+  // read this way): then the cluster is read on its own, the way every other reader does, with
+  // the read-error prompt its sectors may bring up.
+  [[nodiscard]] std::span<const std::byte> Cluster(std::uint32_t cluster) {
+    if (!Holds(cluster)) Read(cluster);
+    if (!read_) return {};
+    return Bytes(cluster).first(drive_.BytesPerCluster);
+  }
+
+  // The bytes from the cluster's first one to the end of the run, for a look past its end.
+  [[nodiscard]] std::span<const std::byte> From(std::uint32_t cluster) const {
+    if (!read_ || !Holds(cluster)) return {};
+    return Bytes(cluster);
+  }
+
+ private:
+  static constexpr std::size_t kRunBytes = 256 * 1024;
+
+  [[nodiscard]] static std::uint32_t CapacityOf(const TFATdrive& drive) {
+    if (drive.BytesPerCluster == 0 || drive.SectorsPerCluster == 0 ||
+        drive.SectorsPerCluster > 0xFFFF) {
+      return 0;
+    }
+    const std::uint32_t byBytes =
+        static_cast<std::uint32_t>(std::max<std::size_t>(1, kRunBytes / drive.BytesPerCluster));
+    return std::min(byBytes, 0xFFFFu / drive.SectorsPerCluster);
+  }
+  [[nodiscard]] bool Holds(std::uint32_t cluster) const {
+    return count_ != 0 && cluster >= first_ && cluster - first_ < count_;
+  }
+  [[nodiscard]] std::span<const std::byte> Bytes(std::uint32_t cluster) const {
+    const std::size_t from = std::size_t{cluster - first_} * drive_.BytesPerCluster;
+    return std::span<const std::byte>(buffer_).subspan(
+        from, std::size_t{count_} * drive_.BytesPerCluster - from);
+  }
+
+  void Read(std::uint32_t cluster) {
+    first_ = cluster;
+    count_ = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(capacity_, std::uint64_t{last_} - cluster + 1));
+    read_ = false;
+    if (count_ == 0) return;
+    const bool caching = drive_.Device->CacheEnabled;
+    drive_.Device->SetCaching(false);
+    read_ = drive_.ReadVolumeSectors(drive_.ClusterToSector(cluster),
+                                     static_cast<std::uint16_t>(count_ * drive_.SectorsPerCluster),
+                                     buffer_, false);
+    drive_.Device->SetCaching(caching);
+  }
+
+  TFATdrive& drive_;
+  std::uint32_t last_;
+  std::uint32_t capacity_;
+  std::vector<std::byte> buffer_;
+  std::uint32_t first_ = 0;
+  std::uint32_t count_ = 0;
+  bool read_ = false;
+};
 
 class LostDataScan {
  public:
@@ -70,8 +143,8 @@ class LostDataScan {
     DirectoryCursor Cursor;
     std::uint32_t Cluster;
     bool StepWhenDone;
-    std::uint32_t First;             // the folder's first cluster
-    std::uint32_t HighestData = 0;   // the highest first cluster its records name
+    std::uint32_t First;            // the folder's first cluster
+    std::uint32_t HighestData = 0;  // the highest first cluster its records name
     std::uint32_t AfterHighestData = 0;
   };
 
@@ -85,7 +158,8 @@ class LostDataScan {
     if (cluster < visited_.size()) visited_[cluster] = true;
   }
   void SetCaching(bool enabled) { drive_.Device->SetCaching(enabled); }
-  [[nodiscard]] std::string Text(disk::TextId id, const std::vector<std::string>& values = {}) const {
+  [[nodiscard]] std::string Text(disk::TextId id,
+                                 const std::vector<std::string>& values = {}) const {
     return drive_.Context().Text(id, values);
   }
 
@@ -111,7 +185,8 @@ class LostDataScan {
         progress_.StepIt();
       }
       const std::uint32_t first = record.FirstCluster();
-      const bool dot = record.IsFolder() && !name.DeletionMark && (name.Text == "." || name.Text == "..");
+      const bool dot =
+          record.IsFolder() && !name.DeletionMark && (name.Text == "." || name.Text == "..");
       if (dot || record.IsLongName() ||
           !TFATAnalyser::IsPlausibleItemRecord(record, drive_.ClusterCount, drive_.DataBytes())) {
         continue;
@@ -149,8 +224,9 @@ class LostDataScan {
     if (progress_.Cancelled) return;
     if (progress_.NeedsUpdate()) {
       progress_.SetTexts(Text(disk::TextId::LostDataCaption),
-                         cluster != 0 ? Text(disk::TextId::ScanningFolderCluster, {std::to_string(cluster)})
-                                      : Text(disk::TextId::ScanningFolderSector, {std::to_string(sector)}),
+                         cluster != 0
+                             ? Text(disk::TextId::ScanningFolderCluster, {std::to_string(cluster)})
+                             : Text(disk::TextId::ScanningFolderSector, {std::to_string(sector)}),
                          "", "", "");
       progress_.ProcessPendingMessages();
     }
@@ -183,8 +259,8 @@ class LostDataScan {
     markOne(cluster);
     if (!drive_.IsDataCluster(cluster)) return;
     if (drive_.FATCopy == kConsecutiveClusters) {
-      const std::uint64_t clusters = (std::uint64_t{size} + drive_.BytesPerCluster - 1) /
-                                     drive_.BytesPerCluster;
+      const std::uint64_t clusters =
+          (std::uint64_t{size} + drive_.BytesPerCluster - 1) / drive_.BytesPerCluster;
       const std::uint64_t last = std::min<std::uint64_t>(cluster + clusters - 1, range_.Last);
       for (std::uint64_t c = std::uint64_t{cluster} + 1; c <= last; ++c) {
         markOne(static_cast<std::uint32_t>(c));
@@ -226,7 +302,7 @@ class LostDataScan {
 
   void AddFile(std::uint32_t cluster, const std::string& extension) {
     auto file = std::make_unique<TFATFile>();
-    file->Name = "cluster " + std::to_string(cluster) + "." + extension;
+    file->Name = ClusterName(cluster) + "." + extension;
     file->FirstCluster = cluster;
     file->Size = static_cast<std::uint32_t>(std::max(0, drive_.Settings().LostDefaultSize));
     file->Attributes = record::kArchive;
@@ -248,7 +324,8 @@ class LostDataScan {
       if (progress_.NeedsUpdate()) {
         progress_.SetTexts(Text(disk::TextId::LostDataCaption),
                            Text(disk::TextId::ScanningSector, {std::to_string(sector)}),
-                           Text(disk::TextId::LostFoldersFound, {std::to_string(lost_.size())}), "", "");
+                           Text(disk::TextId::LostFoldersFound, {std::to_string(lost_.size())}), "",
+                           "");
         progress_.ProcessPendingMessages();
         if (progress_.Cancelled) return;
       }
@@ -256,11 +333,12 @@ class LostDataScan {
   }
 
   void ScanClusters() {
+    ClusterRun run(drive_, range_.Last);
     for (std::uint64_t cluster = range_.First; cluster <= range_.Last; ++cluster) {
       const auto i = static_cast<std::uint32_t>(cluster);
       if (!Marked(i)) {
         Mark(i);
-        if (!IsSkippedBadCluster(i)) Examine(i);
+        if (!IsSkippedBadCluster(i)) Examine(i, run);
         progress_.StepIt();
       }
       if (progress_.NeedsUpdate()) {
@@ -278,36 +356,53 @@ class LostDataScan {
            drive_.Classify(drive_.GetFAT(cluster, copy)) == FatEntryClass::Bad;
   }
 
-  void Examine(std::uint32_t cluster) {
-    const std::string name = "cluster " + std::to_string(cluster);
-    if (TFATAnalyser::IsDirectoryStart(drive_, cluster, 0) &&
-        !TFATAnalyser::IsEmptyDirectory(drive_, cluster, 0)) {
-      AddFolder(name, cluster, 0);
-    } else if (TFATAnalyser::IsDirectorySector(drive_, cluster, 0)) {
+  // The cluster's bytes come from the run read around it; where that read failed, each test
+  // reads the cluster for itself.
+  void Examine(std::uint32_t cluster, ClusterRun& run) {
+    const std::span<const std::byte> bytes = run.Cluster(cluster);
+    const bool inHand = !bytes.empty();
+    if (inHand ? TFATAnalyser::StartsWithDotFolders(bytes.first(drive_.BytesPerSector))
+               : TFATAnalyser::IsDirectoryStart(drive_, cluster, 0)) {
+      if (!TFATAnalyser::IsEmptyDirectory(drive_, cluster, 0)) {
+        AddFolder(ClusterName(cluster), cluster, 0);
+        return;
+      }
+    }
+    if (inHand ? TFATAnalyser::CheckDirectoryEntries(bytes.first(drive_.BytesPerSector),
+                                                     drive_.DataSectors, drive_.ClusterCount)
+               : TFATAnalyser::IsDirectorySector(drive_, cluster, 0)) {
       // A root folder (its one volume label shows it), or a later cluster of a folder whose first
       // cluster is gone, such as the rest of a FAT32 root after a quick format.
-      const bool root = TFATAnalyser::HasSingleVolumeLabel(drive_, cluster, 0);
-      AddFolder(name + (root ? " (root)" : " (fragment)"), cluster, 0);
+      const bool root = inHand ? TFATAnalyser::BufferHasSingleVolumeLabel(bytes)
+                               : TFATAnalyser::HasSingleVolumeLabel(drive_, cluster, 0);
+      AddFolder(ClusterName(cluster) + (root ? " (root)" : " (fragment)"), cluster, 0);
     } else if (drive_.Settings().FindLostFiles) {
-      const auto type = TFATAnalyser::DetectClusterType(drive_, cluster);
+      const auto type =
+          inHand ? TFATAnalyser::DetectClusterType(drive_, cluster, bytes, run.From(cluster))
+                 : TFATAnalyser::DetectClusterType(drive_, cluster);
       if (!type) return;
-      const bool continues = cluster == lastFileCluster_ + 1 &&
-                             type->Extension == lastFileType_ && type->Kind == MatchKind::Content;
+      const bool continues = cluster == lastFileCluster_ + 1 && type->Extension == lastFileType_ &&
+                             type->Kind == MatchKind::Content;
       if (!continues) AddFile(cluster, type->Extension);
       lastFileCluster_ = cluster;
       lastFileType_ = type->Extension;
     }
   }
 
+  [[nodiscard]] static std::string ClusterName(std::uint32_t cluster) {
+    return "cluster " + std::to_string(cluster);
+  }
+
   void ShowCounts(std::uint32_t cluster) {
-    const auto folders = static_cast<std::size_t>(std::count_if(
-        lost_.begin(), lost_.end(), [](const auto& item) {
+    const auto folders =
+        static_cast<std::size_t>(std::count_if(lost_.begin(), lost_.end(), [](const auto& item) {
           return dynamic_cast<const TFATDirectory*>(item.get()) != nullptr;
         }));
     progress_.SetTexts(Text(disk::TextId::LostDataCaption),
                        Text(disk::TextId::ScanningCluster, {std::to_string(cluster)}),
                        Text(disk::TextId::LostFoldersFound, {std::to_string(folders)}),
-                       Text(disk::TextId::LostFilesFound, {std::to_string(lost_.size() - folders)}), "");
+                       Text(disk::TextId::LostFilesFound, {std::to_string(lost_.size() - folders)}),
+                       "");
   }
 
   TFATdrive& drive_;
