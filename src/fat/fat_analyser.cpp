@@ -303,26 +303,34 @@ std::optional<FileType> TFATAnalyser::DetectClusterType(TFATdrive& drive, std::u
 std::optional<FileType> TFATAnalyser::DetectClusterType(TFATdrive& drive, std::uint32_t cluster,
                                                         std::span<const std::byte> bytes,
                                                         std::span<const std::byte> following) {
+  struct Source {
+    TFATdrive& Drive;
+    std::uint32_t Cluster;
+    std::span<const std::byte> Bytes;
+    std::span<const std::byte> Following;
+  };
+  const Source source{drive, cluster, bytes, following};
   // The cluster and the few KiB after it, for a type that must look past the cluster's end:
-  // taken from the bytes in hand when they reach that far, read otherwise.
-  const auto window = [&drive, cluster, bytes, following] {
-    constexpr std::uint32_t kFollowingBytes = 4096;
+  // taken from the bytes in hand when they reach that far, read otherwise. (One reference
+  // captured: the function object then needs no memory of its own.)
+  const auto window = [&source] {
+    TFATdrive& d = source.Drive;
     const std::uint32_t clusters =
-        1 + (kFollowingBytes + drive.BytesPerCluster - 1) / drive.BytesPerCluster;
-    const std::size_t length = std::size_t{clusters} * drive.BytesPerCluster;
-    const std::uint64_t last = std::uint64_t{cluster} + clusters - 1;
-    if (last > std::uint64_t{drive.ClusterCount} + 1)
-      return std::vector<std::byte>(bytes.begin(), bytes.end());
-    if (following.size() >= length)
-      return std::vector<std::byte>(following.begin(),
-                                    following.begin() + static_cast<std::ptrdiff_t>(length));
+        1 + (kBytesPastCluster + d.BytesPerCluster - 1) / d.BytesPerCluster;
+    const std::size_t length = std::size_t{clusters} * d.BytesPerCluster;
+    const auto copy = [](std::span<const std::byte> from) {
+      return std::vector<std::byte>(from.begin(), from.end());
+    };
+    if (std::uint64_t{source.Cluster} + clusters - 1 > std::uint64_t{d.ClusterCount} + 1) {
+      return copy(source.Bytes);
+    }
+    if (source.Following.size() >= length) return copy(source.Following.first(length));
     std::vector<std::byte> read(length);
-    const bool ok =
-        std::uint64_t{clusters} * drive.SectorsPerCluster <= 0xFFFF &&
-        drive.ReadVolumeSectors(drive.ClusterToSector(cluster),
-                                static_cast<std::uint16_t>(clusters * drive.SectorsPerCluster),
-                                read, false);
-    return ok ? read : std::vector<std::byte>(bytes.begin(), bytes.end());
+    const bool ok = std::uint64_t{clusters} * d.SectorsPerCluster <= 0xFFFF &&
+                    d.ReadVolumeSectors(d.ClusterToSector(source.Cluster),
+                                        static_cast<std::uint16_t>(clusters * d.SectorsPerCluster),
+                                        read, false);
+    return ok ? read : copy(source.Bytes);
   };
   return DetectFileType(bytes, window);
 }

@@ -76,6 +76,9 @@ class TFATAnalyser {
   // cluster cannot be read or is not recognised.
   [[nodiscard]] static std::optional<FileType> DetectClusterType(TFATdrive& drive,
                                                                  std::uint32_t cluster);
+  // How far past a cluster's end a file type may look (MPEG audio frames running on).
+  static constexpr std::uint32_t kBytesPastCluster = 4096;
+
   // The same for the cluster's bytes in hand (BytesPerCluster of them). following, when not
   // empty, is the disk from the cluster's first byte on, as far as it was read: a type that must
   // look past the cluster's end takes its bytes from there when they reach far enough.

@@ -5,9 +5,10 @@
 // and FAT16 the sectors of the fixed root region, then every unmarked cluster. A cluster that
 // starts a folder, looks like a root folder or holds directory entries becomes a lost folder and
 // is walked at once, marking what it reaches; a cluster whose first bytes carry a known signature
-// becomes a lost file. The read cache is off while walking folders (scattered reads) and on while
-// scanning (each cluster read once, in order). Afterwards Lost is arranged into a named tree
-// (lost_tree.h) from what the walks saw.
+// becomes a lost file. The clusters are read in long runs into one buffer (ClusterRun) and
+// examined there; the other reads are scattered (walks, a folder's first records), so the device's
+// read cache stays off throughout. Afterwards Lost is arranged into a named tree (lost_tree.h)
+// from what the walks saw.
 #include <algorithm>
 #include <memory>
 #include <set>
@@ -42,23 +43,26 @@ std::uint64_t LastClusterOnDevice(const TFATdrive& drive) {
 
 // The clusters of the scan, read many at a time into one buffer that is reused: one device read
 // for a run of clusters instead of one per cluster, and the bytes examined where they were read
-// to. The read goes around the sector cache: a run this long gains nothing from it, and copying
-// it out of the cache would touch every byte twice. Runs are read from the first cluster asked
-// for on, whether or not the clusters after it still need examining, as a sequential read is
-// cheaper than skipping.
+// to. A cluster is served from a run that also holds the bytes a file type may look at past its
+// end, so that look needs no read of its own; the next run starts at the first cluster that is
+// not. Runs are read from the cluster asked for on, whether or not the clusters after it still
+// need examining: one sequential read is cheaper than skipping about.
 class ClusterRun {
  public:
-  explicit ClusterRun(TFATdrive& drive, std::uint32_t last)
-      : drive_(drive), last_(last), capacity_(CapacityOf(drive)) {
+  ClusterRun(TFATdrive& drive, std::uint32_t last)
+      : drive_(drive),
+        last_(last),
+        lookahead_(ClustersPastEnd(drive)),
+        capacity_(CapacityOf(drive, lookahead_)) {
     buffer_.resize(std::size_t{capacity_} * drive.BytesPerCluster);
   }
 
-  // The cluster's bytes; empty when its run could not be read (or clusters are too large to be
-  // read this way): then the cluster is read on its own, the way every other reader does, with
-  // the read-error prompt its sectors may bring up.
+  // The cluster's bytes; empty when its run could not be read (or the clusters are too large to
+  // be read this way). Then the cluster is read on its own, as every other reader does, with the
+  // read-error prompt its sectors may bring up.
   [[nodiscard]] std::span<const std::byte> Cluster(std::uint32_t cluster) {
-    if (!Holds(cluster)) Read(cluster);
-    if (!read_) return {};
+    if (!Serves(cluster)) Read(cluster);
+    if (!read_ || !Holds(cluster)) return {};
     return Bytes(cluster).first(drive_.BytesPerCluster);
   }
 
@@ -71,17 +75,26 @@ class ClusterRun {
  private:
   static constexpr std::size_t kRunBytes = 256 * 1024;
 
-  [[nodiscard]] static std::uint32_t CapacityOf(const TFATdrive& drive) {
+  [[nodiscard]] static std::uint32_t ClustersPastEnd(const TFATdrive& drive) {
+    if (drive.BytesPerCluster == 0) return 0;
+    return (TFATAnalyser::kBytesPastCluster + drive.BytesPerCluster - 1) / drive.BytesPerCluster;
+  }
+  [[nodiscard]] static std::uint32_t CapacityOf(const TFATdrive& drive, std::uint32_t lookahead) {
     if (drive.BytesPerCluster == 0 || drive.SectorsPerCluster == 0 ||
         drive.SectorsPerCluster > 0xFFFF) {
       return 0;
     }
-    const std::uint32_t byBytes =
-        static_cast<std::uint32_t>(std::max<std::size_t>(1, kRunBytes / drive.BytesPerCluster));
-    return std::min(byBytes, 0xFFFFu / drive.SectorsPerCluster);
+    const auto wanted = static_cast<std::uint32_t>(
+        std::max<std::size_t>(kRunBytes / drive.BytesPerCluster, std::size_t{lookahead} + 1));
+    return std::min(wanted, 0xFFFFu / drive.SectorsPerCluster);
   }
   [[nodiscard]] bool Holds(std::uint32_t cluster) const {
-    return count_ != 0 && cluster >= first_ && cluster - first_ < count_;
+    return cluster >= first_ && cluster - first_ < count_;
+  }
+  // Held, with the bytes after it too unless the run ends at the scan's last cluster.
+  [[nodiscard]] bool Serves(std::uint32_t cluster) const {
+    const std::uint64_t end = std::uint64_t{first_} + count_;  // one past the run
+    return Holds(cluster) && (std::uint64_t{cluster} + lookahead_ < end || end > last_);
   }
   [[nodiscard]] std::span<const std::byte> Bytes(std::uint32_t cluster) const {
     const std::size_t from = std::size_t{cluster - first_} * drive_.BytesPerCluster;
@@ -93,18 +106,15 @@ class ClusterRun {
     first_ = cluster;
     count_ = static_cast<std::uint32_t>(
         std::min<std::uint64_t>(capacity_, std::uint64_t{last_} - cluster + 1));
-    read_ = false;
-    if (count_ == 0) return;
-    const bool caching = drive_.Device->CacheEnabled;
-    drive_.Device->SetCaching(false);
-    read_ = drive_.ReadVolumeSectors(drive_.ClusterToSector(cluster),
+    read_ = count_ != 0 &&
+            drive_.ReadVolumeSectors(drive_.ClusterToSector(cluster),
                                      static_cast<std::uint16_t>(count_ * drive_.SectorsPerCluster),
                                      buffer_, false);
-    drive_.Device->SetCaching(caching);
   }
 
   TFATdrive& drive_;
   std::uint32_t last_;
+  std::uint32_t lookahead_;  // clusters that hold the bytes looked at past a cluster's end
   std::uint32_t capacity_;
   std::vector<std::byte> buffer_;
   std::uint32_t first_ = 0;
@@ -126,10 +136,8 @@ class LostDataScan {
   void Run() {
     SetCaching(false);
     Walk(drive_.RootCluster, drive_.RootSector);
-    SetCaching(true);
     if (!progress_.Cancelled && drive_.FATType != FatType::Fat32) ScanRootRegion();
     if (!progress_.Cancelled) ScanClusters();
-    SetCaching(false);
     ArrangeLostTree(drive_, findings_);
   }
 
@@ -295,9 +303,7 @@ class LostDataScan {
     folder->Parent = drive_.Lost();
     walkedTop_ = cluster;
     lost_.push_back(std::move(folder));
-    SetCaching(false);
     Walk(cluster, sector);
-    SetCaching(true);
   }
 
   void AddFile(std::uint32_t cluster, const std::string& extension) {
@@ -332,21 +338,36 @@ class LostDataScan {
     }
   }
 
+  // The progress is stepped and asked about once per group of clusters: asking the clock for every
+  // cluster of a small-cluster volume would cost more than examining most of them.
   void ScanClusters() {
+    constexpr std::uint32_t kClustersPerProgressStep = 64;
     ClusterRun run(drive_, range_.Last);
+    std::uint32_t examined = 0;
     for (std::uint64_t cluster = range_.First; cluster <= range_.Last; ++cluster) {
       const auto i = static_cast<std::uint32_t>(cluster);
       if (!Marked(i)) {
         Mark(i);
         if (!IsSkippedBadCluster(i)) Examine(i, run);
-        progress_.StepIt();
+        ++examined;
       }
+      if (i % kClustersPerProgressStep != 0 && cluster != range_.Last) continue;
+      StepBy(examined);
+      examined = 0;
       if (progress_.NeedsUpdate()) {
         ShowCounts(i);
         progress_.ProcessPendingMessages();
         if (progress_.Cancelled) return;
       }
     }
+  }
+
+  void StepBy(std::uint32_t units) {
+    if (units == 0) return;
+    const std::int64_t step = progress_.Step;
+    progress_.Step = step * units;
+    progress_.StepIt();
+    progress_.Step = step;
   }
 
   // Bad-cluster marks are taken from the FAT copy in use, or from the first when none is.
