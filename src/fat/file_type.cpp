@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <initializer_list>
 #include <string_view>
 
@@ -342,6 +343,23 @@ struct FrameWalk {
   return walk.FramesInCluster >= needed && walk.Frames >= kFramesOfAStream;
 }
 
+// True when every byte of the buffer is 0, as in a cluster never written since the card was
+// cleared. Tested 64 bytes at a time, so data that is not zero is told after its first block.
+[[nodiscard]] bool IsAllZero(Bytes buffer) {
+  constexpr std::size_t kBlock = 64;
+  std::size_t at = 0;
+  for (; at + kBlock <= buffer.size(); at += kBlock) {
+    std::array<std::uint64_t, kBlock / 8> words{};
+    std::memcpy(words.data(), buffer.data() + at, kBlock);
+    std::uint64_t any = 0;
+    for (const std::uint64_t word : words)
+      any |= word;
+    if (any != 0) return false;
+  }
+  return std::all_of(buffer.begin() + static_cast<std::ptrdiff_t>(at), buffer.end(),
+                     [](std::byte b) { return b == std::byte{0}; });
+}
+
 [[nodiscard]] FileType HeaderMatch(std::string_view extension) {
   return {std::string(extension), MatchKind::Header};
 }
@@ -350,6 +368,9 @@ struct FrameWalk {
 
 std::optional<FileType> DetectFileType(std::span<const std::byte> buffer,
                                        const FollowingBytes& following) {
+  // No signature, tag, text line or frame sync is made of zeros alone; most clusters of an
+  // emptied card are zeros, and the searches below would read every one of them in full.
+  if (IsAllZero(buffer)) return std::nullopt;
   if (const auto extension = FixedSignatureExtension(buffer)) return HeaderMatch(*extension);
   if (ContainsHtmlTag(buffer)) return HeaderMatch("HTML");
   if (const auto extension = TextLinesExtension(buffer)) return HeaderMatch(*extension);
