@@ -344,20 +344,11 @@ struct FrameWalk {
 }
 
 // True when every byte of the buffer is 0, as in a cluster never written since the card was
-// cleared. Tested 64 bytes at a time, so data that is not zero is told after its first block.
+// cleared: the first byte is 0 and every byte equals the one after it (one library comparison,
+// which stops at the first byte that differs).
 [[nodiscard]] bool IsAllZero(Bytes buffer) {
-  constexpr std::size_t kBlock = 64;
-  std::size_t at = 0;
-  for (; at + kBlock <= buffer.size(); at += kBlock) {
-    std::array<std::uint64_t, kBlock / 8> words{};
-    std::memcpy(words.data(), buffer.data() + at, kBlock);
-    std::uint64_t any = 0;
-    for (const std::uint64_t word : words)
-      any |= word;
-    if (any != 0) return false;
-  }
-  return std::all_of(buffer.begin() + static_cast<std::ptrdiff_t>(at), buffer.end(),
-                     [](std::byte b) { return b == std::byte{0}; });
+  return buffer.empty() || (buffer[0] == std::byte{0} &&
+                            std::memcmp(buffer.data(), buffer.data() + 1, buffer.size() - 1) == 0);
 }
 
 [[nodiscard]] FileType HeaderMatch(std::string_view extension) {
