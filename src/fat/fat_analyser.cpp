@@ -62,11 +62,18 @@ std::string TFATAnalyser::FormatShortName(const DirectoryRecord& record) {
   return extension.empty() ? base : base + "." + extension;
 }
 
+namespace {
+
+// Blanks are dropped from a short name, so the first name byte of "." or ".." is a dot or a
+// blank; any other byte rules a record out before its name is formed.
+bool CanStartDotName(std::byte first) {
+  return first == std::byte{'.'} || first == std::byte{' '};
+}
+
+}  // namespace
+
 bool TFATAnalyser::IsDotFolderRecord(const DirectoryRecord& record, std::string_view dots) {
-  // Blanks are dropped from a short name, so the first name byte of "." or ".." is a dot or a
-  // blank; any other byte rules the record out before its name is formed.
-  const std::byte first = record.FirstByte();
-  return record.IsFolder() && (first == std::byte{'.'} || first == std::byte{' '}) &&
+  return record.IsFolder() && CanStartDotName(record.FirstByte()) &&
          FormatShortName(record) == dots;
 }
 
@@ -82,7 +89,11 @@ bool TFATAnalyser::IsDirectoryStart(TFATdrive& drive, std::uint32_t cluster, std
 }
 
 bool TFATAnalyser::StartsWithDotFolders(std::span<const std::byte> records) {
-  if (records.size() < 2 * record::kSize) return false;
+  // The first name byte of either record rules out nearly every cluster before a copy is made.
+  if (records.size() < 2 * record::kSize || !CanStartDotName(records[0]) ||
+      !CanStartDotName(records[record::kSize])) {
+    return false;
+  }
   DirectoryRecord dot;
   DirectoryRecord dotDot;
   std::copy_n(records.begin(), record::kSize, dot.Bytes.begin());
