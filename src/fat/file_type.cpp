@@ -108,30 +108,15 @@ constexpr std::array<bool, 256> kLeadingSignatureBytes = MakeLeadingSignatureByt
   return AsChars(buffer.first(buffer.size() - 1)).find(kTag) != std::string_view::npos;
 }
 
-// One line of text at position, split as disk::ReadTextLine splits it (characters up to a CR or
-// up to the byte before an LF, then two bytes skipped), as a view into text: no copy is made.
-[[nodiscard]] std::string_view NextTextLine(std::string_view text, std::size_t& position) {
-  const std::size_t end = text.size();
-  position = std::min(position, end);
-  const std::size_t start = position;
-  while (position < end && text[position] != '\r' &&
-         !(position + 1 < end && text[position + 1] == '\n')) {
-    ++position;
-  }
-  const std::string_view line = text.substr(start, position - start);
-  if (position < end) position = std::min(position + 2, end);
-  return line;
-}
-
 // The lines after a "0" line: a DXF file opens with the group code 0 and "SECTION", then the
 // group code 2 and the section name "HEADER". line is left holding the last line read.
-[[nodiscard]] bool FollowsWithHeaderSection(std::string_view text, std::size_t& position,
+[[nodiscard]] bool FollowsWithHeaderSection(Bytes text, std::size_t& position,
                                             std::string_view& line) {
-  line = NextTextLine(text, position);
+  line = disk::ReadTextLineView(text, position);
   if (line != "SECTION") return false;
-  line = NextTextLine(text, position);
+  line = disk::ReadTextLineView(text, position);
   if (line.find('2') == std::string_view::npos) return false;
-  line = NextTextLine(text, position);
+  line = disk::ReadTextLineView(text, position);
   return line == "HEADER";
 }
 
@@ -142,15 +127,15 @@ constexpr std::array<bool, 256> kLeadingSignatureBytes = MakeLeadingSignatureByt
   constexpr std::size_t kScannedBytes = 32;
   constexpr std::string_view kSection = "SECTION";
   constexpr std::string_view kRichText = "{\\rtf";
-  const std::string_view text = AsChars(buffer.first(std::min(buffer.size(), kScannedBytes)));
-  if (text.find(kSection) == std::string_view::npos &&
-      text.find(kRichText) == std::string_view::npos) {
+  const Bytes text = buffer.first(std::min(buffer.size(), kScannedBytes));
+  if (AsChars(text).find(kSection) == std::string_view::npos &&
+      AsChars(text).find(kRichText) == std::string_view::npos) {
     return std::nullopt;
   }
   std::size_t position = 0;
   std::string_view line;
   do {
-    line = NextTextLine(text, position);
+    line = disk::ReadTextLineView(text, position);
     if (line.find('0') != std::string_view::npos) {
       if (FollowsWithHeaderSection(text, position, line)) return "DXF";
     } else if (line.find(kRichText) != std::string_view::npos) {
