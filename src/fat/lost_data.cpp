@@ -338,36 +338,26 @@ class LostDataScan {
     }
   }
 
-  // The progress is stepped and asked about once per group of clusters: asking the clock for every
-  // cluster of a small-cluster volume would cost more than examining most of them.
+  // Whether the texts need rewriting is asked once per group of clusters: asking the clock twice
+  // for every cluster of a small-cluster volume would cost more than examining most of them. A
+  // step that finds a refresh due makes the next question answer yes.
   void ScanClusters() {
-    constexpr std::uint32_t kClustersPerProgressStep = 64;
+    constexpr std::uint32_t kClustersPerProgressCheck = 64;
     ClusterRun run(drive_, range_.Last);
-    std::uint32_t examined = 0;
     for (std::uint64_t cluster = range_.First; cluster <= range_.Last; ++cluster) {
       const auto i = static_cast<std::uint32_t>(cluster);
       if (!Marked(i)) {
         Mark(i);
         if (!IsSkippedBadCluster(i)) Examine(i, run);
-        ++examined;
+        progress_.StepIt();
       }
-      if (i % kClustersPerProgressStep != 0 && cluster != range_.Last) continue;
-      StepBy(examined);
-      examined = 0;
+      if (i % kClustersPerProgressCheck != 0 && cluster != range_.Last) continue;
       if (progress_.NeedsUpdate()) {
         ShowCounts(i);
         progress_.ProcessPendingMessages();
         if (progress_.Cancelled) return;
       }
     }
-  }
-
-  void StepBy(std::uint32_t units) {
-    if (units == 0) return;
-    const std::int64_t step = progress_.Step;
-    progress_.Step = step * units;
-    progress_.StepIt();
-    progress_.Step = step;
   }
 
   // Bad-cluster marks are taken from the FAT copy in use, or from the first when none is.
