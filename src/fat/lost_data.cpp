@@ -151,8 +151,8 @@ class LostDataScan {
     DirectoryCursor Cursor;
     std::uint32_t Cluster;
     bool StepWhenDone;
-    std::uint32_t First;            // the folder's first cluster
-    std::uint32_t HighestData = 0;  // the highest first cluster its records name
+    std::uint32_t First;             // the folder's first cluster
+    std::uint32_t HighestData = 0;   // the highest first cluster its records name
     std::uint32_t AfterHighestData = 0;
   };
 
@@ -166,8 +166,7 @@ class LostDataScan {
     if (cluster < visited_.size()) visited_[cluster] = true;
   }
   void SetCaching(bool enabled) { drive_.Device->SetCaching(enabled); }
-  [[nodiscard]] std::string Text(disk::TextId id,
-                                 const std::vector<std::string>& values = {}) const {
+  [[nodiscard]] std::string Text(disk::TextId id, const std::vector<std::string>& values = {}) const {
     return drive_.Context().Text(id, values);
   }
 
@@ -193,8 +192,7 @@ class LostDataScan {
         progress_.StepIt();
       }
       const std::uint32_t first = record.FirstCluster();
-      const bool dot =
-          record.IsFolder() && !name.DeletionMark && (name.Text == "." || name.Text == "..");
+      const bool dot = record.IsFolder() && !name.DeletionMark && (name.Text == "." || name.Text == "..");
       if (dot || record.IsLongName() ||
           !TFATAnalyser::IsPlausibleItemRecord(record, drive_.ClusterCount, drive_.DataBytes())) {
         continue;
@@ -232,9 +230,8 @@ class LostDataScan {
     if (progress_.Cancelled) return;
     if (progress_.NeedsUpdate()) {
       progress_.SetTexts(Text(disk::TextId::LostDataCaption),
-                         cluster != 0
-                             ? Text(disk::TextId::ScanningFolderCluster, {std::to_string(cluster)})
-                             : Text(disk::TextId::ScanningFolderSector, {std::to_string(sector)}),
+                         cluster != 0 ? Text(disk::TextId::ScanningFolderCluster, {std::to_string(cluster)})
+                                      : Text(disk::TextId::ScanningFolderSector, {std::to_string(sector)}),
                          "", "", "");
       progress_.ProcessPendingMessages();
     }
@@ -267,8 +264,8 @@ class LostDataScan {
     markOne(cluster);
     if (!drive_.IsDataCluster(cluster)) return;
     if (drive_.FATCopy == kConsecutiveClusters) {
-      const std::uint64_t clusters =
-          (std::uint64_t{size} + drive_.BytesPerCluster - 1) / drive_.BytesPerCluster;
+      const std::uint64_t clusters = (std::uint64_t{size} + drive_.BytesPerCluster - 1) /
+                                     drive_.BytesPerCluster;
       const std::uint64_t last = std::min<std::uint64_t>(cluster + clusters - 1, range_.Last);
       for (std::uint64_t c = std::uint64_t{cluster} + 1; c <= last; ++c) {
         markOne(static_cast<std::uint32_t>(c));
@@ -330,8 +327,7 @@ class LostDataScan {
       if (progress_.NeedsUpdate()) {
         progress_.SetTexts(Text(disk::TextId::LostDataCaption),
                            Text(disk::TextId::ScanningSector, {std::to_string(sector)}),
-                           Text(disk::TextId::LostFoldersFound, {std::to_string(lost_.size())}), "",
-                           "");
+                           Text(disk::TextId::LostFoldersFound, {std::to_string(lost_.size())}), "", "");
         progress_.ProcessPendingMessages();
         if (progress_.Cancelled) return;
       }
