@@ -272,20 +272,24 @@ bool MatchesAt(std::span<const std::byte> bytes, std::string_view s) {
                     [](char c, std::byte b) { return static_cast<std::byte>(c) == b; });
 }
 
-std::string ReadTextLine(std::span<const std::byte> buffer, std::size_t& position) {
+std::string_view ReadTextLineView(std::span<const std::byte> buffer, std::size_t& position) {
   constexpr auto kCR = std::byte{0x0D};
   constexpr auto kLF = std::byte{0x0A};
   const std::size_t end = buffer.size();
   position = std::min(position, end);
   const auto nextIsLF = [&] { return position + 1 < end && buffer[position + 1] == kLF; };
 
-  std::string line;
-  while (position < end && buffer[position] != kCR && !nextIsLF()) {
-    line.push_back(static_cast<char>(buffer[position]));
+  const std::size_t start = position;
+  while (position < end && buffer[position] != kCR && !nextIsLF())
     ++position;
-  }
+  const std::string_view line(reinterpret_cast<const char*>(buffer.data()) + start,
+                              position - start);
   if (position < end) position = std::min(position + 2, end);
   return line;
+}
+
+std::string ReadTextLine(std::span<const std::byte> buffer, std::size_t& position) {
+  return std::string(ReadTextLineView(buffer, position));
 }
 
 std::size_t CountDifferences(std::span<const std::byte> a, std::span<const std::byte> b) {

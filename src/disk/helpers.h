@@ -86,6 +86,10 @@ void AppendUtf8(std::string& text, char32_t codePoint);
 // decoding). Nothing past the end of buffer is read: a missing byte after the current one counts as
 // not LF, and position never ends up beyond buffer.size().
 [[nodiscard]] std::string ReadTextLine(std::span<const std::byte> buffer, std::size_t& position);
+// The same line as a view into buffer's bytes, for callers that only look at it: nothing is
+// copied or allocated.
+[[nodiscard]] std::string_view ReadTextLineView(std::span<const std::byte> buffer,
+                                                std::size_t& position);
 
 // How many of the first min(a.size(), b.size()) positions hold different bytes.
 [[nodiscard]] std::size_t CountDifferences(std::span<const std::byte> a,

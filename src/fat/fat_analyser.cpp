@@ -1,6 +1,7 @@
 #include "fat/fat_analyser.h"
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "fat/fat_drive.h"
@@ -61,18 +62,43 @@ std::string TFATAnalyser::FormatShortName(const DirectoryRecord& record) {
   return extension.empty() ? base : base + "." + extension;
 }
 
+namespace {
+
+// Blanks are dropped from a short name, so the first name byte of "." or ".." is a dot or a
+// blank; any other byte rules a record out before its name is formed.
+bool CanStartDotName(std::byte first) {
+  return first == std::byte{'.'} || first == std::byte{' '};
+}
+
+}  // namespace
+
+bool TFATAnalyser::IsDotFolderRecord(const DirectoryRecord& record, std::string_view dots) {
+  return record.IsFolder() && CanStartDotName(record.FirstByte()) &&
+         FormatShortName(record) == dots;
+}
+
 bool TFATAnalyser::IsDirectoryStart(TFATdrive& drive, std::uint32_t cluster, std::int64_t sector) {
   DirectoryCursor cursor;
   cursor.Cluster = cluster;
   cursor.Sector = sector;
-  for (const char* expected : {".", ".."}) {
+  for (const std::string_view expected : {".", ".."}) {
     DirectoryRecord record;
-    if (!drive.GetNextRecord(cursor, record) || !record.IsFolder() ||
-        FormatShortName(record) != expected) {
-      return false;
-    }
+    if (!drive.GetNextRecord(cursor, record) || !IsDotFolderRecord(record, expected)) return false;
   }
   return true;
+}
+
+bool TFATAnalyser::StartsWithDotFolders(std::span<const std::byte> records) {
+  // The first name byte of either record rules out nearly every cluster before a copy is made.
+  if (records.size() < 2 * record::kSize || !CanStartDotName(records[0]) ||
+      !CanStartDotName(records[record::kSize])) {
+    return false;
+  }
+  DirectoryRecord dot;
+  DirectoryRecord dotDot;
+  std::copy_n(records.begin(), record::kSize, dot.Bytes.begin());
+  std::copy_n(records.begin() + record::kSize, record::kSize, dotDot.Bytes.begin());
+  return IsDotFolderRecord(dot, ".") && IsDotFolderRecord(dotDot, "..");
 }
 
 namespace {
@@ -282,22 +308,42 @@ std::optional<FileType> TFATAnalyser::DetectClusterType(TFATdrive& drive, std::u
                                static_cast<std::uint16_t>(drive.SectorsPerCluster), buffer, true)) {
     return std::nullopt;
   }
-  // The cluster and the few KiB after it, for a type that must look past the cluster's end.
-  const auto following = [&drive, cluster, &buffer] {
-    constexpr std::uint32_t kFollowingBytes = 4096;
-    const std::uint32_t clusters =
-        1 + (kFollowingBytes + drive.BytesPerCluster - 1) / drive.BytesPerCluster;
-    std::vector<std::byte> window(std::size_t{clusters} * drive.BytesPerCluster);
-    const std::uint64_t last = std::uint64_t{cluster} + clusters - 1;
-    const bool read =
-        last <= std::uint64_t{drive.ClusterCount} + 1 &&
-        std::uint64_t{clusters} * drive.SectorsPerCluster <= 0xFFFF &&
-        drive.ReadVolumeSectors(drive.ClusterToSector(cluster),
-                                static_cast<std::uint16_t>(clusters * drive.SectorsPerCluster),
-                                window, false);
-    return read ? window : buffer;
+  return DetectClusterType(drive, cluster, buffer);
+}
+
+std::optional<FileType> TFATAnalyser::DetectClusterType(TFATdrive& drive, std::uint32_t cluster,
+                                                        std::span<const std::byte> bytes,
+                                                        std::span<const std::byte> following) {
+  struct Source {
+    TFATdrive& Drive;
+    std::uint32_t Cluster;
+    std::span<const std::byte> Bytes;
+    std::span<const std::byte> Following;
   };
-  return DetectFileType(buffer, following);
+  const Source source{drive, cluster, bytes, following};
+  // The cluster and the few KiB after it, for a type that must look past the cluster's end:
+  // taken from the bytes in hand when they reach that far, read otherwise. (One reference
+  // captured: the function object then needs no memory of its own.)
+  const auto window = [&source] {
+    TFATdrive& d = source.Drive;
+    const std::uint32_t clusters =
+        1 + (kBytesPastCluster + d.BytesPerCluster - 1) / d.BytesPerCluster;
+    const std::size_t length = std::size_t{clusters} * d.BytesPerCluster;
+    const auto copy = [](std::span<const std::byte> from) {
+      return std::vector<std::byte>(from.begin(), from.end());
+    };
+    if (std::uint64_t{source.Cluster} + clusters - 1 > std::uint64_t{d.ClusterCount} + 1) {
+      return copy(source.Bytes);
+    }
+    if (source.Following.size() >= length) return copy(source.Following.first(length));
+    std::vector<std::byte> read(length);
+    const bool ok = std::uint64_t{clusters} * d.SectorsPerCluster <= 0xFFFF &&
+                    d.ReadVolumeSectors(d.ClusterToSector(source.Cluster),
+                                        static_cast<std::uint16_t>(clusters * d.SectorsPerCluster),
+                                        read, false);
+    return ok ? read : copy(source.Bytes);
+  };
+  return DetectFileType(bytes, window);
 }
 
 }  // namespace vestrand::fat

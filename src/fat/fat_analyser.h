@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "disk/device.h"
@@ -52,6 +53,13 @@ class TFATAnalyser {
   [[nodiscard]] static bool IsDirectoryStart(TFATdrive& drive, std::uint32_t cluster,
                                              std::int64_t sector);
 
+  // True when the first two records of a folder's first sector, already read into records, are
+  // the folders "." and "..", in that order: IsDirectoryStart on bytes in hand.
+  [[nodiscard]] static bool StartsWithDotFolders(std::span<const std::byte> records);
+
+  // True when the record is a folder whose short name, formed as FormatShortName does, is dots.
+  [[nodiscard]] static bool IsDotFolderRecord(const DirectoryRecord& record, std::string_view dots);
+
   // True when no live entry follows the two dot entries of the folder at the position.
   [[nodiscard]] static bool IsEmptyDirectory(TFATdrive& drive, std::uint32_t cluster,
                                              std::int64_t sector);
@@ -68,6 +76,15 @@ class TFATAnalyser {
   // cluster cannot be read or is not recognised.
   [[nodiscard]] static std::optional<FileType> DetectClusterType(TFATdrive& drive,
                                                                  std::uint32_t cluster);
+  // How far past a cluster's end a file type may look (MPEG audio frames running on).
+  static constexpr std::uint32_t kBytesPastCluster = 4096;
+
+  // The same for the cluster's bytes in hand (BytesPerCluster of them). following, when not
+  // empty, is the disk from the cluster's first byte on, as far as it was read: a type that must
+  // look past the cluster's end takes its bytes from there when they reach far enough.
+  [[nodiscard]] static std::optional<FileType> DetectClusterType(
+      TFATdrive& drive, std::uint32_t cluster, std::span<const std::byte> bytes,
+      std::span<const std::byte> following = {});
 
   // --- Sector tests of the lost drive search.
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <initializer_list>
 #include <string_view>
 
@@ -43,8 +44,34 @@ using Bytes = std::span<const std::byte>;
   return "RIFF";
 }
 
+// The first bytes of the signatures that stand at offset 0 (those of FixedSignatureExtension and
+// IsDbaseTable). Most clusters of a file start with none of them: they need only the few
+// signatures that stand further in.
+[[nodiscard]] constexpr std::array<bool, 256> MakeLeadingSignatureBytes() {
+  constexpr std::array<unsigned char, 20> kBytes = {0xFF, 0xDC, 0xDB, 0xEC, 0xD0, 0x09, 'B',
+                                                    'I',  'M',  0x89, 'R',  0x03, 0x83, 0xF5,
+                                                    0x8B, 0x8E, '?',  'P',  0x60, '%'};
+  std::array<bool, 256> leading{};
+  for (const unsigned char c : kBytes)
+    leading[c] = true;
+  return leading;
+}
+
+constexpr std::array<bool, 256> kLeadingSignatureBytes = MakeLeadingSignatureBytes();
+
+// The signatures that do not stand at offset 0, in the order FixedSignatureExtension tries them.
+[[nodiscard]] std::optional<std::string_view> InnerSignatureExtension(Bytes buffer) {
+  if (AnyAt(buffer, 257, {"ustar\0"sv})) return "TAR";
+  if (AnyAt(buffer, 2, {"-lh"sv, "-lz"sv})) return "LZH";
+  if (AnyAt(buffer, 4, {"moov"sv})) return "MOV";
+  return std::nullopt;
+}
+
 // The signatures at fixed offsets, in the order they are tried; the first match decides.
 [[nodiscard]] std::optional<std::string_view> FixedSignatureExtension(Bytes buffer) {
+  if (buffer.empty() || !kLeadingSignatureBytes[std::to_integer<std::size_t>(buffer[0])]) {
+    return InnerSignatureExtension(buffer);
+  }
   if (AnyAt(buffer, 0, {"\xFF\xD8"sv})) return "JPG";
   // Word documents of the DOS and early Windows versions, and OLE compound documents.
   if (AnyAt(buffer, 0, {"\xDC\xA5"sv, "\xDB\xA5"sv, "\xEC\xA5"sv, "\xD0\xCF\x11\xE0"sv}))
@@ -83,27 +110,35 @@ using Bytes = std::span<const std::byte>;
 
 // The lines after a "0" line: a DXF file opens with the group code 0 and "SECTION", then the
 // group code 2 and the section name "HEADER". line is left holding the last line read.
-[[nodiscard]] bool FollowsWithHeaderSection(Bytes text, std::size_t& position, std::string& line) {
-  line = disk::ReadTextLine(text, position);
+[[nodiscard]] bool FollowsWithHeaderSection(Bytes text, std::size_t& position,
+                                            std::string_view& line) {
+  line = disk::ReadTextLineView(text, position);
   if (line != "SECTION") return false;
-  line = disk::ReadTextLine(text, position);
-  if (line.find('2') == std::string::npos) return false;
-  line = disk::ReadTextLine(text, position);
+  line = disk::ReadTextLineView(text, position);
+  if (line.find('2') == std::string_view::npos) return false;
+  line = disk::ReadTextLineView(text, position);
   return line == "HEADER";
 }
 
 // Drawing exchange and rich-text files are told apart by their first lines; only the first 32
-// bytes are read. Every line but an empty one moves the position on, so the scan ends.
+// bytes are read. Every line but an empty one moves the position on, so the scan ends. A line is
+// part of the text, so text without "SECTION" and "{\rtf" holds neither kind.
 [[nodiscard]] std::optional<std::string_view> TextLinesExtension(Bytes buffer) {
   constexpr std::size_t kScannedBytes = 32;
+  constexpr std::string_view kSection = "SECTION";
+  constexpr std::string_view kRichText = "{\\rtf";
   const Bytes text = buffer.first(std::min(buffer.size(), kScannedBytes));
+  if (AsChars(text).find(kSection) == std::string_view::npos &&
+      AsChars(text).find(kRichText) == std::string_view::npos) {
+    return std::nullopt;
+  }
   std::size_t position = 0;
-  std::string line;
+  std::string_view line;
   do {
-    line = disk::ReadTextLine(text, position);
-    if (line.find('0') != std::string::npos) {
+    line = disk::ReadTextLineView(text, position);
+    if (line.find('0') != std::string_view::npos) {
       if (FollowsWithHeaderSection(text, position, line)) return "DXF";
-    } else if (line.find("{\\rtf") != std::string::npos) {
+    } else if (line.find(kRichText) != std::string_view::npos) {
       return "RTF";
     }
   } while (!line.empty());
@@ -293,6 +328,14 @@ struct FrameWalk {
   return walk.FramesInCluster >= needed && walk.Frames >= kFramesOfAStream;
 }
 
+// True when every byte of the buffer is 0, as in a cluster never written since the card was
+// cleared: the first byte is 0 and every byte equals the one after it (one library comparison,
+// which stops at the first byte that differs).
+[[nodiscard]] bool IsAllZero(Bytes buffer) {
+  return buffer.empty() || (buffer[0] == std::byte{0} &&
+                            std::memcmp(buffer.data(), buffer.data() + 1, buffer.size() - 1) == 0);
+}
+
 [[nodiscard]] FileType HeaderMatch(std::string_view extension) {
   return {std::string(extension), MatchKind::Header};
 }
@@ -301,6 +344,9 @@ struct FrameWalk {
 
 std::optional<FileType> DetectFileType(std::span<const std::byte> buffer,
                                        const FollowingBytes& following) {
+  // No signature, tag, text line or frame sync is made of zeros alone; most clusters of an
+  // emptied card are zeros, and the searches below would read every one of them in full.
+  if (IsAllZero(buffer)) return std::nullopt;
   if (const auto extension = FixedSignatureExtension(buffer)) return HeaderMatch(*extension);
   if (ContainsHtmlTag(buffer)) return HeaderMatch("HTML");
   if (const auto extension = TextLinesExtension(buffer)) return HeaderMatch(*extension);

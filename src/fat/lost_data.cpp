@@ -5,12 +5,14 @@
 // and FAT16 the sectors of the fixed root region, then every unmarked cluster. A cluster that
 // starts a folder, looks like a root folder or holds directory entries becomes a lost folder and
 // is walked at once, marking what it reaches; a cluster whose first bytes carry a known signature
-// becomes a lost file. The read cache is off while walking folders (scattered reads) and on while
-// scanning (each cluster read once, in order). Afterwards Lost is arranged into a named tree
-// (lost_tree.h) from what the walks saw.
+// becomes a lost file. The clusters are read in long runs into one buffer (ClusterRun) and
+// examined there; the other reads are scattered (walks, a folder's first records), so the device's
+// read cache stays off throughout. Afterwards Lost is arranged into a named tree (lost_tree.h)
+// from what the walks saw.
 #include <algorithm>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,87 @@
 
 namespace vestrand::fat {
 namespace {
+
+// The clusters of the scan, read many at a time into one buffer that is reused: one device read
+// for a run of clusters instead of one per cluster, and the bytes examined where they were read
+// to. A cluster is served from a run that also holds the bytes a file type may look at past its
+// end, so that look needs no read of its own; the next run starts at the first cluster that is
+// not. Runs are read from the cluster asked for on, whether or not the clusters after it still
+// need examining: one sequential read is cheaper than skipping about.
+class ClusterRun {
+ public:
+  ClusterRun(TFATdrive& drive, std::uint32_t last)
+      : drive_(drive),
+        last_(last),
+        lookahead_(ClustersPastEnd(drive)),
+        capacity_(CapacityOf(drive, lookahead_)) {
+    buffer_.resize(std::size_t{capacity_} * drive.BytesPerCluster);
+  }
+
+  // The cluster's bytes; empty when its run could not be read (or the clusters are too large to
+  // be read this way). Then the cluster is read on its own, as every other reader does, with the
+  // read-error prompt its sectors may bring up.
+  [[nodiscard]] std::span<const std::byte> Cluster(std::uint32_t cluster) {
+    if (!Serves(cluster)) Read(cluster);
+    if (!read_ || !Holds(cluster)) return {};
+    return Bytes(cluster).first(drive_.BytesPerCluster);
+  }
+
+  // The bytes from the cluster's first one to the end of the run, for a look past its end.
+  [[nodiscard]] std::span<const std::byte> From(std::uint32_t cluster) const {
+    if (!read_ || !Holds(cluster)) return {};
+    return Bytes(cluster);
+  }
+
+ private:
+  static constexpr std::size_t kRunBytes = 256 * 1024;
+
+  [[nodiscard]] static std::uint32_t ClustersPastEnd(const TFATdrive& drive) {
+    if (drive.BytesPerCluster == 0) return 0;
+    return (TFATAnalyser::kBytesPastCluster + drive.BytesPerCluster - 1) / drive.BytesPerCluster;
+  }
+  [[nodiscard]] static std::uint32_t CapacityOf(const TFATdrive& drive, std::uint32_t lookahead) {
+    if (drive.BytesPerCluster == 0 || drive.SectorsPerCluster == 0 ||
+        drive.SectorsPerCluster > 0xFFFF) {
+      return 0;
+    }
+    const auto wanted = static_cast<std::uint32_t>(
+        std::max<std::size_t>(kRunBytes / drive.BytesPerCluster, std::size_t{lookahead} + 1));
+    return std::min(wanted, 0xFFFFu / drive.SectorsPerCluster);
+  }
+  [[nodiscard]] bool Holds(std::uint32_t cluster) const {
+    return cluster >= first_ && cluster - first_ < count_;
+  }
+  // Held, with the bytes after it too unless the run ends at the scan's last cluster.
+  [[nodiscard]] bool Serves(std::uint32_t cluster) const {
+    const std::uint64_t end = std::uint64_t{first_} + count_;  // one past the run
+    return Holds(cluster) && (std::uint64_t{cluster} + lookahead_ < end || end > last_);
+  }
+  [[nodiscard]] std::span<const std::byte> Bytes(std::uint32_t cluster) const {
+    const std::size_t from = std::size_t{cluster - first_} * drive_.BytesPerCluster;
+    return std::span<const std::byte>(buffer_).subspan(
+        from, std::size_t{count_} * drive_.BytesPerCluster - from);
+  }
+
+  void Read(std::uint32_t cluster) {
+    first_ = cluster;
+    count_ = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(capacity_, std::uint64_t{last_} - cluster + 1));
+    read_ = count_ != 0 &&
+            drive_.ReadVolumeSectors(drive_.ClusterToSector(cluster),
+                                     static_cast<std::uint16_t>(count_ * drive_.SectorsPerCluster),
+                                     buffer_, false);
+  }
+
+  TFATdrive& drive_;
+  std::uint32_t last_;
+  std::uint32_t lookahead_;  // clusters that hold the bytes looked at past a cluster's end
+  std::uint32_t capacity_;
+  std::vector<std::byte> buffer_;
+  std::uint32_t first_ = 0;
+  std::uint32_t count_ = 0;
+  bool read_ = false;
+};
 
 class LostDataScan {
  public:
@@ -37,10 +120,8 @@ class LostDataScan {
   void Run() {
     SetCaching(false);
     Walk(drive_.RootCluster, drive_.RootSector);
-    SetCaching(true);
     if (!progress_.Cancelled && drive_.FATType != FatType::Fat32) ScanRootRegion();
     if (!progress_.Cancelled) ScanClusters();
-    SetCaching(false);
     ArrangeLostTree(drive_, findings_);
   }
 
@@ -203,14 +284,12 @@ class LostDataScan {
     folder->Parent = drive_.Lost();
     walkedTop_ = cluster;
     lost_.push_back(std::move(folder));
-    SetCaching(false);
     Walk(cluster, sector);
-    SetCaching(true);
   }
 
   void AddFile(std::uint32_t cluster, const std::string& extension) {
     auto file = std::make_unique<TFATFile>();
-    file->Name = "cluster " + std::to_string(cluster) + "." + extension;
+    file->Name = ClusterName(cluster) + "." + extension;
     file->FirstCluster = cluster;
     file->Size = static_cast<std::uint32_t>(std::max(0, drive_.Settings().LostDefaultSize));
     file->Attributes = record::kArchive;
@@ -239,14 +318,20 @@ class LostDataScan {
     }
   }
 
+  // Whether the texts need rewriting is asked once per group of clusters: asking the clock twice
+  // for every cluster of a small-cluster volume would cost more than examining most of them. A
+  // step that finds a refresh due makes the next question answer yes.
   void ScanClusters() {
+    constexpr std::uint32_t kClustersPerProgressCheck = 64;
+    ClusterRun run(drive_, range_.Last);
     for (std::uint64_t cluster = range_.First; cluster <= range_.Last; ++cluster) {
       const auto i = static_cast<std::uint32_t>(cluster);
       if (!Marked(i)) {
         Mark(i);
-        if (!IsSkippedBadCluster(i)) Examine(i);
+        if (!IsSkippedBadCluster(i)) Examine(i, run);
         progress_.StepIt();
       }
+      if (i % kClustersPerProgressCheck != 0 && cluster != range_.Last) continue;
       if (progress_.NeedsUpdate()) {
         ShowCounts(i);
         progress_.ProcessPendingMessages();
@@ -262,36 +347,53 @@ class LostDataScan {
            drive_.Classify(drive_.GetFAT(cluster, copy)) == FatEntryClass::Bad;
   }
 
-  void Examine(std::uint32_t cluster) {
-    const std::string name = "cluster " + std::to_string(cluster);
-    if (TFATAnalyser::IsDirectoryStart(drive_, cluster, 0) &&
-        !TFATAnalyser::IsEmptyDirectory(drive_, cluster, 0)) {
-      AddFolder(name, cluster, 0);
-    } else if (TFATAnalyser::IsDirectorySector(drive_, cluster, 0)) {
+  // The cluster's bytes come from the run read around it; where that read failed, each test
+  // reads the cluster for itself.
+  void Examine(std::uint32_t cluster, ClusterRun& run) {
+    const std::span<const std::byte> bytes = run.Cluster(cluster);
+    const bool inHand = !bytes.empty();
+    if (inHand ? TFATAnalyser::StartsWithDotFolders(bytes.first(drive_.BytesPerSector))
+               : TFATAnalyser::IsDirectoryStart(drive_, cluster, 0)) {
+      if (!TFATAnalyser::IsEmptyDirectory(drive_, cluster, 0)) {
+        AddFolder(ClusterName(cluster), cluster, 0);
+        return;
+      }
+    }
+    if (inHand ? TFATAnalyser::CheckDirectoryEntries(bytes.first(drive_.BytesPerSector),
+                                                     drive_.DataSectors, drive_.ClusterCount)
+               : TFATAnalyser::IsDirectorySector(drive_, cluster, 0)) {
       // A root folder (its one volume label shows it), or a later cluster of a folder whose first
       // cluster is gone, such as the rest of a FAT32 root after a quick format.
-      const bool root = TFATAnalyser::HasSingleVolumeLabel(drive_, cluster, 0);
-      AddFolder(name + (root ? " (root)" : " (fragment)"), cluster, 0);
+      const bool root = inHand ? TFATAnalyser::BufferHasSingleVolumeLabel(bytes)
+                               : TFATAnalyser::HasSingleVolumeLabel(drive_, cluster, 0);
+      AddFolder(ClusterName(cluster) + (root ? " (root)" : " (fragment)"), cluster, 0);
     } else if (drive_.Settings().FindLostFiles) {
-      const auto type = TFATAnalyser::DetectClusterType(drive_, cluster);
+      const auto type =
+          inHand ? TFATAnalyser::DetectClusterType(drive_, cluster, bytes, run.From(cluster))
+                 : TFATAnalyser::DetectClusterType(drive_, cluster);
       if (!type) return;
-      const bool continues = cluster == lastFileCluster_ + 1 &&
-                             type->Extension == lastFileType_ && type->Kind == MatchKind::Content;
+      const bool continues = cluster == lastFileCluster_ + 1 && type->Extension == lastFileType_ &&
+                             type->Kind == MatchKind::Content;
       if (!continues) AddFile(cluster, type->Extension);
       lastFileCluster_ = cluster;
       lastFileType_ = type->Extension;
     }
   }
 
+  [[nodiscard]] static std::string ClusterName(std::uint32_t cluster) {
+    return "cluster " + std::to_string(cluster);
+  }
+
   void ShowCounts(std::uint32_t cluster) {
-    const auto folders = static_cast<std::size_t>(std::count_if(
-        lost_.begin(), lost_.end(), [](const auto& item) {
+    const auto folders =
+        static_cast<std::size_t>(std::count_if(lost_.begin(), lost_.end(), [](const auto& item) {
           return dynamic_cast<const TFATDirectory*>(item.get()) != nullptr;
         }));
     progress_.SetTexts(Text(disk::TextId::LostDataCaption),
                        Text(disk::TextId::ScanningCluster, {std::to_string(cluster)}),
                        Text(disk::TextId::LostFoldersFound, {std::to_string(folders)}),
-                       Text(disk::TextId::LostFilesFound, {std::to_string(lost_.size() - folders)}), "");
+                       Text(disk::TextId::LostFilesFound, {std::to_string(lost_.size() - folders)}),
+                       "");
   }
 
   TFATdrive& drive_;

@@ -355,6 +355,66 @@ TEST_F(LostDataTest, BadClustersCanBeSkipped) {
   }
 }
 
+TEST_F(LostDataTest, EveryClusterIsExaminedWhereverItsReadBeginsOrEnds) {
+  // The clusters are read many at a time: headers and audio streams at every distance from the
+  // start and end of such a read, and from the end of the range, are found all the same. Audio
+  // needs the bytes after its cluster to see a stream: they may lie past the read, past the
+  // range's end (still read from the disk) or past the volume's end (not there).
+  FatImage image(SmallClusters());
+  std::vector<std::string> expected;
+  std::set<std::uint32_t> audio;
+  for (std::uint32_t first = 10; first + 4 <= 5001; first += 97) audio.insert(first);
+  for (std::uint32_t cluster = 2; cluster <= 5001; ++cluster) {
+    if (audio.contains(cluster)) {
+      image.WriteClusters(cluster, Mp3Frames(4 * 512));
+      expected.push_back("cluster " + std::to_string(cluster) + ".MP3");
+      cluster += 4;  // one cluster of zeros after each stream
+    } else if (cluster % 7 == 0) {
+      image.WriteClusters(cluster, Cluster({0xFF, 0xD8, 0xFF}));
+      expected.push_back("cluster " + std::to_string(cluster) + ".JPG");
+    }
+  }
+  EXPECT_EQ(LostNames(Scan(image)), expected);
+
+  FatImage ends(SmallClusters());
+  ends.WriteClusters(600, Cluster({0xFF, 0xD8, 0xFF}));
+  ends.WriteClusters(700, Mp3Frames(4 * 512));   // goes on past the range's end at 700
+  ends.WriteClusters(4997, Mp3Frames(4 * 512));  // the volume ends after cluster 5001
+  ends.WriteClusters(5001, Cluster({0xFF, 0xD8, 0xFF}));
+  const auto names = [&ends](ClusterRange range) {
+    test::TestEngine engine;
+    engine.OpenImage(ends.Image());
+    QuietView view;
+    test::SteppingClock clock{1};
+    disk::TStatusDialog progress{view, clock};
+    engine.Drive().FindLostData(range, progress);
+    return LostNames(engine.Drive());
+  };
+  EXPECT_THAT(names({600, 700}), ElementsAre("cluster 600.JPG", "cluster 700.MP3"));
+  EXPECT_THAT(names({4900, 5001}), ElementsAre("cluster 5001.JPG"))
+      << "the last clusters' frames cannot be followed past the volume's end";
+}
+
+TEST_F(LostDataTest, AnUnreadableSectorCostsOnlyItsOwnCluster) {
+  // A read of many clusters fails on one bad sector; its neighbours are read one by one and
+  // found, and only the bad sector's own reads ask what to do.
+  FatImage image(SmallClusters());
+  for (std::uint32_t c = 300; c <= 304; ++c) image.WriteClusters(c, Cluster({0xFF, 0xD8, 0xFF}));
+  test::MemoryDisk& disk = engine_.OpenImage(image.Image());
+  const std::uint64_t bad = image.ClusterOffset(302) / 512;
+  disk.BadSectors = {bad};
+  for (int i = 0; i < 8; ++i) engine_.Prompts.Answer(disk::ReadErrorAnswer::Ignore);
+  TFATdrive& drive = engine_.Drive();
+  drive.FindLostData({2, drive.ClusterCount + 1}, progress_);
+  EXPECT_THAT(LostNames(drive), ElementsAre("cluster 300.JPG", "cluster 301.JPG",
+                                            "cluster 303.JPG", "cluster 304.JPG"));
+  ASSERT_THAT(engine_.Prompts.ReadErrors(), ::testing::Not(IsEmpty()));
+  for (const auto& error : engine_.Prompts.ReadErrors()) {
+    EXPECT_EQ(error.FirstSector, bad);
+    EXPECT_EQ(error.Sectors, 1u);
+  }
+}
+
 TEST_F(LostDataTest, OnlyTheClustersOnTheDeviceAreExamined) {
   // An image cut short after cluster 19 whose boot sector claims some four billion clusters (a
   // partial copy of a card, or a crafted count): the scan covers the clusters that are there and
