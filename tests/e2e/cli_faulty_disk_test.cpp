@@ -360,6 +360,11 @@ TEST_F(CliFaultyDisk, LostDataScanAndLostDriveSearchCountWhatTheyCouldNotRead) {
   const FaultyDisk disk(image_, std::to_string(bad));
   ASSERT_TRUE(disk.Mounted()) << disk.Problem();
   const auto readsOfBad = [&disk, bad] { return disk.ReadsPerSector(bad + 1, false)[bad]; };
+  // What reading on at a bad sector costs when each failure is ignored: the volume's probe reads
+  // it once, the one cache fill that held it once, and each request that holds it at most three
+  // times (the whole request, its 64 KiB piece, the sector alone); each scan has no more than
+  // three such requests (a run of clusters, the cluster on its own, the cluster as a folder).
+  constexpr int kMostReadsOfABadSector = 1 + 1 + 3 * 3;
 
   const auto scan = RunProcess({VESTRAND_CLI, "--on-read-error", "ignore", "ls", "--find-lost",
                                 disk.Path().string(), "Lost"});
@@ -368,6 +373,7 @@ TEST_F(CliFaultyDisk, LostDataScanAndLostDriveSearchCountWhatTheyCouldNotRead) {
   // read that hands out zeros counts.
   EXPECT_THAT(scan.Err, ::testing::ContainsRegex("the lost data scan could not read [12] sectors"));
   RecordProperty("reads of the bad sector in the lost data scan", readsOfBad());
+  EXPECT_LE(readsOfBad(), kMostReadsOfABadSector);
 
   disk.ForgetReads();
   const auto search = RunProcess(
@@ -375,6 +381,8 @@ TEST_F(CliFaultyDisk, LostDataScanAndLostDriveSearchCountWhatTheyCouldNotRead) {
   EXPECT_EQ(search.ExitCode, 0) << search.Err;
   EXPECT_THAT(search.Err, HasSubstr("the lost drive search could not read 1 sectors"));
   RecordProperty("reads of the bad sector in the lost drive search", readsOfBad());
+  EXPECT_LE(readsOfBad(), kMostReadsOfABadSector)
+      << "a stretch whose cache fill failed is filled again for every request in it";
 }
 
 TEST_F(CliFaultyDisk, ImagingAReadOnlyBlockDeviceGivesItsBytes) {
