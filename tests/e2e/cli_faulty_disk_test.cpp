@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -29,8 +28,9 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
 constexpr std::uint64_t kSector = 512;
-// How often a flaky sector fails before it reads: more than the reads before the first question
-// (the cache's fill, the request, its 64 KiB piece), fewer than those and three retries.
+// How often a flaky sector fails before it reads: more often than a save reads it before it asks
+// about it, so that only a retry recovers it, and few enough for the three retries of
+// --on-read-error retry.
 constexpr int kFlakyFailures = 5;
 
 // Where a FAT12/16 volume's clusters lie, from its boot sector.
@@ -305,7 +305,7 @@ TEST_F(CliFaultyDisk, ReadErrorAnswersDecideWhatASaveMakesOfTheFailingSectors) {
       {"input that ends before an answer", "ask", "", false, Saved::Removed, stopped.c_str()},
       {"retry of flaky sectors", "retry", "", true, Saved::Exact, "Saved 1 file to"},
       {"r typed for flaky sectors", "ask", "r\nr\nr\nr\nr\nr\n", true, Saved::Exact,
-       "still cannot read"},
+       "[a]bort, [r]etry, [i]gnore (read as zeros)? "},
       {"retry of hard sectors", "retry", "", false, Saved::ZerosWhereItFailed, ignored.c_str()},
       {"i typed", "ask", "i\ni\ni\ni\n", false, Saved::ZerosWhereItFailed, ignored.c_str()},
       {"an answer not offered is asked again", "ask", "x\n\ni\ni\ni\ni\n", false,
@@ -344,10 +344,12 @@ TEST_F(CliFaultyDisk, ReadErrorAnswersDecideWhatASaveMakesOfTheFailingSectors) {
         EXPECT_TRUE(FileBytes(saved) == withZeros);
         break;
     }
+    // Opening the disk measures it (one large read, then one sector at a time: each failed read
+    // is tried once more in its 64 KiB piece); the save reads the request and its piece, up to
+    // three retries of the piece and the sector alone: nothing more.
     const auto reads = disk.ReadsPerSector(sectors_, false);
-    for (const auto sector : fileBad_) {
-      std::cout << c.Name << " reads of " << sector << ": " << reads[sector] << "\n";
-    }
+    for (const auto sector : fileBad_)
+      EXPECT_LE(reads[sector], 1 + 2 + 2 + 3 + 1) << "sector " << sector;
   }
 }
 
