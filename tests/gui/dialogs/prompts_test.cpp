@@ -125,7 +125,9 @@ TEST(QtPrompts, ReadErrorAnswersOnAFailingDisk) {
       EXPECT_EQ(result.Ok, c.Ok);
       EXPECT_EQ(result.Aborted, c.Aborted);
       EXPECT_EQ(result.ZeroFilledSectors, c.Zeroed);
-      if (c.Read != nullptr) EXPECT_TRUE(buffer == *c.Read);
+      if (c.Read != nullptr) {
+        EXPECT_TRUE(buffer == *c.Read);
+      }
     }
   }
   fs::remove(image);
