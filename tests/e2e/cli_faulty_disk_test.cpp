@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,6 +28,10 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
 constexpr std::uint64_t kSector = 512;
+// How often a flaky sector fails before it reads: more often than a save reads it before it asks
+// about it, so that only a retry recovers it, and few enough for the three retries of
+// --on-read-error retry.
+constexpr int kFlakyFailures = 5;
 
 // Where a FAT12/16 volume's clusters lie, from its boot sector.
 struct VolumeLayout {
@@ -156,6 +161,22 @@ class CliFaultyDisk : public ::testing::Test {
     return largest;
   }
 
+  // The largest file as it was written, with zeros where its sectors in fileBad_ lie: what a save
+  // through those failing sectors must give.
+  [[nodiscard]] std::vector<std::byte> LargestWithZeros() const {
+    std::vector<std::byte> expected = FileBytes(kTestImages / "fat16.img.files" / largest_);
+    const auto sectors = FileSectors(image_, largest_);
+    for (std::size_t i = 0; i < sectors.size(); ++i) {
+      const std::size_t start = i * kSector;
+      if (!fileBad_.contains(sectors[i]) || start >= expected.size()) continue;
+      std::fill(expected.begin() + static_cast<std::ptrdiff_t>(start),
+                expected.begin() +
+                    static_cast<std::ptrdiff_t>(std::min(start + kSector, expected.size())),
+                std::byte{0});
+    }
+    return expected;
+  }
+
   ProcessResult Image(const FaultyDisk& disk, const std::string& name,
                       std::vector<std::string> extra = {}) {
     std::vector<std::string> arguments = {VESTRAND_CLI, "image", disk.Path().string(),
@@ -260,17 +281,76 @@ TEST_F(CliFaultyDisk, SavedFileHasZerosWhereItsSectorsFailedAndTheSummaryCountsT
   EXPECT_THAT(save.Err, HasSubstr("2 sectors"));
 
   // The saved file: the original with zeros in the two sectors that failed.
-  std::vector<std::byte> expected = FileBytes(kTestImages / "fat16.img.files" / largest_);
-  const auto sectors = FileSectors(image_, largest_);
-  for (std::size_t i = 0; i < sectors.size(); ++i) {
-    const std::size_t start = i * kSector;
-    if (!fileBad_.contains(sectors[i]) || start >= expected.size()) continue;
-    std::fill(
-        expected.begin() + static_cast<std::ptrdiff_t>(start),
-        expected.begin() + static_cast<std::ptrdiff_t>(std::min(start + kSector, expected.size())),
-        std::byte{0});
+  EXPECT_TRUE(FileBytes(target / fs::path(largest_).filename()) == LargestWithZeros());
+}
+
+// A save through the failing sectors, answered by --on-read-error or by answers typed on standard
+// input when the tool is told to ask. Hard sectors fail every read; flaky ones fail kFlakyFailures
+// times and then read, so only retries recover them.
+TEST_F(CliFaultyDisk, ReadErrorAnswersDecideWhatASaveMakesOfTheFailingSectors) {
+  enum class Saved { Removed, Exact, ZerosWhereItFailed };
+  struct Case {
+    const char* Name;
+    const char* Policy;  // --on-read-error
+    const char* Typed;   // standard input: the answers when the tool asks
+    bool Flaky;
+    Saved Outcome;
+    const char* Said;  // a part of what the tool printed
+  };
+  const std::string ignored = "2 sectors could not be read and were saved as zeros";
+  const std::string stopped = "stopped at a read error (the file being saved was removed)";
+  const Case cases[] = {
+      {"abort", "abort", "", false, Saved::Removed, stopped.c_str()},
+      {"a typed", "ask", "a\n", false, Saved::Removed, stopped.c_str()},
+      {"input that ends before an answer", "ask", "", false, Saved::Removed, stopped.c_str()},
+      {"retry of flaky sectors", "retry", "", true, Saved::Exact, "Saved 1 file to"},
+      {"r typed for flaky sectors", "ask", "r\nr\nr\nr\nr\nr\n", true, Saved::Exact,
+       "[a]bort, [r]etry, [i]gnore (read as zeros)? "},
+      {"retry of hard sectors", "retry", "", false, Saved::ZerosWhereItFailed, ignored.c_str()},
+      {"i typed", "ask", "i\ni\ni\ni\n", false, Saved::ZerosWhereItFailed, ignored.c_str()},
+      {"an answer not offered is asked again", "ask", "x\n\ni\ni\ni\ni\n", false,
+       Saved::ZerosWhereItFailed, "? [a]bort, [r]etry, [i]gnore (read as zeros)? [a]bort"},
+  };
+  const ImageGuard guard({image_});
+  const std::vector<std::byte> original = FileBytes(kTestImages / "fat16.img.files" / largest_);
+  const std::vector<std::byte> withZeros = LargestWithZeros();
+  ASSERT_NE(original, withZeros);
+  std::string flaky;
+  for (const auto sector : fileBad_)
+    flaky +=
+        (flaky.empty() ? "" : ",") + std::to_string(sector) + ":" + std::to_string(kFlakyFailures);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const FaultyDisk disk(image_, c.Flaky ? "" : SectorList(fileBad_), c.Flaky ? flaky : "");
+    ASSERT_TRUE(disk.Mounted()) << disk.Problem();
+    const fs::path target = work_ / "saved";
+    fs::remove_all(target);
+    const fs::path typed = work_ / "typed";
+    std::ofstream(typed, std::ios::binary) << c.Typed;
+    const auto save = RunProcess({VESTRAND_CLI, "--on-read-error", c.Policy, "save", "-o",
+                                  target.string(), disk.Path().string(), "Root/" + largest_},
+                                 300, typed.string());
+    EXPECT_EQ(save.ExitCode, c.Outcome == Saved::Exact ? 0 : 1) << save.Err;
+    EXPECT_THAT(save.Err, HasSubstr(c.Said));
+    const fs::path saved = target / fs::path(largest_).filename();
+    switch (c.Outcome) {
+      case Saved::Removed:
+        EXPECT_FALSE(fs::exists(saved));
+        break;
+      case Saved::Exact:
+        EXPECT_TRUE(FileBytes(saved) == original);
+        break;
+      case Saved::ZerosWhereItFailed:
+        EXPECT_TRUE(FileBytes(saved) == withZeros);
+        break;
+    }
+    // Opening the disk measures it (one large read, then one sector at a time: each failed read
+    // is tried once more in its 64 KiB piece); the save reads the request and its piece, up to
+    // three retries of the piece and the sector alone: nothing more.
+    const auto reads = disk.ReadsPerSector(sectors_, false);
+    for (const auto sector : fileBad_)
+      EXPECT_LE(reads[sector], 1 + 2 + 2 + 3 + 1) << "sector " << sector;
   }
-  EXPECT_TRUE(FileBytes(target / fs::path(largest_).filename()) == expected);
 }
 
 TEST_F(CliFaultyDisk, LostDataScanAndLostDriveSearchCountWhatTheyCouldNotRead) {
@@ -282,6 +362,11 @@ TEST_F(CliFaultyDisk, LostDataScanAndLostDriveSearchCountWhatTheyCouldNotRead) {
   const FaultyDisk disk(image_, std::to_string(bad));
   ASSERT_TRUE(disk.Mounted()) << disk.Problem();
   const auto readsOfBad = [&disk, bad] { return disk.ReadsPerSector(bad + 1, false)[bad]; };
+  // What reading on at a bad sector costs when each failure is ignored: the volume's probe reads
+  // it once, the one cache fill that held it once, and each request that holds it at most three
+  // times (the whole request, its 64 KiB piece, the sector alone); each scan has no more than
+  // three such requests (a run of clusters, the cluster on its own, the cluster as a folder).
+  constexpr int kMostReadsOfABadSector = 1 + 1 + 3 * 3;
 
   const auto scan = RunProcess({VESTRAND_CLI, "--on-read-error", "ignore", "ls", "--find-lost",
                                 disk.Path().string(), "Lost"});
@@ -290,6 +375,7 @@ TEST_F(CliFaultyDisk, LostDataScanAndLostDriveSearchCountWhatTheyCouldNotRead) {
   // read that hands out zeros counts.
   EXPECT_THAT(scan.Err, ::testing::ContainsRegex("the lost data scan could not read [12] sectors"));
   RecordProperty("reads of the bad sector in the lost data scan", readsOfBad());
+  EXPECT_LE(readsOfBad(), kMostReadsOfABadSector);
 
   disk.ForgetReads();
   const auto search = RunProcess(
@@ -297,6 +383,8 @@ TEST_F(CliFaultyDisk, LostDataScanAndLostDriveSearchCountWhatTheyCouldNotRead) {
   EXPECT_EQ(search.ExitCode, 0) << search.Err;
   EXPECT_THAT(search.Err, HasSubstr("the lost drive search could not read 1 sectors"));
   RecordProperty("reads of the bad sector in the lost drive search", readsOfBad());
+  EXPECT_LE(readsOfBad(), kMostReadsOfABadSector)
+      << "a stretch whose cache fill failed is filled again for every request in it";
 }
 
 TEST_F(CliFaultyDisk, ImagingAReadOnlyBlockDeviceGivesItsBytes) {

@@ -55,7 +55,8 @@ bool Drain(int outFd, int errFd, ProcessResult& result,
 
 }  // namespace
 
-ProcessResult RunProcess(const std::vector<std::string>& argv, int timeoutSeconds) {
+ProcessResult RunProcess(const std::vector<std::string>& argv, int timeoutSeconds,
+                         const std::string& inputPath) {
   ProcessResult result;
   int out[2];
   int err[2];
@@ -67,7 +68,7 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, int timeoutSecond
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 0, inputPath.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   posix_spawn_file_actions_adddup2(&actions, err[1], 2);
 

@@ -14,9 +14,11 @@ struct ProcessResult {
 };
 
 // Runs argv[0] (looked up in PATH when it holds no "/") with the arguments, standard input from
-// /dev/null; a program still running after timeoutSeconds is killed.
+// the file at inputPath (answers a test types; /dev/null unless given); a program still running
+// after timeoutSeconds is killed.
 [[nodiscard]] ProcessResult RunProcess(const std::vector<std::string>& argv,
-                                       int timeoutSeconds = 300);
+                                       int timeoutSeconds = 300,
+                                       const std::string& inputPath = "/dev/null");
 
 // Runs the command-line tool with the arguments.
 [[nodiscard]] ProcessResult RunCli(const std::vector<std::string>& arguments,

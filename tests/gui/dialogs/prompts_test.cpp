@@ -4,7 +4,13 @@
 #include <QAbstractButton>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <filesystem>
+#include <fstream>
 
+#include "disk/sector_layers.h"
+#include "support/bytes.h"
+#include "support/faulty_disk.h"
+#include "support/image_guard.h"
 #include "ui/dialogs/modal_runner.h"
 #include "ui/dialogs/qt_prompts.h"
 
@@ -28,6 +34,7 @@ class AnsweringBoxes {
             Icon = box->icon();
             Buttons = box->standardButtons();
             Parent = box->parentWidget();
+            ++Shown;
             if (box->button(QMessageBox::YesToAll) != nullptr) {
               AllText = box->button(QMessageBox::YesToAll)->text();
             }
@@ -41,6 +48,7 @@ class AnsweringBoxes {
   QMessageBox::Icon Icon = QMessageBox::NoIcon;
   QMessageBox::StandardButtons Buttons;
   QWidget* Parent = nullptr;
+  int Shown = 0;  // boxes answered
 
  private:
   ui::ScopedModalRunner runner_;
@@ -65,6 +73,64 @@ TEST(QtPrompts, TheReadErrorPromptOffersAbortRetryIgnoreAndMapsEach) {
     EXPECT_EQ(boxes.Icon, QMessageBox::Warning);
     EXPECT_EQ(boxes.Buttons, QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore);
   }
+}
+
+// The box's answers on a disk that really fails (EIO from the tests' FUSE disk): Retry reads a
+// flaky sector once it reads again, Ignore delivers a hard one as zeros and counts it, Abort
+// stops the read.
+TEST(QtPrompts, ReadErrorAnswersOnAFailingDisk) {
+  if (!FaultyDisk::Available()) GTEST_SKIP() << "this machine cannot mount FUSE file systems";
+  namespace fs = std::filesystem;
+  constexpr std::uint32_t kSector = 512;
+  constexpr std::uint64_t kFailing = 7;
+  const fs::path image = fs::path(::testing::TempDir()) / "prompts-failing-disk.img";
+  const std::vector<std::byte> bytes = RandomBytes(32 * kSector, 21);
+  std::ofstream(image, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+  std::vector<std::byte> zeroed = bytes;
+  std::fill_n(zeroed.begin() + static_cast<std::ptrdiff_t>(kFailing * kSector), kSector,
+              std::byte{0});
+  struct Case {
+    QMessageBox::StandardButton Button;
+    const char* Bad;
+    const char* Flaky;  // fails the request, its piece and the first retry, then reads
+    int Boxes;
+    bool Ok;
+    bool Aborted;
+    std::uint32_t Zeroed;
+    const std::vector<std::byte>* Read;
+  };
+  const Case cases[] = {
+      {QMessageBox::Retry, "", "7:3", 2, true, false, 0, &bytes},
+      {QMessageBox::Ignore, "7", "", 1, true, false, 1, &zeroed},
+      {QMessageBox::Abort, "7", "", 1, false, true, 0, nullptr},
+  };
+  {
+    const ImageGuard guard({image});
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.Bad + std::string("/") + c.Flaky);
+      const FaultyDisk disk(image, c.Bad, c.Flaky);
+      ASSERT_TRUE(disk.Mounted()) << disk.Problem();
+      QtPrompts prompts;
+      disk::SectorLayers layers(prompts);
+      const std::uint32_t number = layers.Images().AddEntry(disk.Path().string());
+      std::vector<std::byte> buffer(bytes.size());
+      AnsweringBoxes boxes(c.Button);
+      const auto result =
+          layers.Images().Read(number, 0, 32, kSector, true, std::span<std::byte>(buffer));
+      EXPECT_EQ(boxes.Shown, c.Boxes);
+      EXPECT_EQ(boxes.Caption, "NT_read error");
+      EXPECT_TRUE(boxes.Text.contains("LBA:0 blocks:32")) << boxes.Text.toStdString();
+      EXPECT_EQ(result.Ok, c.Ok);
+      EXPECT_EQ(result.Aborted, c.Aborted);
+      EXPECT_EQ(result.ZeroFilledSectors, c.Zeroed);
+      if (c.Read != nullptr) {
+        EXPECT_TRUE(buffer == *c.Read);
+      }
+    }
+  }
+  fs::remove(image);
 }
 
 TEST(QtPrompts, TheReplaceQuestionOffersYesNoAllAndMapsEach) {
