@@ -51,8 +51,9 @@ TargetFolder TargetFolder::OpenFolder(const std::string& name) const {
 }
 
 fs::file_type TargetFolder::TypeOf(const std::string& name) const {
+  // A folder that could not be opened holds nothing: making an entry there fails and says so.
+  if (!Ok()) return fs::file_type::not_found;
   struct stat status {};
-  if (!Ok()) return fs::file_type::unknown;
   if (::fstatat(fd_, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
     return errno == ENOENT ? fs::file_type::not_found : fs::file_type::unknown;
   }

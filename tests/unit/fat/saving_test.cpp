@@ -448,6 +448,33 @@ TEST_F(SavingTest, ALinkInTheTargetIsNotFollowed) {
   fs::remove(outside);
 }
 
+TEST_F(SavingTest, AFolderLinkInTheTargetIsNotSavedInto) {
+  SampleVolume volume;
+  TFATdrive& drive = Open(volume.Image.Image());
+  const fs::path outside = target_.string() + "-outside";
+  fs::create_directories(outside);
+  fs::create_directory_symlink(outside, target_ / "DOCS");
+  const SaveReport report = Save(drive, {test::ItemAt(*drive.Root(), "DOCS")}, false, 1);
+  EXPECT_EQ(report.FilesFailed, 1u);
+  EXPECT_TRUE(fs::is_empty(outside));
+  ASSERT_EQ(engine_.Prompts.Shown().size(), 1u);
+  EXPECT_EQ(engine_.Prompts.Shown()[0].Id, disk::TextId::CannotCreateFolder);
+  fs::remove_all(outside);
+}
+
+TEST_F(SavingTest, ATargetThatCannotBeMadeFailsEachFileWithoutAQuestion) {
+  SampleVolume volume;
+  TFATdrive& drive = Open(volume.Image.Image());
+  const fs::path blocked = target_;
+  fs::remove_all(target_);
+  std::ofstream(blocked) << "a file where the folder should be";
+  const SaveReport report = Save(drive, {test::ItemAt(*drive.Root(), "SMALL.BIN")}, false, 1);
+  EXPECT_EQ(report.FilesFailed, 1u);
+  EXPECT_TRUE(engine_.Prompts.Questions().empty());
+  ASSERT_EQ(engine_.Prompts.Shown().size(), 1u);
+  EXPECT_EQ(engine_.Prompts.Shown()[0].Id, disk::TextId::CannotWriteTarget);
+}
+
 TEST_F(SavingTest, AbortAtAReadErrorStopsTheSaveAndRemovesThePartialFile) {
   SampleVolume volume;
   test::MemoryDisk& disk = engine_.OpenImage(volume.Image.Image());
