@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <utility>
 
 namespace vestrand::fat {
 namespace {
@@ -26,20 +25,6 @@ constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 
 }  // namespace
 
-TargetFolder::~TargetFolder() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-TargetFolder::TargetFolder(TargetFolder&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-
-TargetFolder& TargetFolder::operator=(TargetFolder&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-  }
-  return *this;
-}
-
 TargetFolder TargetFolder::Open(const fs::path& path) {
   return TargetFolder(Retrying([&] { return ::open(path.c_str(), kFolderFlags); }));
 }
@@ -47,14 +32,14 @@ TargetFolder TargetFolder::Open(const fs::path& path) {
 TargetFolder TargetFolder::OpenFolder(const std::string& name) const {
   if (!Ok()) return {};
   return TargetFolder(
-      Retrying([&] { return ::openat(fd_, name.c_str(), kFolderFlags | O_NOFOLLOW); }));
+      Retrying([&] { return ::openat(Descriptor(), name.c_str(), kFolderFlags | O_NOFOLLOW); }));
 }
 
 fs::file_type TargetFolder::TypeOf(const std::string& name) const {
   // A folder that could not be opened holds nothing: making an entry there fails and says so.
   if (!Ok()) return fs::file_type::not_found;
   struct stat status {};
-  if (::fstatat(fd_, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (::fstatat(Descriptor(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
     return errno == ENOENT ? fs::file_type::not_found : fs::file_type::unknown;
   }
   switch (status.st_mode & S_IFMT) {
@@ -70,12 +55,12 @@ fs::file_type TargetFolder::TypeOf(const std::string& name) const {
 }
 
 bool TargetFolder::MakeFolder(const std::string& name) const {
-  return Ok() && ::mkdirat(fd_, name.c_str(), 0777) == 0;
+  return Ok() && ::mkdirat(Descriptor(), name.c_str(), 0777) == 0;
 }
 
 bool TargetFolder::SetModified(const std::string& name, std::time_t time) const {
   const struct timespec times[2] = {{0, UTIME_OMIT}, {time, 0}};
-  return Ok() && ::utimensat(fd_, name.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
+  return Ok() && ::utimensat(Descriptor(), name.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 TargetFile::TargetFile(const TargetFolder& folder, std::string name)

@@ -16,16 +16,13 @@
 #include <span>
 #include <string>
 
+#include "platform/disk_access.h"
+
 namespace vestrand::fat {
 
 class TargetFolder {
  public:
   TargetFolder() = default;
-  ~TargetFolder();
-  TargetFolder(TargetFolder&& other) noexcept;
-  TargetFolder& operator=(TargetFolder&& other) noexcept;
-  TargetFolder(const TargetFolder&) = delete;
-  TargetFolder& operator=(const TargetFolder&) = delete;
 
   // The folder at path, as the user named it (a link there is followed); Ok() says whether it
   // could be opened.
@@ -33,8 +30,8 @@ class TargetFolder {
   // The folder name inside this one, never through a link.
   [[nodiscard]] TargetFolder OpenFolder(const std::string& name) const;
 
-  [[nodiscard]] bool Ok() const { return fd_ >= 0; }
-  [[nodiscard]] int Descriptor() const { return fd_; }
+  [[nodiscard]] bool Ok() const { return fd_.IsOpen(); }
+  [[nodiscard]] int Descriptor() const { return fd_.Get(); }
   // What the entry name in this folder is, links not followed; not_found when there is none.
   [[nodiscard]] std::filesystem::file_type TypeOf(const std::string& name) const;
   // Makes the folder name here; false when it cannot be made (something has that name, say).
@@ -44,7 +41,7 @@ class TargetFolder {
 
  private:
   explicit TargetFolder(int fd) : fd_(fd) {}
-  int fd_ = -1;
+  platform::UniqueDescriptor fd_;
 };
 
 class TargetFile {
