@@ -18,8 +18,9 @@ namespace fs = std::filesystem;
 // 64 KiB and is the same bytes).
 constexpr std::uint32_t kBlockBytes = 1 << 20;
 constexpr std::size_t kShownPathLength = 30;
-// A path longer than this is beyond what the target's file system takes (4096 bytes on Linux,
-// with room left for the name of a file inside).
+// Folders are made from their parent's descriptor, so any depth could be made; but a path longer
+// than this is beyond what programs can open by path (4096 bytes on Linux, with room left for the
+// name of a file inside), and the user could not reach what was saved there.
 constexpr std::size_t kLongestFolderPath = 3800;
 
 // The modification time a directory entry holds, as local time.
