@@ -3,6 +3,8 @@
 // folder, and leaves the image as it was.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -318,21 +320,30 @@ TEST(CliHostileClaims, ABootSectorClaimingMoreThanTheDiskIsReadNoFurtherThanTheD
   if (!HasFailure()) fs::remove_all(work);
 }
 
+// Where a save of that many folders can go: in memory where the machine offers room for that many
+// (on a disk file system that discards every freed block, deleting 200,000 folders takes
+// minutes), otherwise fallback.
+fs::path FolderTreeTarget(std::uint64_t folders, const fs::path& fallback) {
+  const fs::path memory = "/dev/shm/vestrand-hostile-deep";
+  struct statvfs room {};
+  if (::access("/dev/shm", W_OK) == 0 && ::statvfs("/dev/shm", &room) == 0 &&
+      room.f_favail > folders + folders / 10) {
+    return memory;
+  }
+  return fallback;
+}
+
 TEST(CliHostileDeep, TwoHundredThousandNestedFoldersAreListedAndSaved) {
   // Each folder one cluster of a FAT32 volume, each holding the next.
+  constexpr std::uint32_t kDepth = 200000;
   const fs::path work = fs::path(::testing::TempDir()) / "hostile-deep";
-  // The saved tree goes into memory where the machine offers it: on a disk file system that
-  // discards every freed block, deleting 200,000 folders takes minutes.
-  fs::path target = "/dev/shm/vestrand-hostile-deep";
+  const fs::path target = FolderTreeTarget(kDepth, work / "target");
   // rm walks a tree from each folder's own descriptor; std::filesystem::remove_all looks every
   // path up from the root, which takes minutes this deep.
   const auto removeTrees = [&] { (void)RunProcess({"rm", "-rf", work.string(), target.string()}); };
   removeTrees();
-  std::error_code error;
-  if (!fs::create_directory(target, error)) target = work / "target";
   fs::create_directories(work);
   fs::create_directories(target);
-  constexpr std::uint32_t kDepth = 200000;
   FatLayout layout;
   layout.Bits = 32;
   layout.ClusterCount = kDepth + 100;
