@@ -224,7 +224,7 @@ bool SaveOperation::SaveFile(TFATFile& file, std::size_t level) {
     }
     if (answer == disk::ReplaceAnswer::All) replaceAllFiles_ = true;
     if (answer == disk::ReplaceAnswer::Rename) {
-      name = names.ClaimFree(name, tree_.Open(level));
+      name = names.ClaimFree(name, into);
       changed = true;
     }
   }
