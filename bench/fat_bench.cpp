@@ -185,11 +185,11 @@ class EngineOnImage {
   // The image's first drive; an image whose first drive is no FAT volume that can be read is an
   // error.
   [[nodiscard]] fat::TFATdrive& Drive() const {
-    if (drives_.Count() == 0 || drives_.Items(0).RootDir == nullptr ||
-        drives_.Items(0).FATType == fat::FatType::Unknown) {
+    fat::TFATdrive* drive = drives_.Count() == 0 ? nullptr : drives_.FatDrive(0);
+    if (drive == nullptr || drive->RootDir == nullptr || drive->FATType == fat::FatType::Unknown) {
       throw std::runtime_error("'" + image_ + "' holds no FAT volume that can be read");
     }
-    return drives_.Items(0);
+    return *drive;
   }
 
  private:

@@ -11,6 +11,7 @@
 #include "cli/item_paths.h"
 #include "cli/session.h"
 #include "disk/device.h"
+#include "fat/fat_items.h"
 #include "fat/file_content.h"
 
 namespace vestrand::cli {
@@ -25,7 +26,8 @@ struct CatArguments {
 };
 
 // Copies the stream to standard output; false after saying why it could not be written.
-bool CopyToOutput(fat::TFATStream& stream) {
+template <typename Stream>
+bool CopyToOutput(Stream& stream) {
   std::vector<std::byte> buffer(1 << 20);
   for (;;) {
     const std::size_t got = stream.Read(buffer);
@@ -37,41 +39,74 @@ bool CopyToOutput(fat::TFATStream& stream) {
   }
 }
 
+// The sectors of the drive's files delivered as zeros so far.
+std::uint64_t UnreadableSoFar(const disk::TCustomDrive& drive) {
+  return drive.UnreadableDataSectors() + drive.Device->ZeroFilledSectors();
+}
+
+// Whatever kept the bytes from being the file's own is said, and the status is not 0.
+int ReportUnreadable(std::uint64_t unreadable) {
+  if (unreadable == 0) return kExitOk;
+  PrintError(std::to_string(unreadable) + " sectors could not be read and are given as zeros");
+  return kExitFailure;
+}
+
+// A file of a drive other than FAT, through the stream its file system gives.
+int CatModelFile(const CatArguments& arguments, disk::TCustomDrive& drive, disk::TCustomFile& file,
+                 bool underDeleted) {
+  const auto mode = ChosenReadingMode(arguments.Fat, drive, file, underDeleted);
+  if (!mode) return kExitBadInput;
+  const std::uint64_t unreadableBefore = UnreadableSoFar(drive);
+  const auto stream = file.OpenStream(*mode);
+  if (stream == nullptr) {
+    PrintError("'" + arguments.Path + "' has no data on the disk");
+    return kExitFailure;
+  }
+  const bool written = CopyToOutput(*stream);
+  std::fflush(stdout);
+  if (!written) return kExitFailure;
+  const int status = ReportUnreadable(UnreadableSoFar(drive) - unreadableBefore);
+  const auto delivered = static_cast<std::uint64_t>(stream->Position());
+  if (delivered < file.Length()) {
+    PrintError(std::to_string(file.Length() - delivered) + " of the file's " +
+               std::to_string(file.Length()) + " bytes could not be read");
+    return kExitFailure;
+  }
+  return status;
+}
+
 int Run(const CatArguments& arguments, const GlobalOptions& global) {
   Session session(global);
   int failure = kExitOk;
-  fat::TFATdrive* drive =
-      session.OpenDrive(arguments.Image, arguments.Drive, failure,
-                        [&] { return RunDriveSearch(session, arguments.DriveSearch); });
-  if (drive == nullptr) return failure;
-  const ItemLocation location = LocateItem(*drive, arguments.Path, failure);
+  disk::TCustomDrive* found = session.OpenDrive(arguments.Image, arguments.Drive, failure, [&] {
+    return RunDriveSearch(session, arguments.DriveSearch);
+  });
+  if (found == nullptr) return failure;
+  const ItemLocation location = LocateItem(*found, arguments.Path, failure);
   if (location.Item == nullptr) return failure;
-  const auto* file = dynamic_cast<const fat::TFATFile*>(location.Item);
-  if (file == nullptr) {
+  auto* anyFile = dynamic_cast<disk::TCustomFile*>(location.Item);
+  if (anyFile == nullptr) {
     PrintError("'" + arguments.Path + "' is not a file");
     return kExitBadInput;
   }
+  const auto* file = dynamic_cast<const fat::TFATFile*>(anyFile);
+  if (file == nullptr) return CatModelFile(arguments, *found, *anyFile, location.IncludeDeleted());
+  fat::TFATdrive* drive = &file->FatDrive();
   const auto fatMode = ChosenFatMode(arguments.Fat, *drive, location.IncludeDeleted());
   if (!fatMode) return kExitBadInput;
 
-  const std::uint64_t unreadableBefore =
-      drive->UnreadableDataSectors() + drive->Device->ZeroFilledSectors();
+  const std::uint64_t unreadableBefore = UnreadableSoFar(*drive);
   fat::TFATStream stream(*drive, *fatMode, file->Size, file->FirstCluster);
   const bool written = CopyToOutput(stream);
   std::fflush(stdout);
   if (!written) return kExitFailure;
-  const std::uint64_t unreadable =
-      drive->UnreadableDataSectors() + drive->Device->ZeroFilledSectors() - unreadableBefore;
+  const std::uint64_t unreadable = UnreadableSoFar(*drive) - unreadableBefore;
   // Whatever kept the bytes from being the file's own is said, and the status is not 0.
-  bool whole = true;
   if (stream.Aborted()) {
     PrintError("stopped at a read error; the output is incomplete");
     return kExitFailure;
   }
-  if (unreadable > 0) {
-    PrintError(std::to_string(unreadable) + " sectors could not be read and are given as zeros");
-    whole = false;
-  }
+  bool whole = ReportUnreadable(unreadable) == kExitOk;
   if (stream.MissingBytes() > 0) {
     PrintError("the file's data ends at " + std::string(fat::ChainEndText(stream.End())) + "; " +
                std::to_string(stream.MissingBytes()) + " of its " + std::to_string(file->Size) +

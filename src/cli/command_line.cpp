@@ -7,6 +7,7 @@
 #include "cli/global_options.h"
 #include "cli/session.h"
 #include "disk/code_page.h"
+#include "exfat/exfat_drive.h"
 #include "fat/fat_drive.h"
 #include "version.h"
 
@@ -199,6 +200,26 @@ std::optional<std::uint8_t> ChosenFatMode(const std::optional<std::string>& fat,
     return std::nullopt;
   }
   return static_cast<std::uint8_t>(copy);
+}
+
+std::optional<std::uint8_t> ChosenReadingMode(const std::optional<std::string>& fat,
+                                              const disk::TCustomDrive& drive,
+                                              const disk::TCustomFile& file, bool underDeleted) {
+  if (!fat) return drive.DefaultReadingMode(file, underDeleted);
+  return GivenReadingMode(*fat, drive);
+}
+
+std::optional<std::uint8_t> GivenReadingMode(const std::string& fat,
+                                             const disk::TCustomDrive& drive) {
+  if (fat == "consecutive") return exfat::reading_mode::kConsecutive;
+  const auto mode = Number(fat).value_or(0);
+  if (mode > exfat::reading_mode::kSkipInUse) {
+    PrintError("--fat " + fat + ": an " + drive.FileSystemName() +
+               " drive reads a file's clusters consecutive (0), as its entry records them (1) "
+               "or passing over clusters in use (2)");
+    return std::nullopt;
+  }
+  return static_cast<std::uint8_t>(mode);
 }
 
 int RunTool(CLI::App& app, int argc, char** argv, const int& commandStatus) {

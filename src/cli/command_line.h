@@ -10,6 +10,11 @@
 #include <optional>
 #include <string>
 
+namespace vestrand::disk {
+class TCustomDrive;
+class TCustomFile;
+}  // namespace vestrand::disk
+
 namespace vestrand::fat {
 class TFATdrive;
 }
@@ -37,6 +42,17 @@ void AddFatOption(CLI::App& command, std::optional<std::string>& fat);
 // The chain mode for reading: the one given with --fat (when it is one the drive has), else
 // consecutive clusters under Deleted, where the chains are gone, and the drive's own elsewhere.
 // Empty after printing why the value given cannot be used.
+// For a drive of another file system, where --fat picks how a file's clusters are found:
+// consecutive (or 0), 1 as its entry records them, 2 passing over clusters in use. Empty after
+// printing why the value cannot be used.
+[[nodiscard]] std::optional<std::uint8_t> GivenReadingMode(const std::string& fat,
+                                                           const disk::TCustomDrive& drive);
+// The mode --fat gives, or without it the drive's own choice for the file.
+[[nodiscard]] std::optional<std::uint8_t> ChosenReadingMode(const std::optional<std::string>& fat,
+                                                            const disk::TCustomDrive& drive,
+                                                            const disk::TCustomFile& file,
+                                                            bool underDeleted);
+
 [[nodiscard]] std::optional<std::uint8_t> ChosenFatMode(const std::optional<std::string>& fat,
                                                         const fat::TFATdrive& drive,
                                                         bool underDeleted);

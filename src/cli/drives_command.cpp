@@ -77,31 +77,37 @@ int Run(const DrivesArguments& arguments, const GlobalOptions& global) {
   auto list = nlohmann::json::array();
   Table table({{"#", true},
                {"Name"},
-               {"FAT", true},
+               {"Type"},
                {"First sector", true},
                {"Sectors", true},
                {"Clusters", true},
                {"Device"}});
   for (std::size_t i = 0; i < drives.Count(); ++i) {
-    const fat::TFATdrive& drive = drives.Items(i);
+    const disk::TCustomDrive& drive = drives.Items(i);
+    const fat::TFATdrive* fatDrive = drives.FatDrive(i);
+    // fat_type and fat_copies keep their FAT meaning: 0 on other file systems.
+    const int fatBits = fatDrive != nullptr ? FatBits(fatDrive->FATType) : 0;
     list.push_back({{"index", i + 1},
                     {"name", drive.Name},
+                    {"file_system", drive.FileSystemName()},
                     {"device", drive.Device->Name},
                     {"device_path", drive.Device->Path},
                     {"base_sector", drive.BaseSector},
                     {"sector_count", drive.SectorCount},
-                    {"fat_type", FatBits(drive.FATType)},
-                    {"cluster_count", drive.ClusterCount},
-                    {"fat_copies", drive.FatCopies},
+                    {"fat_type", fatBits},
+                    {"cluster_count", drive.DataClusters()},
+                    {"fat_copies", fatDrive != nullptr ? fatDrive->FatCopies : 0},
                     {"lost", (drive.Flags & disk::drive_flag::kLost) != 0},
                     {"rebuilt", (drive.Flags & disk::drive_flag::kRebuiltBoot) != 0},
                     {"cut_at_disk_end", (drive.Flags & disk::drive_flag::kCutAtDiskEnd) != 0}});
-    table.AddRow({std::to_string(i + 1), drive.Name, std::to_string(FatBits(drive.FATType)),
-                  std::to_string(drive.BaseSector),
-                  std::to_string(drive.SectorCount) +
-                      ((drive.Flags & disk::drive_flag::kCutAtDiskEnd) != 0 ? " (cut at the disk's end)"
-                                                                          : ""),
-                  std::to_string(drive.ClusterCount), drive.Device->Path});
+    const std::string type = drive.FileSystemName();
+    table.AddRow(
+        {std::to_string(i + 1), drive.Name, type.empty() ? "?" : type,
+         std::to_string(drive.BaseSector),
+         std::to_string(drive.SectorCount) + ((drive.Flags & disk::drive_flag::kCutAtDiskEnd) != 0
+                                                  ? " (cut at the disk's end)"
+                                                  : ""),
+         std::to_string(drive.DataClusters()), drive.Device->Path});
   }
   if (arguments.Json) {
     PrintJson(list);

@@ -20,8 +20,9 @@ std::vector<std::string_view> Split(std::string_view path) {
   return parts;
 }
 
-fat::TFATDirectory* TopFolder(fat::TFATdrive& drive, std::string_view name) {
-  for (fat::TFATDirectory* top : {drive.Root(), drive.Deleted(), drive.Lost(), drive.Searched()}) {
+disk::TCustomDirectory* TopFolder(disk::TCustomDrive& drive, std::string_view name) {
+  for (disk::TCustomDirectory* top : {drive.RootDir.get(), drive.DeletedDir.get(),
+                                      drive.LostDir.get(), drive.SearchedDir.get()}) {
     if (top != nullptr && disk::FoldCase(top->Name) == disk::FoldCase(name)) return top;
   }
   return nullptr;
@@ -29,7 +30,8 @@ fat::TFATDirectory* TopFolder(fat::TFATdrive& drive, std::string_view name) {
 
 // The item of that name: the one shown exactly so, or else one whose name differs only in case,
 // since FAT names are compared without regard to case.
-disk::TCustomItem* Child(fat::TFATDirectory& folder, std::string_view name, bool includeDeleted) {
+disk::TCustomItem* Child(disk::TCustomDirectory& folder, std::string_view name,
+                         bool includeDeleted) {
   EnsureRead(folder, includeDeleted);
   if (!folder.Items) return nullptr;
   for (const auto& item : *folder.Items) {
@@ -45,14 +47,14 @@ disk::TCustomItem* Child(fat::TFATDirectory& folder, std::string_view name, bool
 }  // namespace
 
 bool ItemLocation::IncludeDeleted() const {
-  return Top != nullptr && Top == static_cast<fat::TFATDirectory*>(Top->Drive->DeletedDir.get());
+  return Top != nullptr && Top == Top->Drive->DeletedDir.get();
 }
 
-void EnsureRead(fat::TFATDirectory& folder, bool includeDeleted) {
+void EnsureRead(disk::TCustomDirectory& folder, bool includeDeleted) {
   if (!folder.Items) folder.ReadItems(includeDeleted, true);
 }
 
-ItemLocation FindItem(fat::TFATdrive& drive, std::string_view path, std::string& error) {
+ItemLocation FindItem(disk::TCustomDrive& drive, std::string_view path, std::string& error) {
   const auto parts = Split(path);
   ItemLocation location;
   location.Top = parts.empty() ? nullptr : TopFolder(drive, parts.front());
@@ -62,7 +64,7 @@ ItemLocation FindItem(fat::TFATdrive& drive, std::string_view path, std::string&
   }
   disk::TCustomItem* item = location.Top;
   for (std::size_t i = 1; i < parts.size(); ++i) {
-    auto* folder = dynamic_cast<fat::TFATDirectory*>(item);
+    auto* folder = dynamic_cast<disk::TCustomDirectory*>(item);
     item = folder == nullptr ? nullptr : Child(*folder, parts[i], location.IncludeDeleted());
     if (item == nullptr) {
       error = "no item '" + std::string(path) + "' on this drive";
@@ -73,7 +75,7 @@ ItemLocation FindItem(fat::TFATdrive& drive, std::string_view path, std::string&
   return location;
 }
 
-ItemLocation LocateItem(fat::TFATdrive& drive, std::string_view path, int& failure) {
+ItemLocation LocateItem(disk::TCustomDrive& drive, std::string_view path, int& failure) {
   std::string error;
   ItemLocation location = FindItem(drive, path, error);
   location.Drive = &drive;
@@ -84,7 +86,7 @@ ItemLocation LocateItem(fat::TFATdrive& drive, std::string_view path, int& failu
   return location;
 }
 
-std::string ShownPathOf(const fat::TFATDirectory& top, const disk::TCustomItem& item) {
+std::string ShownPathOf(const disk::TCustomDirectory& top, const disk::TCustomItem& item) {
   constexpr std::size_t kShownPathLength = 200;
   if (const auto* folder = dynamic_cast<const disk::TCustomDirectory*>(&item)) {
     return disk::PathForDisplay(folder, top, kShownPathLength);
@@ -92,7 +94,7 @@ std::string ShownPathOf(const fat::TFATDirectory& top, const disk::TCustomItem& 
   return disk::PathForDisplay(item.Parent, top, kShownPathLength) + "/" + item.DisplayName();
 }
 
-std::string PathOf(const fat::TFATDirectory& top, const disk::TCustomItem& item) {
+std::string PathOf(const disk::TCustomDirectory& top, const disk::TCustomItem& item) {
   if (&item == &top) return top.Name;
   const std::string below = item.GetPath(&top);
   if (dynamic_cast<const disk::TCustomDirectory*>(&item) != nullptr) return top.Name + "/" + below;

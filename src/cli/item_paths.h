@@ -5,14 +5,13 @@
 #include <string>
 #include <string_view>
 
-#include "fat/fat_drive.h"
-#include "fat/fat_items.h"
+#include "disk/model.h"
 
 namespace vestrand::cli {
 
 struct ItemLocation {
-  fat::TFATdrive* Drive = nullptr;
-  fat::TFATDirectory* Top = nullptr;
+  disk::TCustomDrive* Drive = nullptr;
+  disk::TCustomDirectory* Top = nullptr;
   disk::TCustomItem* Item = nullptr;  // the top folder itself for a path of one part
   // Folders below Deleted are read with their deleted entries.
   [[nodiscard]] bool IncludeDeleted() const;
@@ -20,21 +19,23 @@ struct ItemLocation {
 
 // Finds the item; folders on the way are read as the file list reads them. When names repeat in
 // a folder, the first item wins. Empty Item with a message in error when nothing is found.
-[[nodiscard]] ItemLocation FindItem(fat::TFATdrive& drive, std::string_view path,
+[[nodiscard]] ItemLocation FindItem(disk::TCustomDrive& drive, std::string_view path,
                                     std::string& error);
 
 // FindItem for the command line: prints why when nothing is found and sets failure to the exit
 // status; the location then has no Item.
-[[nodiscard]] ItemLocation LocateItem(fat::TFATdrive& drive, std::string_view path, int& failure);
+[[nodiscard]] ItemLocation LocateItem(disk::TCustomDrive& drive, std::string_view path,
+                                      int& failure);
 
 // Reads a folder's items if they have not been read yet, as the file list does.
-void EnsureRead(fat::TFATDirectory& folder, bool includeDeleted);
+void EnsureRead(disk::TCustomDirectory& folder, bool includeDeleted);
 
 // The item's path from its top folder, as FindItem takes it.
-[[nodiscard]] std::string PathOf(const fat::TFATDirectory& top, const disk::TCustomItem& item);
+[[nodiscard]] std::string PathOf(const disk::TCustomDirectory& top, const disk::TCustomItem& item);
 
 // The same for people: of an item nested deeper than a line holds, the top folder and the last
 // folders with "..." between (it costs no more for a deep item than for a shallow one).
-[[nodiscard]] std::string ShownPathOf(const fat::TFATDirectory& top, const disk::TCustomItem& item);
+[[nodiscard]] std::string ShownPathOf(const disk::TCustomDirectory& top,
+                                      const disk::TCustomItem& item);
 
 }  // namespace vestrand::cli

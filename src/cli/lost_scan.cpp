@@ -35,9 +35,9 @@ void AddLostScanOptions(CLI::App& command, LostScanOptions& options) {
                    "With --find-lost: look for lost folders only, not for files by their type");
 }
 
-bool RunLostScan(Session& session, fat::TFATdrive& drive, const LostScanOptions& options) {
+bool RunLostScan(Session& session, disk::TCustomDrive& drive, const LostScanOptions& options) {
   if (options.FindLost == nullptr || options.FindLost->count() == 0) return true;
-  const std::uint64_t lastCluster = std::uint64_t{drive.ClusterCount} + 1;
+  const std::uint64_t lastCluster = std::uint64_t{drive.DataClusters()} + 1;
   fat::ClusterRange range{2, static_cast<std::uint32_t>(lastCluster)};
   if (options.Range != kWholeVolume) {
     const auto parsed = ParseRange(options.Range);
@@ -54,7 +54,7 @@ bool RunLostScan(Session& session, fat::TFATdrive& drive, const LostScanOptions&
     return drive.UnreadableDataSectors() + drive.Device->ZeroFilledSectors();
   };
   const std::uint64_t unreadableBefore = unreadable();
-  drive.FindLostData(range, session.Progress());
+  drive.FindLostData(range.First, range.Last, session.Progress());
   ReportUnreadable("the lost data scan", unreadable() - unreadableBefore);
   return true;
 }

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "cli/session.h"
-#include "fat/fat_drive.h"
+#include "disk/model.h"
 
 namespace vestrand::cli {
 
@@ -27,7 +27,7 @@ void AddLostScanOptions(CLI::App& command, LostScanOptions& options);
     std::string_view text);
 
 // Scans the drive when asked to. False (after printing why) when the range is not understood.
-[[nodiscard]] bool RunLostScan(Session& session, fat::TFATdrive& drive,
+[[nodiscard]] bool RunLostScan(Session& session, disk::TCustomDrive& drive,
                                const LostScanOptions& options);
 
 // Says on standard error how many sectors an operation could not read (and took as zeros); says

@@ -28,24 +28,13 @@ struct ListArguments {
   std::string Folder = "Root";
 };
 
-struct Stamp {
-  std::uint16_t Date = 0;
-  std::uint16_t Time = 0;
-};
+using Stamp = disk::DosDateTime;
 
-Stamp StampOf(const disk::TCustomItem& item) {
-  if (const auto* folder = dynamic_cast<const fat::TFATDirectory*>(&item)) {
-    return {folder->Date, folder->Time};
-  }
-  const auto& file = static_cast<const fat::TFATFile&>(item);
-  return {file.Date, file.Time};
-}
-
-std::uint32_t FirstClusterOf(const disk::TCustomItem& item) {
-  if (const auto* folder = dynamic_cast<const fat::TFATDirectory*>(&item)) {
-    return folder->FirstCluster;
-  }
-  return static_cast<const fat::TFATFile&>(item).FirstCluster;
+// A file's length in bytes; none for a folder.
+std::optional<std::uint64_t> LengthOf(const disk::TCustomItem& item) {
+  const auto* file = dynamic_cast<const disk::TCustomFile*>(&item);
+  if (file == nullptr) return std::nullopt;
+  return file->Length();
 }
 
 // "2003-03-05T14:00:00", local time as FAT keeps it; none for a date word of 0 or no valid date.
@@ -67,42 +56,43 @@ std::optional<std::string> ConditionName(const disk::TCustomItem& item) {
   return item.Condition == disk::item_condition::kPoor ? "poor" : "good";
 }
 
-nlohmann::json JsonOf(const fat::TFATDirectory& top, const disk::TCustomItem& item) {
-  const bool isDir = dynamic_cast<const disk::TCustomDirectory*>(&item) != nullptr;
-  const auto modified = IsoDateTime(StampOf(item));
+nlohmann::json JsonOf(const disk::TCustomDirectory& top, const disk::TCustomItem& item) {
+  const auto length = LengthOf(item);
+  const bool isDir = !length.has_value();
+  const auto modified = IsoDateTime(item.Modified());
   const auto condition = ConditionName(item);
   nlohmann::json row = {{"path", PathOf(top, item)},
                         {"name", item.DisplayName()},
                         {"is_dir", isDir},
                         {"kind", KindName(item)},
-                        {"first_cluster", FirstClusterOf(item)}};
-  row["size"] = isDir ? nlohmann::json() : nlohmann::json(static_cast<const disk::TCustomFile&>(item).Size);
+                        {"first_cluster", item.FirstClusterNumber()}};
+  row["size"] = isDir ? nlohmann::json() : nlohmann::json(*length);
   row["condition"] = condition ? nlohmann::json(*condition) : nlohmann::json();
   row["modified"] = modified ? nlohmann::json(*modified) : nlohmann::json();
   return row;
 }
 
-std::vector<std::string> RowOf(const fat::TFATDirectory& top, const disk::TCustomItem& item,
+std::vector<std::string> RowOf(const disk::TCustomDirectory& top, const disk::TCustomItem& item,
                                bool fullPath) {
-  const bool isDir = dynamic_cast<const disk::TCustomDirectory*>(&item) != nullptr;
-  const Stamp stamp = StampOf(item);
+  const auto length = LengthOf(item);
+  const bool isDir = !length.has_value();
+  const Stamp stamp = item.Modified();
   return {fullPath ? ShownPathOf(top, item) : item.DisplayName() + (isDir ? "/" : ""),
-          isDir ? "" : disk::UIntToText(static_cast<const disk::TCustomFile&>(item).Size),
-          disk::FormatDosDateTime(stamp.Time, stamp.Date), std::to_string(FirstClusterOf(item)),
-          ConditionName(item).value_or("")};
+          isDir ? "" : disk::UIntToText(*length), disk::FormatDosDateTime(stamp.Time, stamp.Date),
+          std::to_string(item.FirstClusterNumber()), ConditionName(item).value_or("")};
 }
 
 int Run(const ListArguments& arguments, const GlobalOptions& global) {
   Session session(global);
   int failure = kExitOk;
-  fat::TFATdrive* drive =
-      session.OpenDrive(arguments.Image, arguments.Drive, failure,
-                        [&] { return RunDriveSearch(session, arguments.DriveSearch); });
+  disk::TCustomDrive* drive = session.OpenDrive(arguments.Image, arguments.Drive, failure, [&] {
+    return RunDriveSearch(session, arguments.DriveSearch);
+  });
   if (drive == nullptr) return failure;
   if (!RunLostScan(session, *drive, arguments.Lost)) return kExitBadInput;
   const ItemLocation location = LocateItem(*drive, arguments.Folder, failure);
   if (location.Item == nullptr) return failure;
-  auto* folder = dynamic_cast<fat::TFATDirectory*>(location.Item);
+  auto* folder = dynamic_cast<disk::TCustomDirectory*>(location.Item);
   if (folder == nullptr) {
     PrintError("'" + arguments.Folder + "' is not a folder");
     return kExitBadInput;

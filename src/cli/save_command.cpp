@@ -42,9 +42,9 @@ struct SaveGroup {
   std::vector<disk::TCustomItem*> Items;
 };
 
-std::optional<std::vector<SaveGroup>> Locate(fat::TFATdrive& drive,
+std::optional<std::vector<SaveGroup>> Locate(disk::TCustomDrive& drive,
                                              const std::vector<std::string>& paths, int& failure) {
-  std::map<fat::TFATDirectory*, SaveGroup> groups;
+  std::map<disk::TCustomDirectory*, SaveGroup> groups;
   for (const auto& path : paths) {
     const ItemLocation location = LocateItem(drive, path, failure);
     if (location.Item == nullptr) return std::nullopt;
@@ -114,9 +114,9 @@ int Run(const SaveArguments& arguments, const GlobalOptions& global) {
   session.Prompts().SaveWhatFits(arguments.Partial);
   session.Prompts().AllowSameDevice(arguments.AllowSameDevice);
   int failure = kExitOk;
-  fat::TFATdrive* drive =
-      session.OpenDrive(arguments.Image, arguments.Drive, failure,
-                        [&] { return RunDriveSearch(session, arguments.DriveSearch); });
+  disk::TCustomDrive* drive = session.OpenDrive(arguments.Image, arguments.Drive, failure, [&] {
+    return RunDriveSearch(session, arguments.DriveSearch);
+  });
   if (drive == nullptr) return failure;
   if (!RunLostScan(session, *drive, arguments.Lost)) return kExitBadInput;
   const auto groups = Locate(*drive, arguments.Paths, failure);
@@ -126,10 +126,19 @@ int Run(const SaveArguments& arguments, const GlobalOptions& global) {
   if (!target) return kExitBadInput;
   fat::SaveReport total;
   for (const SaveGroup& group : *groups) {
-    const auto mode = ChosenFatMode(arguments.Fat, *drive, group.DeletedMode);
-    if (!mode) return kExitBadInput;
-    fat::SaveOperation save(*drive, {*target, *mode, group.DeletedMode, arguments.KeepTimes},
-                            session.Progress());
+    fat::SaveOptions options{*target, 0, group.DeletedMode, arguments.KeepTimes};
+    if (auto* fatDrive = dynamic_cast<fat::TFATdrive*>(drive)) {
+      const auto mode = ChosenFatMode(arguments.Fat, *fatDrive, group.DeletedMode);
+      if (!mode) return kExitBadInput;
+      options.FatMode = *mode;
+    } else if (arguments.Fat) {
+      const auto mode = GivenReadingMode(*arguments.Fat, *drive);
+      if (!mode) return kExitBadInput;
+      options.FatMode = *mode;
+    } else {
+      options.ModePerFile = true;
+    }
+    fat::SaveOperation save(*drive, session.Context(), options, session.Progress());
     total += save.SaveSelected(group.Items);
     if (total.OutOfSpace || total.Aborted || total.Cancelled) break;
   }

@@ -1,9 +1,8 @@
 #include "cli/session.h"
 
-#include "cli/output.h"
-
 #include <iostream>
 
+#include "cli/output.h"
 #include "fat/device_scan.h"
 #include "platform/system_locale.h"
 #include "settings/options.h"
@@ -59,8 +58,8 @@ bool Session::ScanDevices(const std::vector<std::string>& images, bool includeSy
   return true;
 }
 
-fat::TFATdrive* Session::OpenDrive(const std::string& image, std::size_t number, int& failure,
-                                   const std::function<bool()>& afterOpening) {
+disk::TCustomDrive* Session::OpenDrive(const std::string& image, std::size_t number, int& failure,
+                                       const std::function<bool()>& afterOpening) {
   if (!OpenDrives({image}) || (afterOpening && !afterOpening())) {
     failure = kExitBadInput;
     return nullptr;
@@ -68,7 +67,7 @@ fat::TFATdrive* Session::OpenDrive(const std::string& image, std::size_t number,
   return UsableDrive(number, failure);
 }
 
-fat::TFATdrive* Session::UsableDrive(std::size_t number, int& failure) {
+disk::TCustomDrive* Session::UsableDrive(std::size_t number, int& failure) {
   if (number == 0 || number > drives_.Count()) {
     PrintError(drives_.Count() == 0
                    ? "no FAT drive found"
@@ -77,15 +76,21 @@ fat::TFATdrive* Session::UsableDrive(std::size_t number, int& failure) {
     failure = kExitBadInput;
     return nullptr;
   }
-  fat::TFATdrive& drive = drives_.Items(number - 1);
+  disk::TCustomDrive& drive = drives_.Items(number - 1);
+  const fat::TFATdrive* fatDrive = drives_.FatDrive(number - 1);
   const std::string which = "drive " + std::to_string(number);
   failure = kExitFailure;
   if (drive.RootDir == nullptr) {
     PrintError(which + ": its boot sector cannot be read");
     return nullptr;
   }
-  if (drive.FATType == fat::FatType::Unknown) {
+  if (fatDrive != nullptr && fatDrive->FATType == fat::FatType::Unknown) {
     PrintError(which + ": its boot sector does not describe a FAT volume");
+    return nullptr;
+  }
+  if (fatDrive == nullptr && drive.DataClusters() == 0) {
+    PrintError(which + ": neither of its boot regions describes an " + drive.FileSystemName() +
+               " volume");
     return nullptr;
   }
   failure = kExitOk;

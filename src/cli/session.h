@@ -46,17 +46,18 @@ class Session {
 
   // The drive numbered from 1 if its volume can be read, or null after printing why not and
   // setting failure to the exit status.
-  [[nodiscard]] fat::TFATdrive* UsableDrive(std::size_t number, int& failure);
+  [[nodiscard]] disk::TCustomDrive* UsableDrive(std::size_t number, int& failure);
   // OpenDrives of the one image, then (when given) the search for lost drives, then UsableDrive.
-  [[nodiscard]] fat::TFATdrive* OpenDrive(const std::string& image, std::size_t number,
-                                          int& failure,
-                                          const std::function<bool()>& afterOpening = {});
+  [[nodiscard]] disk::TCustomDrive* OpenDrive(const std::string& image, std::size_t number,
+                                              int& failure,
+                                              const std::function<bool()>& afterOpening = {});
 
   [[nodiscard]] disk::TDeviceList& Devices() { return devices_; }
   [[nodiscard]] fat::TDriveList& Drives() { return drives_; }
   [[nodiscard]] disk::TStatusDialog& Progress() { return progress_; }
   [[nodiscard]] disk::EngineSettings& Settings() { return settings_; }
   [[nodiscard]] TerminalPrompts& Prompts() { return prompts_; }
+  [[nodiscard]] disk::EngineContext& Context() { return context_; }
 
  private:
   void LoadSettings(const GlobalOptions& options);

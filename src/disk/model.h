@@ -210,6 +210,9 @@ class TCustomDrive {
 
   // Valid data clusters are 2 to DataClusters() + 1.
   [[nodiscard]] virtual std::uint32_t DataClusters() const { return 0; }
+  // Bytes of the data clusters that lie on the device: no file of the volume, and no set of its
+  // files saved together, holds more.
+  [[nodiscard]] virtual std::uint64_t DataBytes() const { return 0; }
 
   // The reading mode a file's data is read with unless the user chooses another (see
   // TCustomFile::OpenStream); underDeleted: the file was chosen below Deleted.

@@ -22,15 +22,10 @@ std::uint64_t Load64(std::span<const std::byte> bytes, std::size_t offset) {
 
 bool HasSignatures(std::span<const std::byte> sector) {
   static constexpr std::uint8_t kJump[] = {0xEB, 0x76, 0x90};
-  static constexpr char kName[] = "EXFAT   ";
   for (std::size_t i = 0; i < 3; ++i) {
     if (Load8(sector, boot::kJumpBoot + i) != kJump[i]) return false;
   }
-  for (std::size_t i = 0; i < 8; ++i) {
-    if (Load8(sector, boot::kFileSystemName + i) != static_cast<std::uint8_t>(kName[i])) {
-      return false;
-    }
-  }
+  if (!HasExFatName(sector)) return false;
   if (Load16(sector, boot::kBootSignature) != 0xAA55) return false;
   const auto zero = sector.subspan(boot::kMustBeZero, boot::kMustBeZeroLength);
   return std::all_of(zero.begin(), zero.end(), [](std::byte b) { return b == std::byte{0}; });
@@ -44,6 +39,36 @@ bool IsTableStart(disk::TDevice& device, std::uint64_t base, const Geometry& lay
 }
 
 }  // namespace
+
+bool HasExFatName(std::span<const std::byte> sector) {
+  static constexpr char kName[] = "EXFAT   ";
+  if (sector.size() < boot::kFileSystemName + 8) return false;
+  for (std::size_t i = 0; i < 8; ++i) {
+    if (Load8(sector, boot::kFileSystemName + i) != static_cast<std::uint8_t>(kName[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool IsVolumeStart(disk::TDevice& device, std::uint64_t first) {
+  std::vector<std::byte> sector(std::max<std::size_t>(device.BytesPerSector, 512));
+  if (device.BytesPerSector == 0 ||
+      !disk::ReadVolumeSectorsOf(device, first, device.BytesPerSector, 0, 1, sector, false)) {
+    return false;
+  }
+  if (HasExFatName(sector)) return true;
+  // A damaged boot sector: the backup region lies twelve volume sectors in, whose size only the
+  // region itself tells, so each sector size an exFAT volume may have is tried.
+  for (std::uint32_t shift = boot::kSmallestSectorShift; shift <= boot::kLargestSectorShift;
+       ++shift) {
+    const std::uint64_t backupBytes = std::uint64_t{boot::kBackupRegion} << shift;
+    if (backupBytes % device.BytesPerSector != 0) continue;
+    const auto found = RecognizeBootRegion(device, first + backupBytes / device.BytesPerSector);
+    if (found && found->FromBackup && found->BaseSector == first) return true;
+  }
+  return false;
+}
 
 std::uint32_t Geometry::ActiveFat() const {
   return NumberOfFats == 2 && (VolumeFlags & boot::kActiveFatFlag) != 0 ? 1 : 0;

@@ -65,4 +65,13 @@ struct FoundVolume {
 [[nodiscard]] std::optional<FoundVolume> RecognizeBootRegion(disk::TDevice& device,
                                                              std::uint64_t sector);
 
+// True when the sector carries the exFAT file system name ("EXFAT   " from byte 3), as the
+// boot sector of every exFAT volume does.
+[[nodiscard]] bool HasExFatName(std::span<const std::byte> sector);
+
+// True when an exFAT volume begins at the device's sector `first`: its boot sector names exFAT,
+// or, the boot sector being damaged, a sound backup boot region of a volume beginning there lies
+// twelve volume sectors in. Reads without the read-error prompt.
+[[nodiscard]] bool IsVolumeStart(disk::TDevice& device, std::uint64_t first);
+
 }  // namespace vestrand::exfat

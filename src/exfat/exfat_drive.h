@@ -60,6 +60,9 @@ class TExFATdrive final : public disk::TCustomDrive {
 
   [[nodiscard]] std::string FileSystemName() const override { return "exFAT"; }
   [[nodiscard]] std::uint32_t DataClusters() const override { return ClusterCount; }
+  [[nodiscard]] std::uint64_t DataBytes() const override {
+    return std::uint64_t{ClusterCount} * Layout.BytesPerCluster;
+  }
   // Deleted files around the clusters in use, every other file as its entry records it.
   [[nodiscard]] std::uint8_t DefaultReadingMode(const disk::TCustomFile& file,
                                                 bool underDeleted) const override;

@@ -5,6 +5,8 @@
 #include <bit>
 
 #include "disk/little_endian.h"
+#include "exfat/boot_region.h"
+#include "exfat/exfat_drive.h"
 #include "fat/fat_analyser.h"
 #include "fat/gpt.h"
 
@@ -45,6 +47,10 @@ bool IsFatPartition(std::uint8_t type) {
   }
 }
 
+// The type exFAT shares with NTFS and other installable file systems: the volume's boot sector
+// tells them apart.
+constexpr std::uint8_t kExFatPartition = 0x07;
+
 bool IsExtendedPartition(std::uint8_t type) {
   return type == 0x05 || type == 0x0F;
 }
@@ -58,10 +64,9 @@ bool HasUsableGeometry(const TFATdrive& drive) {
 
 }  // namespace
 
-TFATdrive& TDriveList::AddDrive(disk::TDevice& device, std::int64_t bootSector,
-                                std::int64_t baseSector, std::uint64_t sectorCount,
-                                std::uint8_t flags, bool silent) {
-  auto& drive = *drives_.emplace_back(std::make_unique<TFATdrive>(context_));
+void TDriveList::Place(disk::TCustomDrive& drive, disk::TDevice& device, std::int64_t bootSector,
+                       std::int64_t baseSector, std::uint64_t sectorCount,
+                       std::uint8_t flags) const {
   // A partition entry may claim more sectors than the disk has (a damaged or crafted table, or
   // an image cut short): the drive ends where the disk does, and says so.
   const std::uint64_t onDisk =
@@ -77,14 +82,35 @@ TFATdrive& TDriveList::AddDrive(disk::TDevice& device, std::int64_t bootSector,
   drive.BootSector = bootSector;
   drive.BaseSector = baseSector;
   drive.SectorCount = sectorCount;
+}
+
+TFATdrive& TDriveList::AddDrive(disk::TDevice& device, std::int64_t bootSector,
+                                std::int64_t baseSector, std::uint64_t sectorCount,
+                                std::uint8_t flags, bool silent) {
+  auto owned = std::make_unique<TFATdrive>(context_);
+  TFATdrive& drive = *owned;
+  drives_.push_back(std::move(owned));
+  Place(drive, device, bootSector, baseSector, sectorCount, flags);
   (void)drive.Open(silent);  // a drive that does not open stays in the list
   return drive;
+}
+
+void TDriveList::AddExFatDrive(disk::TDevice& device, std::int64_t baseSector,
+                               std::uint64_t sectorCount) {
+  auto& drive = *drives_.emplace_back(std::make_unique<exfat::TExFATdrive>(context_));
+  Place(drive, device, baseSector, baseSector, sectorCount, 0);
+  (void)drive.Open(false);  // a drive that does not open stays in the list
 }
 
 void TDriveList::AddDrivesOfDevice(disk::TDevice& device) {
   std::vector<std::byte> sector(device.BytesPerSector);
   const bool prompt = device.Flags != disk::kDeviceRemovable;
   if (!device.ReadSectors(0, 1, sector, prompt)) return;
+  // An exFAT boot sector holds no partition table, whatever the bytes where one would lie say.
+  if (exfat::HasExFatName(sector) && !TFATAnalyser::IsBootSector(sector)) {
+    AddExFatDrive(device, 0, device.SizeInSectors);
+    return;
+  }
   if (device.HasPartitionTable != 1) {
     AddDrive(device, 0, 0, device.SizeInSectors, 0, false);
     return;
@@ -100,6 +126,10 @@ void TDriveList::AddDrivesOfDevice(disk::TDevice& device) {
     const TFATdrive& drive = AddDrive(device, 0, 0, device.SizeInSectors, 0, true);
     if (!HasUsableGeometry(drive)) drives_.pop_back();
   }
+  // An unpartitioned exFAT image whose boot sector is gone still has its backup boot region.
+  if (drives_.size() == before && exfat::IsVolumeStart(device, 0)) {
+    AddExFatDrive(device, 0, device.SizeInSectors);
+  }
 }
 
 bool TDriveList::AddGptDrives(disk::TDevice& device) {
@@ -108,12 +138,15 @@ bool TDriveList::AddGptDrives(disk::TDevice& device) {
   std::vector<std::byte> sector(device.BytesPerSector);
   for (const GptPartition& partition : *partitions) {
     // Whatever its type says (EFI system partitions included), a partition that starts with a
-    // FAT boot sector is a drive.
+    // FAT or exFAT boot sector is a drive.
     const auto first = static_cast<std::int64_t>(partition.FirstSector);
-    if (!device.ReadSectors(first, 1, sector, false) || !TFATAnalyser::IsBootSector(sector)) {
-      continue;
+    const std::uint64_t sectors = partition.LastSector - partition.FirstSector + 1;
+    if (!device.ReadSectors(first, 1, sector, false)) continue;
+    if (TFATAnalyser::IsBootSector(sector)) {
+      AddDrive(device, first, first, sectors, 0, false);
+    } else if (exfat::HasExFatName(sector)) {
+      AddExFatDrive(device, first, sectors);
     }
-    AddDrive(device, first, first, partition.LastSector - partition.FirstSector + 1, 0, false);
   }
   return true;
 }
@@ -141,9 +174,13 @@ void TDriveList::ReadPartitionTable(disk::TDevice& device, std::uint64_t tableSe
     for (std::size_t i = 0; i < kEntryCount; ++i)
       entries[i] = EntryOf(buffer, i);
     for (const auto& entry : entries) {
-      if (!IsFatPartition(entry.Type)) continue;
       const auto first = static_cast<std::int64_t>(table.Sector + entry.FirstSector);
-      AddDrive(device, first, first, entry.SectorCount, 0, false);
+      if (IsFatPartition(entry.Type)) {
+        AddDrive(device, first, first, entry.SectorCount, 0, false);
+      } else if (entry.Type == kExFatPartition &&
+                 exfat::IsVolumeStart(device, static_cast<std::uint64_t>(first))) {
+        AddExFatDrive(device, first, entry.SectorCount);
+      }
     }
     // Links in the master boot record count from the disk's start; those in an extended boot
     // record from the start of the outermost extended partition.
@@ -173,7 +210,9 @@ TFATdrive& TDriveList::AddLostDrive(disk::TDevice& device, std::int64_t bootSect
 
 TFATdrive& TDriveList::AddRebuiltDrive(disk::TDevice& device, std::int64_t baseSector,
                                        std::span<const std::byte, boot::kRecordSize> record) {
-  auto& drive = *drives_.emplace_back(std::make_unique<TFATdrive>(context_));
+  auto owned = std::make_unique<TFATdrive>(context_);
+  TFATdrive& drive = *owned;
+  drives_.push_back(std::move(owned));
   drive.Device = &device;
   drive.Flags = disk::drive_flag::kLost | disk::drive_flag::kRebuiltBoot;
   drive.BootSector = baseSector;
@@ -200,8 +239,10 @@ bool TDriveList::HasDriveAt(const disk::TDevice& device, std::int64_t baseSector
 }
 
 bool TDriveList::HasTablesAt(const disk::TDevice& device, std::uint64_t sector) const {
-  return std::any_of(drives_.begin(), drives_.end(), [&](const auto& drive) {
-    if (drive->Device != &device || (drive->Flags & disk::drive_flag::kRebuiltBoot) != 0 ||
+  return std::any_of(drives_.begin(), drives_.end(), [&](const auto& any) {
+    const auto* drive = dynamic_cast<const TFATdrive*>(any.get());
+    if (drive == nullptr || drive->Device != &device ||
+        (drive->Flags & disk::drive_flag::kRebuiltBoot) != 0 ||
         drive->FATType == FatType::Unknown || drive->BaseSector < 0) {
       return false;
     }

@@ -1,6 +1,7 @@
-// The list of FAT drives: those the partition tables describe, one for each FAT volume device and
-// each unpartitioned disk, and the lost drives found later. The list owns its drives; drives
-// refer to their device without owning it.
+// The list of drives: the FAT and exFAT volumes the partition tables describe, one for each FAT
+// volume device and each unpartitioned disk, and the lost drives found later. The list owns its
+// drives; drives refer to their device without owning it. Work that only FAT volumes know
+// (allocation table copies, rebuilt boot sectors, partition scripts) asks for FatDrive.
 #pragma once
 
 #include <cstddef>
@@ -23,16 +24,20 @@ class TDriveList {
 
   void Clear() { drives_.clear(); }
   [[nodiscard]] std::size_t Count() const { return drives_.size(); }
-  [[nodiscard]] TFATdrive& Items(std::size_t index) const { return *drives_.at(index); }
+  [[nodiscard]] disk::TCustomDrive& Items(std::size_t index) const { return *drives_.at(index); }
+  // The drive at index when it is a FAT volume; null for other file systems.
+  [[nodiscard]] TFATdrive* FatDrive(std::size_t index) const {
+    return dynamic_cast<TFATdrive*>(drives_.at(index).get());
+  }
 
   // Adds the drives of one device: the partitions its tables describe (a GUID partition table
   // when the master boot record protects one), or the whole device as one volume. A device whose
   // first sector cannot be read has none.
   void AddDrivesOfDevice(disk::TDevice& device);
 
-  // Walks the partition table at tableSector: first the FAT partitions of this table, then the
-  // extended partitions it points to. extendedBase is the first sector of the outermost extended
-  // partition (0 for the master boot record). A table met twice is not walked again.
+  // Walks the partition table at tableSector: first the FAT and exFAT partitions of this table,
+  // then the extended partitions it points to. extendedBase is the first sector of the outermost
+  // extended partition (0 for the master boot record). A table met twice is not walked again.
   void ReadPartitionTable(disk::TDevice& device, std::uint64_t tableSector,
                           std::uint64_t extendedBase);
 
@@ -56,13 +61,19 @@ class TDriveList {
   [[nodiscard]] bool HasTablesAt(const disk::TDevice& device, std::uint64_t sector) const;
 
  private:
-  // The FAT partitions of a GUID partition table, in entry order; false when there is none.
+  // The FAT and exFAT partitions of a GUID partition table, in entry order; false when there is
+  // none.
   bool AddGptDrives(disk::TDevice& device);
   TFATdrive& AddDrive(disk::TDevice& device, std::int64_t bootSector, std::int64_t baseSector,
                       std::uint64_t sectorCount, std::uint8_t flags, bool silent);
+  // Appends an exFAT volume whose first sector is baseSector.
+  void AddExFatDrive(disk::TDevice& device, std::int64_t baseSector, std::uint64_t sectorCount);
+  // Gives the new drive its device and place, ending it where the disk ends.
+  void Place(disk::TCustomDrive& drive, disk::TDevice& device, std::int64_t bootSector,
+             std::int64_t baseSector, std::uint64_t sectorCount, std::uint8_t flags) const;
 
   disk::EngineContext& context_;
-  std::vector<std::unique_ptr<TFATdrive>> drives_;
+  std::vector<std::unique_ptr<disk::TCustomDrive>> drives_;
 };
 
 }  // namespace vestrand::fat

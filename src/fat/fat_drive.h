@@ -152,7 +152,7 @@ class TFATdrive final : public disk::TCustomDrive {
     return cluster >= 2 && cluster <= std::uint64_t{ClusterCount} + 1;
   }
   // Bytes of the data area that lie on the device: no file of the volume can be larger.
-  [[nodiscard]] std::uint64_t DataBytes() const {
+  [[nodiscard]] std::uint64_t DataBytes() const override {
     const std::uint64_t clusters = LastClusterOnDevice() > 1 ? LastClusterOnDevice() - 1 : 0;
     return std::min(DataSectors * BytesPerSector, clusters * BytesPerCluster);
   }

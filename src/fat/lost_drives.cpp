@@ -172,9 +172,10 @@ std::uint16_t ReadRun(disk::TDevice& device, std::uint64_t first, std::uint16_t 
 template <typename Visit>
 void ForEachOpenedDrive(const TDriveList& drives, const disk::TDevice& device, Visit visit) {
   for (std::size_t i = 0; i < drives.Count(); ++i) {
-    TFATdrive& drive = drives.Items(i);
-    if (drive.Device == &device && drive.FATType != FatType::Unknown && drive.BaseSector >= 0) {
-      visit(drive);
+    TFATdrive* drive = drives.FatDrive(i);
+    if (drive != nullptr && drive->Device == &device && drive->FATType != FatType::Unknown &&
+        drive->BaseSector >= 0) {
+      visit(*drive);
     }
   }
 }

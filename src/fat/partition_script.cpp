@@ -74,7 +74,9 @@ std::vector<ScriptPartition> VolumesOf(const disk::TDevice& device, const TDrive
                                        std::vector<std::string>& leftOut) {
   std::vector<ScriptPartition> volumes;
   for (std::size_t i = 0; i < drives.Count(); ++i) {
-    const TFATdrive& drive = drives.Items(i);
+    const TFATdrive* fatDrive = drives.FatDrive(i);
+    if (fatDrive == nullptr) continue;
+    const TFATdrive& drive = *fatDrive;
     if (drive.Device != &device || drive.FATType == FatType::Unknown || drive.BaseSector <= 0 ||
         drive.SectorCount == 0 ||
         static_cast<std::uint64_t>(drive.BaseSector) >= device.SizeInSectors) {

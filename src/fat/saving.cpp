@@ -69,21 +69,30 @@ TargetVolume TargetVolume::System() {
           }};
 }
 
-SaveOperation::SaveOperation(TFATdrive& drive, SaveOptions options, disk::TStatusDialog& progress,
+SaveOperation::SaveOperation(disk::TCustomDrive& drive, disk::EngineContext& context,
+                             SaveOptions options, disk::TStatusDialog& progress,
                              TargetVolume volume)
     : drive_(drive),
+      context_(context),
       options_(std::move(options)),
       progress_(progress),
       volume_(std::move(volume)),
-      prompts_(drive.Context().prompts),
+      prompts_(context.prompts),
       tree_(options_.Target) {}
+
+std::uint64_t SaveOperation::ReadableLength(const disk::TCustomFile& file) const {
+  if (const auto* fatFile = dynamic_cast<const TFATFile*>(&file)) {
+    return fatFile->FatDrive().ReadableSize(fatFile->Size);
+  }
+  return std::min(file.Length(), drive_.DataBytes());
+}
 
 std::uint64_t SaveOperation::UnreadableSoFar() const {
   return drive_.UnreadableDataSectors() + drive_.Device->ZeroFilledSectors();
 }
 
 std::string SaveOperation::Text(disk::TextId id, const std::vector<std::string>& values) const {
-  return drive_.Context().Text(id, values);
+  return context_.Text(id, values);
 }
 
 void SaveOperation::Tell(disk::MessageIcon icon, const char* caption, disk::TextId id,
@@ -104,19 +113,19 @@ SaveOperation::SaveSizes SaveOperation::TotalSize(const std::vector<disk::TCusto
   // more room than their bytes.
   constexpr std::uint64_t kTargetBlock = 4096;
   SaveSizes total;
-  const auto add = [&](std::uint32_t size) {
-    const std::uint64_t bytes = drive_.ReadableSize(size);
+  const auto add = [&](const disk::TCustomFile& file) {
+    const std::uint64_t bytes = ReadableLength(file);
     total.Bytes += bytes;
     total.Room += (bytes + kTargetBlock - 1) / kTargetBlock * kTargetBlock;
   };
   for (disk::TCustomItem* item : items) {
-    if (auto* file = dynamic_cast<TFATFile*>(item)) {
-      add(file->Size);
-    } else if (auto* folder = dynamic_cast<TFATDirectory*>(item)) {
+    if (auto* file = dynamic_cast<disk::TCustomFile*>(item)) {
+      add(*file);
+    } else if (auto* folder = dynamic_cast<disk::TCustomDirectory*>(item)) {
       folder->ForEachItem(
           [&](disk::TCustomItem& child) {
-            if (const auto* childFile = dynamic_cast<TFATFile*>(&child)) {
-              add(childFile->Size);
+            if (const auto* childFile = dynamic_cast<disk::TCustomFile*>(&child)) {
+              add(*childFile);
             } else {
               progress_.ProcessPendingMessages();
             }
@@ -158,9 +167,9 @@ SaveReport SaveOperation::SaveSelected(const std::vector<disk::TCustomItem*>& it
   for (disk::TCustomItem* item : items) {
     if (progress_.Cancelled || report_.Aborted) break;
     bool goOn = true;
-    if (auto* file = dynamic_cast<TFATFile*>(item)) {
+    if (auto* file = dynamic_cast<disk::TCustomFile*>(item)) {
       goOn = SaveFile(*file, 0);
-    } else if (auto* folder = dynamic_cast<TFATDirectory*>(item)) {
+    } else if (auto* folder = dynamic_cast<disk::TCustomDirectory*>(item)) {
       goOn = SaveFolder(*folder);
     }
     if (!goOn) break;
@@ -211,7 +220,7 @@ bool SaveOperation::HasRoomFor(std::uint64_t size) {
   return *freeBytes_ >= written_ + size;
 }
 
-bool SaveOperation::SaveFile(TFATFile& file, std::size_t level) {
+bool SaveOperation::SaveFile(disk::TCustomFile& file, std::size_t level) {
   FolderNames& names = tree_.NamesAt(level);
   bool changed = false;
   std::string name = names.Claim(file.DisplayName(), changed);
@@ -231,7 +240,7 @@ bool SaveOperation::SaveFile(TFATFile& file, std::size_t level) {
   if (changed) ++report_.NamesChanged;
   // No volume holds more than its data area: files that claim more together overlap or are made
   // up, and saving on would only write the same clusters again and again.
-  const std::uint32_t size = drive_.ReadableSize(file.Size);
+  const std::uint64_t size = ReadableLength(file);
   if (savedBytes_ + size > drive_.DataBytes()) {
     Tell(disk::MessageIcon::Warning, "Warning", disk::TextId::BeyondTheDisk,
          {std::to_string(savedBytes_ + size), std::to_string(drive_.DataBytes())});
@@ -248,37 +257,81 @@ bool SaveOperation::SaveFile(TFATFile& file, std::size_t level) {
   return !report_.Aborted;
 }
 
-std::optional<std::uint32_t> SaveOperation::CopyData(TFATFile& file, TargetFile& output) {
+std::optional<std::uint64_t> SaveOperation::CopyData(disk::TCustomFile& file, TargetFile& output) {
+  if (auto* fatFile = dynamic_cast<TFATFile*>(&file)) return CopyChain(*fatFile, output);
+  return CopyStream(file, output);
+}
+
+bool SaveOperation::WriteBlock(std::span<const std::byte> block, TargetFile& output) {
+  progress_.Step = static_cast<std::int64_t>(block.size());
+  progress_.StepIt();
+  // The window stays live within a large file, so Cancel takes effect there too.
+  if (progress_.NeedsUpdate()) progress_.ProcessPendingMessages();
+  if (!block.empty() && !output.Write(block)) return false;
+  written_ += block.size();
+  return true;
+}
+
+std::optional<std::uint64_t> SaveOperation::CopyChain(TFATFile& file, TargetFile& output) {
+  TFATdrive& drive = file.FatDrive();
   TReadPosition position;
-  drive_.InitReadPosition(file.FirstCluster, file.Size, position);
+  drive.InitReadPosition(file.FirstCluster, file.Size, position);
   // One buffer for the whole save, sized to the largest file so far: small files zero no megabyte.
   buffer_.resize(std::max<std::size_t>(buffer_.size(),
                                        std::min<std::uint32_t>(kBlockBytes, file.Size)));
   const std::span<std::byte> buffer(buffer_);
   while (!position.AtEnd() && !progress_.Cancelled) {
     std::uint32_t got = 0;
-    if (!drive_.ReadFileData(position, static_cast<std::uint32_t>(buffer.size()), got,
-                             options_.FatMode, buffer)) {
-      if (drive_.Device->AbortedReads() != abortsBefore_) {
+    if (!drive.ReadFileData(position, static_cast<std::uint32_t>(buffer.size()), got,
+                            options_.FatMode, buffer)) {
+      if (drive.Device->AbortedReads() != abortsBefore_) {
         report_.Aborted = true;
       } else {
         Tell(disk::MessageIcon::Warning, "Warning", disk::TextId::CannotReadSource,
-             {drive_.Device->Name, std::to_string(file.FirstCluster), std::to_string(file.Size)});
+             {drive.Device->Name, std::to_string(file.FirstCluster), std::to_string(file.Size)});
       }
       return std::nullopt;
     }
-    progress_.Step = got;
-    progress_.StepIt();
-    // The window stays live within a large file, so Cancel takes effect there too.
-    if (progress_.NeedsUpdate()) progress_.ProcessPendingMessages();
-    if (got > 0 && !output.Write(buffer.first(got))) return std::nullopt;
-    written_ += got;
+    if (!WriteBlock(buffer.first(got), output)) return std::nullopt;
   }
   if (progress_.Cancelled) return std::nullopt;
   return position.MissingBytes();
 }
 
-void SaveOperation::SaveTo(TFATFile& file, std::size_t level, const std::string& name) {
+std::optional<std::uint64_t> SaveOperation::CopyStream(disk::TCustomFile& file,
+                                                       TargetFile& output) {
+  const std::uint8_t mode = options_.ModePerFile
+                                ? drive_.DefaultReadingMode(file, options_.DeletedMode)
+                                : options_.FatMode;
+  const auto stream = file.OpenStream(mode);
+  const std::uint64_t length = ReadableLength(file);
+  if (stream == nullptr && length > 0) {
+    Tell(disk::MessageIcon::Warning, "Warning", disk::TextId::CannotReadSource,
+         {drive_.Device->Name, std::to_string(file.FirstClusterNumber()),
+          std::to_string(file.Length())});
+    return std::nullopt;
+  }
+  buffer_.resize(
+      std::max<std::size_t>(buffer_.size(), std::min<std::uint64_t>(kBlockBytes, length)));
+  const std::span<std::byte> buffer(buffer_);
+  std::uint64_t copied = 0;
+  while (copied < length && !progress_.Cancelled) {
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), length - copied));
+    const std::size_t got = stream->Read(buffer.first(want));
+    if (drive_.Device->AbortedReads() != abortsBefore_) {
+      report_.Aborted = true;
+      return std::nullopt;
+    }
+    if (got == 0) break;  // the stream ends before the file's length: the rest is missing
+    if (!WriteBlock(buffer.first(got), output)) return std::nullopt;
+    copied += got;
+  }
+  if (progress_.Cancelled) return std::nullopt;
+  return length - copied;
+}
+
+void SaveOperation::SaveTo(disk::TCustomFile& file, std::size_t level, const std::string& name) {
   const std::string shown = tree_.PathOf(level) + "/" + name;
   progress_.SetTexts(Text(disk::TextId::SaveCaption),
                      Text(disk::TextId::SaveFileLine, {disk::ShortenPath(shown, kShownPathLength)}),
@@ -289,13 +342,14 @@ void SaveOperation::SaveTo(TFATFile& file, std::size_t level, const std::string&
   const auto missing = output.Ok() ? CopyData(file, output) : std::nullopt;
   const bool written = output.Ok() && output.Close();
   if (missing && written) {
-    savedBytes_ += drive_.ReadableSize(file.Size) - *missing;
+    savedBytes_ += ReadableLength(file) - *missing;
     if (*missing > 0) {
       ++report_.FilesShort;
       report_.BytesMissing += *missing;
     }
     if (options_.KeepModificationTime) {
-      if (const auto time = EntryTime(file.Date, file.Time)) (void)into.SetModified(name, *time);
+      const disk::DosDateTime stamp = file.Modified();
+      if (const auto time = EntryTime(stamp.Date, stamp.Time)) (void)into.SetModified(name, *time);
     }
     ++report_.FilesSaved;
     return;
@@ -309,7 +363,7 @@ void SaveOperation::SaveTo(TFATFile& file, std::size_t level, const std::string&
   }
 }
 
-bool SaveOperation::PrepareFolder(TFATDirectory& folder, std::size_t level,
+bool SaveOperation::PrepareFolder(disk::TCustomDirectory& folder, std::size_t level,
                                   const std::string& name) {
   const TargetFolder& into = tree_.Open(level);
   const fs::file_type type = into.TypeOf(name);
@@ -332,16 +386,16 @@ bool SaveOperation::PrepareFolder(TFATDirectory& folder, std::size_t level,
 }
 
 // The files of a folder whose place in the target could not be made are not saved.
-void SaveOperation::CountUnsaved(TFATDirectory& folder) {
+void SaveOperation::CountUnsaved(disk::TCustomDirectory& folder) {
   folder.ForEachItem(
       [this](disk::TCustomItem& item) {
-        if (dynamic_cast<TFATFile*>(&item) != nullptr) ++report_.FilesFailed;
+        if (dynamic_cast<disk::TCustomFile*>(&item) != nullptr) ++report_.FilesFailed;
         return true;
       },
       options_.DeletedMode, true, options_.DeletedMode);
 }
 
-void SaveOperation::PlaceFolder(TFATDirectory& folder, std::size_t level) {
+void SaveOperation::PlaceFolder(disk::TCustomDirectory& folder, std::size_t level) {
   bool changed = false;
   std::string name = tree_.NamesAt(level).Claim(folder.DisplayName(), changed);
   std::size_t parent = level;
@@ -349,7 +403,7 @@ void SaveOperation::PlaceFolder(TFATDirectory& folder, std::size_t level) {
     // Nested deeper than the target can hold: the folder goes to the target's top, named so
     // that it can be told apart.
     parent = 0;
-    name = FittedName(name + " (cluster " + std::to_string(folder.FirstCluster) + ")");
+    name = FittedName(name + " (cluster " + std::to_string(folder.FirstClusterNumber()) + ")");
     ++report_.FoldersMovedUp;
   } else if (changed) {
     ++report_.NamesChanged;
@@ -361,7 +415,7 @@ void SaveOperation::PlaceFolder(TFATDirectory& folder, std::size_t level) {
   }
 }
 
-bool SaveOperation::SaveFolder(TFATDirectory& folder) {
+bool SaveOperation::SaveFolder(disk::TCustomDirectory& folder) {
   if (progress_.Cancelled) return false;
   tree_.KeepLevels(1);
   PlaceFolder(folder, 0);
@@ -376,13 +430,13 @@ bool SaveOperation::SaveFolder(TFATDirectory& folder) {
       [&](disk::TCustomItem& item, std::size_t depth) {
         const std::size_t level = depth + 1;
         tree_.KeepLevels(level + 1);
-        if (auto* file = dynamic_cast<TFATFile*>(&item)) {
+        if (auto* file = dynamic_cast<disk::TCustomFile*>(&item)) {
           if (tree_.Made(level)) {
             goOn = SaveFile(*file, level);
           } else {
             ++report_.FilesFailed;
           }
-        } else if (auto* sub = dynamic_cast<TFATDirectory*>(&item)) {
+        } else if (auto* sub = dynamic_cast<disk::TCustomDirectory*>(&item)) {
           if (tree_.Made(level)) {
             PlaceFolder(*sub, level);
           } else {

@@ -1,4 +1,5 @@
-// Saving items: copying chosen files and folders of a FAT drive into a folder on another drive.
+// Saving items: copying chosen files and folders of a drive (FAT or exFAT) into a folder on
+// another drive.
 //
 // One save operation takes the items the user chose, the target folder, the chain mode and
 // whether the items were chosen under Deleted (then only deleted files are saved, with the folder
@@ -6,8 +7,8 @@
 // it asks before replacing a file that exists, refuses a file that does not fit on the target,
 // reports through the progress dialog and stops when it is cancelled or the user aborts at a read
 // error, deleting the file it was writing. A file whose data ends before its size (its chain
-// ends) is saved with what there is and counted as short. Names from the disk are made safe before they become file names, so nothing
-// is ever written outside the target folder.
+// ends) is saved with what there is and counted as short. Names from the disk are made safe before
+// they become file names, so nothing is ever written outside the target folder.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "disk/engine_context.h"
+#include "disk/model.h"
 #include "disk/progress.h"
 #include "fat/fat_items.h"
 #include "fat/save_names.h"
@@ -32,6 +35,9 @@ struct SaveOptions {
   bool DeletedMode = false;
   // Give saved files the modification time their directory entries hold.
   bool KeepModificationTime = false;
+  // Read each file of a drive other than FAT in the mode its drive chooses for it (FatMode is
+  // then that drive's reading mode for every file).
+  bool ModePerFile = false;
 };
 
 struct SaveReport {
@@ -74,7 +80,11 @@ struct TargetVolume {
 class SaveOperation {
  public:
   SaveOperation(TFATdrive& drive, SaveOptions options, disk::TStatusDialog& progress,
-                TargetVolume volume = TargetVolume::System());
+                TargetVolume volume = TargetVolume::System())
+      : SaveOperation(drive, drive.Context(), std::move(options), progress, std::move(volume)) {}
+  // A drive of any file system; context is the one the drive was made with.
+  SaveOperation(disk::TCustomDrive& drive, disk::EngineContext& context, SaveOptions options,
+                disk::TStatusDialog& progress, TargetVolume volume = TargetVolume::System());
 
   // Saves the items in order, each file into the target folder and each folder with everything
   // below it. Returns what happened.
@@ -82,14 +92,14 @@ class SaveOperation {
 
  private:
   // Each saves into the folder at a level of tree_. false: stop the whole save.
-  bool SaveFile(TFATFile& file, std::size_t level);
-  bool SaveFolder(TFATDirectory& folder);
+  bool SaveFile(disk::TCustomFile& file, std::size_t level);
+  bool SaveFolder(disk::TCustomDirectory& folder);
   // Writes the file's data into the file name at a level of tree_; a file that cannot be
   // completed is deleted again.
-  void SaveTo(TFATFile& file, std::size_t level, const std::string& name);
+  void SaveTo(disk::TCustomFile& file, std::size_t level, const std::string& name);
   // Adds the level a folder's items go into, below level: the folder created or found there (at
   // the target's top when nesting makes its path too long), or missing when it cannot be made.
-  void PlaceFolder(TFATDirectory& folder, std::size_t level);
+  void PlaceFolder(disk::TCustomDirectory& folder, std::size_t level);
   // Before anything is written: true unless the target lies on the disk being examined and the
   // user chose not to save there.
   [[nodiscard]] bool TargetApartFromDisk();
@@ -104,22 +114,32 @@ class SaveOperation {
   [[nodiscard]] bool RoomForAll(std::uint64_t total);
   // Copies the file's data into output; the bytes its size claims beyond where its data ends. None
   // when the copy is incomplete for another reason (a failed read or write, a cancel, an abort).
-  [[nodiscard]] std::optional<std::uint32_t> CopyData(TFATFile& file, class TargetFile& output);
-  [[nodiscard]] std::string Text(disk::TextId id, const std::vector<std::string>& values = {}) const;
+  [[nodiscard]] std::optional<std::uint64_t> CopyData(disk::TCustomFile& file, TargetFile& output);
+  // CopyData along a FAT file's chain, or through the stream of another file system's file.
+  [[nodiscard]] std::optional<std::uint64_t> CopyChain(TFATFile& file, TargetFile& output);
+  [[nodiscard]] std::optional<std::uint64_t> CopyStream(disk::TCustomFile& file,
+                                                        TargetFile& output);
+  // Writes a block copied and moves the progress bar; false when the target refused it.
+  [[nodiscard]] bool WriteBlock(std::span<const std::byte> block, TargetFile& output);
+  // The bytes of the file that lie on the volume's clusters (its size, never more).
+  [[nodiscard]] std::uint64_t ReadableLength(const disk::TCustomFile& file) const;
+  [[nodiscard]] std::string Text(disk::TextId id,
+                                 const std::vector<std::string>& values = {}) const;
   void Tell(disk::MessageIcon icon, const char* caption, disk::TextId id,
             const std::vector<std::string>& values);
   [[nodiscard]] disk::ReplaceAnswer AskReplace(disk::TextId id, const std::string& value);
   // Makes the folder name at a level of tree_, or agrees to save into the one there; false when
   // neither.
-  [[nodiscard]] bool PrepareFolder(TFATDirectory& folder, std::size_t level,
+  [[nodiscard]] bool PrepareFolder(disk::TCustomDirectory& folder, std::size_t level,
                                    const std::string& name);
   // Counts the files below a folder that could not be created as failed.
-  void CountUnsaved(TFATDirectory& folder);
+  void CountUnsaved(disk::TCustomDirectory& folder);
   [[nodiscard]] std::uint64_t UnreadableSoFar() const;
   // The free-space test: the target's file system has room for size more bytes.
   [[nodiscard]] bool HasRoomFor(std::uint64_t size);
 
-  TFATdrive& drive_;
+  disk::TCustomDrive& drive_;
+  disk::EngineContext& context_;
   SaveOptions options_;
   disk::TStatusDialog& progress_;
   TargetVolume volume_;

@@ -34,7 +34,7 @@ class TestEngine {
   MemoryDisk& OpenImage(std::vector<std::byte> image, std::uint32_t deviceSectorSize = 512,
                         bool partitioned = false);
 
-  [[nodiscard]] fat::TFATdrive& Drive(std::size_t index = 0) { return drives_.Items(index); }
+  [[nodiscard]] fat::TFATdrive& Drive(std::size_t index = 0) { return *drives_.FatDrive(index); }
   [[nodiscard]] fat::TDriveList& Drives() { return drives_; }
   [[nodiscard]] disk::TDeviceList& Devices() { return devices_; }
 

@@ -221,7 +221,8 @@ DriveDialog::Page DriveDialog::CurrentPage() const {
   return pages_->currentIndex() == static_cast<int>(Page::Logical) ? Page::Logical : Page::Physical;
 }
 
-QString DriveDialog::DriveRowText(const fat::TFATdrive& drive, const disk::TDeviceList& devices) {
+QString DriveDialog::DriveRowText(const disk::TCustomDrive& drive,
+                                  const disk::TDeviceList& devices) {
   const int device = devices.IndexOf(drive.Device);
   const std::string deviceName =
       device < 0 ? std::string() : devices.GetDeviceName(static_cast<std::size_t>(device), false);
@@ -254,7 +255,9 @@ void DriveDialog::FillLogicalList() {
   const QSignalBlocker block(logicalList_);
   logicalList_->clear();
   for (std::size_t i = 0; i < context_.Drives.Count(); ++i) {
-    const fat::TFATdrive& drive = context_.Drives.Items(i);
+    // The window browses FAT volumes only so far; other file systems are left out of its list.
+    if (context_.Drives.FatDrive(i) == nullptr) continue;
+    const disk::TCustomDrive& drive = context_.Drives.Items(i);
     const std::uint8_t kind = drive.Device != nullptr ? drive.Device->Kind : 0;
     auto* row = new QListWidgetItem(DriveIcon(*style(), kind, false),
                                     DriveRowText(drive, context_.Devices), logicalList_);
@@ -279,7 +282,7 @@ fat::TFATdrive* DriveDialog::SelectedDrive() const {
   const auto rows = logicalList_->selectedItems();
   if (rows.isEmpty()) return nullptr;
   const std::size_t index = RowIndex(*rows.front());
-  return index < context_.Drives.Count() ? &context_.Drives.Items(index) : nullptr;
+  return index < context_.Drives.Count() ? context_.Drives.FatDrive(index) : nullptr;
 }
 
 disk::TDevice* DriveDialog::SelectedDevice() const {

@@ -131,7 +131,7 @@ class DriveDialog final : public QDialog {
 
   // A logical list row: the drive's name ("NONAME" when empty), "   on ", its device's name and,
   // when known, its size.
-  [[nodiscard]] static QString DriveRowText(const fat::TFATdrive& drive,
+  [[nodiscard]] static QString DriveRowText(const disk::TCustomDrive& drive,
                                             const disk::TDeviceList& devices);
 
  signals:

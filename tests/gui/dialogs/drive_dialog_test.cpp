@@ -100,7 +100,7 @@ TEST_F(DriveDialogTest, ALogicalDriveEnablesTheFatChoiceAndThePhysicalPageDisabl
            dialog_.FatLabel(), dialog_.SkipBadClustersBox()}) {
     EXPECT_TRUE(control->isEnabled()) << control->metaObject()->className();
   }
-  const auto& drive = engine_.Drives.Items(0);
+  const auto& drive = *engine_.Drives.FatDrive(0);
   EXPECT_EQ(dialog_.FatCombo()->count(), static_cast<int>(drive.FatCopies) + 1);
   EXPECT_THAT(ComboTexts(*dialog_.FatCombo()), ElementsAre("no", "1", "2"));
   EXPECT_EQ(dialog_.FatCombo()->currentIndex(), drive.FATCopy);
@@ -124,7 +124,7 @@ TEST_F(DriveDialogTest, ALogicalDriveEnablesTheFatChoiceAndThePhysicalPageDisabl
 }
 
 TEST_F(DriveDialogTest, OkHandsBackTheDriveTheFatCopyAndTheBadClusterChoice) {
-  auto& drive = engine_.Drives.Items(2);
+  auto& drive = *engine_.Drives.FatDrive(2);
   drive.FATCopy = 1;
   ui::ScopedModalRunner runner([this](QDialog& shown) {
     EXPECT_EQ(&shown, &dialog_);
@@ -145,7 +145,7 @@ TEST_F(DriveDialogTest, OkHandsBackTheDriveTheFatCopyAndTheBadClusterChoice) {
 }
 
 TEST_F(DriveDialogTest, CancelHandsBackNothingButKeepsAFatCopyChosenBefore) {
-  auto& drive = engine_.Drives.Items(0);
+  auto& drive = *engine_.Drives.FatDrive(0);
   drive.FATCopy = 1;
   ui::ScopedModalRunner runner([this](QDialog& shown) {
     dialog_.SetPage(DriveDialog::Page::Logical);
