@@ -141,7 +141,9 @@ TEST_F(CliExFat, LsListsEveryFileWithItsWholeNameAndLength) {
     for (const std::string& path : truth_.Paths(deleted)) {
       EXPECT_TRUE(listed.contains(path)) << path << " is not listed";
     }
-    if (!deleted) EXPECT_EQ(listed, truth_.Paths(false));
+    if (!deleted) {
+      EXPECT_EQ(listed, truth_.Paths(false)) << "Root lists exactly the files on the volume";
+    }
   }
   const auto table = RunCli({"ls", "--drive", kExFatDrive, kMixed, "Root/Sizes"});
   ASSERT_EQ(table.ExitCode, 0) << table.Err;
@@ -206,7 +208,19 @@ TEST_F(CliExFat, SaveBringsBackLiveAndDeletedFilesByteForByte) {
     }
   }
   EXPECT_FALSE(fs::exists(target_ / "Deleted/README.TXT")) << "present files stay behind";
-  const std::size_t files = truth_.Paths(false).size() + truth_.Paths(true).size();
+  // Nothing else is saved: a deleted file whose clusters a later file took comes too (its entry
+  // is still there, rated poor), with whatever its clusters hold now.
+  std::size_t files = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(target_)) {
+    if (!entry.is_regular_file()) continue;
+    ++files;
+    const fs::path relative = fs::relative(entry.path(), target_);
+    const std::string path = fs::relative(relative, *relative.begin()).string();
+    const bool deleted = *relative.begin() == "Deleted";
+    EXPECT_TRUE(truth_.Paths(deleted).contains(path) ||
+                (deleted && truth_.Overwritten.contains(path)))
+        << relative << " never went on the volume";
+  }
   EXPECT_THAT(result.Err, HasSubstr("Saved " + std::to_string(files) + " files"));
 }
 
