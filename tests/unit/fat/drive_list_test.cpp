@@ -4,7 +4,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/engine_fixture.h"
+#include "support/exfat_image_builder.h"
 #include "support/fixture_paths.h"
 #include "support/image_builder.h"
 #include "support/image_guard.h"
@@ -95,6 +98,74 @@ TEST(DriveList, AnUnreadableFirstSectorGivesNoDrives) {
   engine.Drives().Clear();
   engine.Drives().AddDrivesOfDevice(engine.Devices().Items(0));
   EXPECT_EQ(engine.Drives().Count(), 0u);
+}
+
+// A small exFAT volume labelled label (its boot region in both copies), copied into the disk at
+// sector first; its size in sectors.
+std::uint32_t PutExFatVolume(std::vector<std::byte>& disk, std::uint64_t first,
+                             const std::u16string& label) {
+  test::ExFatLayout layout;
+  layout.SectorsPerCluster = 1;
+  layout.ClusterCount = 64;
+  layout.Label = label;
+  test::ExFatImage volume(layout);
+  std::copy(volume.Image().begin(), volume.Image().end(),
+            disk.begin() + static_cast<std::ptrdiff_t>(first * 512));
+  return static_cast<std::uint32_t>(volume.Image().size() / 512);
+}
+
+std::vector<std::string> FileSystemsOf(fat::TDriveList& drives) {
+  std::vector<std::string> found;
+  for (std::size_t i = 0; i < drives.Count(); ++i) {
+    found.push_back(drives.Items(i).FileSystemName());
+  }
+  return found;
+}
+
+TEST(DriveList, TypeSevenPartitionsAreDrivesWhereTheyHoldExFat) {
+  std::vector<std::byte> disk(1200 * 512);
+  const std::uint32_t sectors = PutExFatVolume(disk, 100, u"WHOLE");
+  ASSERT_LT(sectors, 200u);
+  // Type 7 is also NTFS's: a volume that names another file system is no drive.
+  const std::string ntfs = "NTFS    ";
+  std::transform(ntfs.begin(), ntfs.end(), disk.begin() + 400 * 512 + 3,
+                 [](char c) { return static_cast<std::byte>(c); });
+  disk[400 * 512 + 510] = std::byte{0x55};
+  disk[400 * 512 + 511] = std::byte{0xAA};
+  // The boot sector gone: the backup boot region twelve sectors in still tells the volume.
+  PutExFatVolume(disk, 600, u"BACKUP");
+  std::fill_n(disk.begin() + 600 * 512, 512, std::byte{0});
+  // A FAT volume whose formatter wrote "EXFAT" as its maker's name stays a FAT drive.
+  PutVolume(disk, 900, "FAT");
+  const std::string maker = "EXFAT   ";
+  std::transform(maker.begin(), maker.end(), disk.begin() + 900 * 512 + 3,
+                 [](char c) { return static_cast<std::byte>(c); });
+  WriteTable(disk, 0,
+             {{0x07, 100, sectors}, {0x07, 400, sectors}, {0x07, 600, sectors}, {0x06, 900, 200}});
+
+  test::TestEngine engine;
+  engine.OpenImage(disk, 512, true);
+  EXPECT_THAT(DrivesOf(engine.Drives()), ElementsAre(std::pair{std::string("WHOLE"), 100},
+                                                     std::pair{std::string("BACKUP"), 600},
+                                                     std::pair{std::string("FAT        "), 900}));
+  EXPECT_THAT(FileSystemsOf(engine.Drives()), ElementsAre("exFAT", "exFAT", "FAT12"));
+  EXPECT_EQ(engine.Drives().FatDrive(0), nullptr);
+  EXPECT_NE(engine.Drives().FatDrive(2), nullptr);
+  EXPECT_EQ(engine.Drives().Items(0).SectorCount, sectors);
+  EXPECT_EQ(engine.Drives().Items(0).DataClusters(), 64u);
+}
+
+TEST(DriveList, AnUnpartitionedExFatImageIsOneDrive) {
+  for (const bool mainRegion : {true, false}) {
+    SCOPED_TRACE(mainRegion ? "main boot region" : "backup boot region only");
+    std::vector<std::byte> disk(300 * 512);
+    PutExFatVolume(disk, 0, u"CARD");
+    if (!mainRegion) std::fill_n(disk.begin(), 512, std::byte{0});
+    test::TestEngine engine;
+    engine.OpenImage(disk, 512, true);
+    EXPECT_THAT(DrivesOf(engine.Drives()), ElementsAre(std::pair{std::string("CARD"), 0}));
+    EXPECT_THAT(FileSystemsOf(engine.Drives()), ElementsAre("exFAT"));
+  }
 }
 
 TEST(DriveList, TheSampleDiskHasAPrimaryAndTwoLogicalDrives) {
