@@ -121,7 +121,10 @@ std::size_t FuzzEngine::MostItemsPerWalk() const {
 
 void FuzzEngine::WalkAllDrives(WalkFiles files, WalkTops tops) {
   for (std::size_t i = 0; i < drives_.Count(); ++i) {
-    fat::TFATdrive& drive = drives_.Items(i);
+    // The FAT drives; exFAT volumes have their own target.
+    fat::TFATdrive* fatDrive = drives_.FatDrive(i);
+    if (fatDrive == nullptr) continue;
+    fat::TFATdrive& drive = *fatDrive;
     if (drive.Root() == nullptr) continue;  // the boot sector could not be read
     WalkTree(*drive.Root(), files);
     if (tops == WalkTops::RootAndDeleted) WalkTree(*drive.Deleted(), files);

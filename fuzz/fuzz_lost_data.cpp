@@ -9,7 +9,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (device == nullptr) return 0;
   engine.AddDrives(*device, false);
   for (std::size_t i = 0; i < engine.Drives().Count(); ++i) {
-    vestrand::fat::TFATdrive& drive = engine.Drives().Items(i);
+    vestrand::fat::TFATdrive* fatDrive = engine.Drives().FatDrive(i);
+    if (fatDrive == nullptr) continue;  // exFAT volumes have their own target
+    vestrand::fat::TFATdrive& drive = *fatDrive;
     if (drive.Lost() == nullptr) continue;  // the boot sector could not be read
     drive.FindLostData({2, drive.ClusterCount + 1}, engine.Progress());
     engine.WalkTree(*drive.Lost(), WalkFiles::ReadData);
