@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 
+#include "disk/partitions/gpt.h"
 #include "platform/volume_probe.h"
 
 namespace vestrand::disk {
@@ -227,15 +227,9 @@ void TDeviceList::SetImageSectorSize(TDevice& device, const ScanOptions& options
   constexpr std::uint32_t kLargeSectors = 4096;
   std::uint32_t size = options.ImageSectorSize.value_or(0);
   if (size == 0) {
-    // "EFI PART" opens the GPT header in the disk's second sector.
+    // A GPT header opens the disk's second sector, whatever size the sectors have.
     const auto headerAt = [&device](std::uint64_t offset) {
-      std::vector<std::byte> bytes(offset + 8);
-      const std::uint64_t sectors =
-          (offset + 8 + device.BytesPerSector - 1) / device.BytesPerSector;
-      bytes.resize(sectors * device.BytesPerSector);
-      return sectors <= device.SizeInSectors &&
-             device.ReadSectors(0, static_cast<std::uint16_t>(sectors), bytes, false) &&
-             std::memcmp(bytes.data() + offset, "EFI PART", 8) == 0;
+      return partitions::HasGptSignatureAt(device, offset);
     };
     size = !headerAt(512) && headerAt(kLargeSectors) ? kLargeSectors : device.BytesPerSector;
   }

@@ -21,4 +21,8 @@ namespace vestrand::disk {
          static_cast<std::uint32_t>(Load16(bytes, offset + 2)) << 16;
 }
 
+[[nodiscard]] inline std::uint64_t Load64(std::span<const std::byte> bytes, std::size_t offset) {
+  return Load32(bytes, offset) | std::uint64_t{Load32(bytes, offset + 4)} << 32;
+}
+
 }  // namespace vestrand::disk

@@ -12,13 +12,10 @@ namespace {
 
 using disk::Load16;
 using disk::Load32;
+using disk::Load64;
 using disk::Load8;
 
 constexpr std::uint32_t kMediaEntry = 0xFFFFFFF8;  // the table's entry 0
-
-std::uint64_t Load64(std::span<const std::byte> bytes, std::size_t offset) {
-  return Load32(bytes, offset) | std::uint64_t{Load32(bytes, offset + 4)} << 32;
-}
 
 bool HasSignatures(std::span<const std::byte> sector) {
   static constexpr std::uint8_t kJump[] = {0xEB, 0x76, 0x90};

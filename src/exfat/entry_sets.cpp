@@ -10,14 +10,11 @@ namespace {
 
 using disk::Load16;
 using disk::Load32;
+using disk::Load64;
 using disk::Load8;
 
 std::uint8_t TypeOf(const DirectoryEntry& e) {
   return Load8(e, entry::kType);
-}
-
-std::uint64_t Load64(std::span<const std::byte> bytes, std::size_t offset) {
-  return Load32(bytes, offset) | std::uint64_t{Load32(bytes, offset + 4)} << 32;
 }
 
 // A time stamp's date in its high word and time in its low word, as FAT keeps them.

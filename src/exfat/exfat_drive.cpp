@@ -18,10 +18,6 @@ namespace {
 // No sound up-case table is larger than one entry for each of the 65,536 UTF-16 units.
 constexpr std::uint64_t kLargestUpcaseTable = 0x10000 * 2;
 
-std::uint64_t Load64(std::span<const std::byte> bytes, std::size_t offset) {
-  return disk::Load32(bytes, offset) | std::uint64_t{disk::Load32(bytes, offset + 4)} << 32;
-}
-
 bool IsBitSet(std::uint8_t byte, std::uint64_t bit) {
   return ((unsigned{byte} >> bit) & 1u) != 0;
 }
@@ -197,7 +193,7 @@ void TExFATdrive::ReadVolumeEntries() {
        e = reader.Peek()) {
     const std::span<const std::byte> bytes(*e);
     const std::uint32_t first = disk::Load32(bytes, entry::kFirstCluster);
-    const std::uint64_t length = Load64(bytes, entry::kDataLength);
+    const std::uint64_t length = disk::Load64(bytes, entry::kDataLength);
     const std::uint8_t type = disk::Load8(bytes, entry::kType);
     if (type == entry::kAllocationBitmap || type == entry::kUpcaseTable) {
       systemData_.push_back({first, length});

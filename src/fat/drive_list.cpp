@@ -1,59 +1,18 @@
 #include "fat/drive_list.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 
-#include "disk/little_endian.h"
+#include "disk/partitions/gpt.h"
+#include "disk/partitions/mbr.h"
 #include "exfat/boot_region.h"
 #include "exfat/exfat_drive.h"
 #include "fat/fat_analyser.h"
-#include "fat/gpt.h"
 
 namespace vestrand::fat {
 namespace {
 
-// A partition table: four 16-byte entries from byte 446 of the sector.
-constexpr std::size_t kFirstEntry = 446;
-constexpr std::size_t kEntrySize = 16;
-constexpr std::size_t kEntryCount = 4;
-constexpr std::size_t kEntryType = 4;
-constexpr std::size_t kEntryFirstSector = 8;
-constexpr std::size_t kEntrySectorCount = 12;
-
-struct PartitionEntry {
-  std::uint8_t Type;
-  std::uint32_t FirstSector;
-  std::uint32_t SectorCount;
-};
-
-PartitionEntry EntryOf(std::span<const std::byte> table, std::size_t index) {
-  const std::size_t at = kFirstEntry + index * kEntrySize;
-  return {disk::Load8(table, at + kEntryType), disk::Load32(table, at + kEntryFirstSector),
-          disk::Load32(table, at + kEntrySectorCount)};
-}
-
-bool IsFatPartition(std::uint8_t type) {
-  switch (type) {
-    case 0x01:  // FAT12
-    case 0x04:  // FAT16 below 32 MiB
-    case 0x06:  // FAT16
-    case 0x0B:  // FAT32
-    case 0x0C:  // FAT32, LBA
-    case 0x0E:  // FAT16, LBA
-      return true;
-    default:
-      return false;
-  }
-}
-
-// The type exFAT shares with NTFS and other installable file systems: the volume's boot sector
-// tells them apart.
-constexpr std::uint8_t kExFatPartition = 0x07;
-
-bool IsExtendedPartition(std::uint8_t type) {
-  return type == 0x05 || type == 0x0F;
-}
+namespace partitions = disk::partitions;
 
 // A volume whose geometry the engine read and that a formatter could have written: at least one
 // data cluster, and a power of two sectors per cluster.
@@ -116,8 +75,8 @@ void TDriveList::AddDrivesOfDevice(disk::TDevice& device) {
     return;
   }
   const std::size_t before = drives_.size();
-  if (!HasProtectiveMbr(sector) || !AddGptDrives(device)) {
-    ReadPartitionTable(device, 0, 0);  // also a disk whose GPT is damaged beyond repair
+  if (!partitions::HasProtectiveMbr(sector) || !AddGptDrives(device)) {
+    AddMbrDrives(device);  // also a disk whose GPT is damaged beyond repair
   }
   // A boot sector whose values the system's probe refuses (one that claims more sectors than
   // the disk has, say) still makes the image one volume when no partition was found, as long as
@@ -133,10 +92,10 @@ void TDriveList::AddDrivesOfDevice(disk::TDevice& device) {
 }
 
 bool TDriveList::AddGptDrives(disk::TDevice& device) {
-  const auto partitions = ReadGptPartitions(device);
-  if (!partitions) return false;
+  const auto table = partitions::ReadGptPartitions(device);
+  if (!table) return false;
   std::vector<std::byte> sector(device.BytesPerSector);
-  for (const GptPartition& partition : *partitions) {
+  for (const partitions::GptPartition& partition : *table) {
     // Whatever its type says (EFI system partitions included), a partition that starts with a
     // FAT or exFAT boot sector is a drive.
     const auto first = static_cast<std::int64_t>(partition.FirstSector);
@@ -151,46 +110,14 @@ bool TDriveList::AddGptDrives(disk::TDevice& device) {
   return true;
 }
 
-void TDriveList::ReadPartitionTable(disk::TDevice& device, std::uint64_t tableSector,
-                                    std::uint64_t extendedBase) {
-  // Depth first in entry order, with a stack of our own rather than recursion, so a long chain
-  // of extended boot records cannot exhaust the call stack; a table met twice is not read again.
-  struct Table {
-    std::uint64_t Sector;
-    std::uint64_t ExtendedBase;
-  };
-  std::vector<Table> pending{{tableSector, extendedBase}};
-  std::set<std::uint64_t> visited;
-  std::vector<std::byte> buffer(device.BytesPerSector);
-  while (!pending.empty()) {
-    const Table table = pending.back();
-    pending.pop_back();
-    if (!visited.insert(table.Sector).second) continue;
-    if (buffer.size() < kFirstEntry + kEntryCount * kEntrySize ||
-        !device.ReadSectors(static_cast<std::int64_t>(table.Sector), 1, buffer, false)) {
-      continue;
-    }
-    std::array<PartitionEntry, kEntryCount> entries{};
-    for (std::size_t i = 0; i < kEntryCount; ++i)
-      entries[i] = EntryOf(buffer, i);
-    for (const auto& entry : entries) {
-      const auto first = static_cast<std::int64_t>(table.Sector + entry.FirstSector);
-      if (IsFatPartition(entry.Type)) {
-        AddDrive(device, first, first, entry.SectorCount, 0, false);
-      } else if (entry.Type == kExFatPartition &&
-                 exfat::IsVolumeStart(device, static_cast<std::uint64_t>(first))) {
-        AddExFatDrive(device, first, entry.SectorCount);
-      }
-    }
-    // Links in the master boot record count from the disk's start; those in an extended boot
-    // record from the start of the outermost extended partition.
-    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-      if (!IsExtendedPartition(it->Type)) continue;
-      if (table.ExtendedBase == 0) {
-        pending.push_back({it->FirstSector, it->FirstSector});
-      } else {
-        pending.push_back({table.ExtendedBase + it->FirstSector, table.ExtendedBase});
-      }
+void TDriveList::AddMbrDrives(disk::TDevice& device) {
+  for (const partitions::MbrPartition& partition : partitions::ReadMbrPartitions(device)) {
+    const auto first = static_cast<std::int64_t>(partition.FirstSector);
+    if (partitions::IsFatPartitionType(partition.Type)) {
+      AddDrive(device, first, first, partition.SectorCount, 0, false);
+    } else if (partition.Type == partitions::mbr_type::kInstallableFileSystem &&
+               exfat::IsVolumeStart(device, partition.FirstSector)) {
+      AddExFatDrive(device, first, partition.SectorCount);
     }
   }
 }

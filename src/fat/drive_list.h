@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <vector>
 
 #include "disk/device.h"
@@ -35,12 +34,6 @@ class TDriveList {
   // first sector cannot be read has none.
   void AddDrivesOfDevice(disk::TDevice& device);
 
-  // Walks the partition table at tableSector: first the FAT and exFAT partitions of this table,
-  // then the extended partitions it points to. extendedBase is the first sector of the outermost
-  // extended partition (0 for the master boot record). A table met twice is not walked again.
-  void ReadPartitionTable(disk::TDevice& device, std::uint64_t tableSector,
-                          std::uint64_t extendedBase);
-
   // Appends a drive found by a search, opened with the given silence and named "... (lost)". A
   // sectorCount of 0 takes the volume's own total from its boot sector.
   TFATdrive& AddLostDrive(disk::TDevice& device, std::int64_t bootSector, std::int64_t baseSector,
@@ -64,6 +57,8 @@ class TDriveList {
   // The FAT and exFAT partitions of a GUID partition table, in entry order; false when there is
   // none.
   bool AddGptDrives(disk::TDevice& device);
+  // The FAT and exFAT partitions of the master boot record and its chain of extended partitions.
+  void AddMbrDrives(disk::TDevice& device);
   TFATdrive& AddDrive(disk::TDevice& device, std::int64_t bootSector, std::int64_t baseSector,
                       std::uint64_t sectorCount, std::uint8_t flags, bool silent);
   // Appends an exFAT volume whose first sector is baseSector.

@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <string_view>
 
-#include "fat/gpt.h"
+#include "disk/partitions/gpt.h"
+#include "disk/partitions/mbr.h"
 
 namespace vestrand::fat {
 namespace {
@@ -18,9 +19,7 @@ constexpr std::uint64_t kChsLastSector = 1024ULL * 255 * 63 - 1;
 constexpr std::uint64_t kSmallFat16 = 65536;  // FAT16 partitions below 32 MiB have their own type
 
 // A GPT keeps a header and an array of 128 entries of 128 bytes at each end of the disk.
-constexpr std::string_view kGptSignature = "EFI PART";
 constexpr std::uint64_t kGptArrayBytes = 128 * 128;
-constexpr std::string_view kBasicDataType = "EBD0A0A2-B9E5-4433-87C0-68B6B72699C7";
 // sfdisk puts GPT partitions from the first mebibyte on unless told otherwise.
 constexpr std::uint64_t kDefaultFirstBytes = 1 << 20;
 
@@ -31,17 +30,14 @@ bool ReadSector(disk::TDevice& device, std::uint64_t sector, std::vector<std::by
 }
 
 bool HasGptHeader(disk::TDevice& device, std::uint64_t sector) {
-  std::vector<std::byte> buffer;
-  return ReadSector(device, sector, buffer) && buffer.size() >= kGptSignature.size() &&
-         std::equal(kGptSignature.begin(), kGptSignature.end(), buffer.begin(),
-                    [](char c, std::byte b) { return static_cast<std::byte>(c) == b; });
+  return disk::partitions::HasGptSignatureAt(device, sector * device.BytesPerSector);
 }
 
 // Whether the disk kept its partitions in a GPT: a protective master boot record, or a GPT
 // header (the primary in the second sector, the backup in the last) left of it.
 bool DiskHadGpt(disk::TDevice& device) {
   std::vector<std::byte> first;
-  if (ReadSector(device, 0, first) && HasProtectiveMbr(first)) return true;
+  if (ReadSector(device, 0, first) && disk::partitions::HasProtectiveMbr(first)) return true;
   return HasGptHeader(device, 1) ||
          (device.SizeInSectors > 2 && HasGptHeader(device, device.SizeInSectors - 1));
 }
@@ -161,8 +157,8 @@ void WriteGpt(const disk::TDevice& device, std::vector<ScriptPartition>& volumes
   }
   text += "\n";
   for (const ScriptPartition& volume : volumes) {
-    text +=
-        fmt::format("start={}, size={}, type={}\n", volume.Start, volume.Sectors, kBasicDataType);
+    text += fmt::format("start={}, size={}, type={}\n", volume.Start, volume.Sectors,
+                        disk::partitions::kBasicDataTypeText);
   }
 }
 

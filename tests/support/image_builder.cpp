@@ -343,4 +343,17 @@ void FatImage::WriteRecord(std::uint32_t folder, std::size_t slot, const Record&
   std::copy(record.begin(), record.end(), image_.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
+void WritePartitionTable(std::vector<std::byte>& disk, std::uint64_t tableSector,
+                         const std::vector<PartitionTableEntry>& entries) {
+  const std::span<std::byte> sector(disk.data() + tableSector * 512, 512);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const std::size_t entry = 446 + 16 * i;
+    sector[entry + 4] = std::byte{entries[i].Type};
+    StoreLittleEndian<std::uint32_t>(sector, entry + 8, entries[i].First);
+    StoreLittleEndian<std::uint32_t>(sector, entry + 12, entries[i].Count);
+  }
+  sector[510] = std::byte{0x55};
+  sector[511] = std::byte{0xAA};
+}
+
 }  // namespace vestrand::test

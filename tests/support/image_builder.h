@@ -203,4 +203,17 @@ class FatImage {
   std::vector<std::byte> image_;
 };
 
+// One entry of a partition table as WritePartitionTable writes it: the first sector counts from
+// the table's own sector (or from the outermost extended partition for a link).
+struct PartitionTableEntry {
+  std::uint8_t Type;
+  std::uint32_t First;
+  std::uint32_t Count;
+};
+
+// Writes a partition table (entries 1 to 4) and the boot signature into the 512-byte sector at
+// tableSector of a disk image.
+void WritePartitionTable(std::vector<std::byte>& disk, std::uint64_t tableSector,
+                         const std::vector<PartitionTableEntry>& entries);
+
 }  // namespace vestrand::test

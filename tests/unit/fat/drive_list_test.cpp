@@ -17,26 +17,6 @@ namespace {
 
 using ::testing::ElementsAre;
 
-struct Partition {
-  std::uint8_t Type;
-  std::uint32_t First;
-  std::uint32_t Count;
-};
-
-// Writes a partition table (entries 1 to 4) into the sector at tableSector of a disk image.
-void WriteTable(std::vector<std::byte>& disk, std::uint64_t tableSector,
-                std::vector<Partition> partitions) {
-  const std::span<std::byte> sector(disk.data() + tableSector * 512, 512);
-  for (std::size_t i = 0; i < partitions.size(); ++i) {
-    const std::size_t entry = 446 + 16 * i;
-    sector[entry + 4] = std::byte{partitions[i].Type};
-    test::StoreLittleEndian<std::uint32_t>(sector, entry + 8, partitions[i].First);
-    test::StoreLittleEndian<std::uint32_t>(sector, entry + 12, partitions[i].Count);
-  }
-  sector[510] = std::byte{0x55};
-  sector[511] = std::byte{0xAA};
-}
-
 // A small FAT volume labelled label, copied into the disk at sector first.
 void PutVolume(std::vector<std::byte>& disk, std::uint64_t first, const std::string& label) {
   test::FatLayout layout;
@@ -60,11 +40,11 @@ std::vector<std::pair<std::string, std::int64_t>> DrivesOf(fat::TDriveList& driv
 TEST(DriveList, TablesComeBeforeTheExtendedPartitionsTheyPointTo) {
   std::vector<std::byte> disk(4000 * 512);
   // Master boot record: the extended partition first, a FAT32-LBA entry and a Linux one after it.
-  WriteTable(disk, 0, {{0x0F, 1000, 2000}, {0x0C, 100, 300}, {0x83, 500, 100}});
+  test::WritePartitionTable(disk, 0, {{0x0F, 1000, 2000}, {0x0C, 100, 300}, {0x83, 500, 100}});
   // First extended boot record at 1000: a logical FAT16 drive and a link to the next record.
-  WriteTable(disk, 1000, {{0x06, 10, 300}, {0x05, 500, 400}});
+  test::WritePartitionTable(disk, 1000, {{0x06, 10, 300}, {0x05, 500, 400}});
   // The next one, at 1000 + 500: a logical drive counted from it, and a link back to the first.
-  WriteTable(disk, 1500, {{0x01, 20, 300}, {0x05, 0, 400}});
+  test::WritePartitionTable(disk, 1500, {{0x01, 20, 300}, {0x05, 0, 400}});
   PutVolume(disk, 100, "PRIMARY");
   PutVolume(disk, 1010, "LOGICAL1");
   PutVolume(disk, 1520, "LOGICAL2");
@@ -82,7 +62,7 @@ TEST(DriveList, TablesComeBeforeTheExtendedPartitionsTheyPointTo) {
 
 TEST(DriveList, ATableWithoutFatPartitionsGivesNoDrives) {
   std::vector<std::byte> disk(100 * 512);
-  WriteTable(disk, 0, {{0x83, 10, 50}, {0x07, 60, 20}});
+  test::WritePartitionTable(disk, 0, {{0x83, 10, 50}, {0x07, 60, 20}});
   test::TestEngine engine;
   engine.OpenImage(disk, 512, true);
   EXPECT_EQ(engine.Drives().Count(), 0u);
@@ -91,7 +71,7 @@ TEST(DriveList, ATableWithoutFatPartitionsGivesNoDrives) {
 TEST(DriveList, AnUnreadableFirstSectorGivesNoDrives) {
   test::TestEngine engine;
   std::vector<std::byte> disk(100 * 512);
-  WriteTable(disk, 0, {{0x06, 10, 50}});
+  test::WritePartitionTable(disk, 0, {{0x06, 10, 50}});
   test::MemoryDisk& memory = engine.OpenImage(disk, 512, true);
   memory.BadSectors = {0};
   engine.Prompts.Answer(disk::ReadErrorAnswer::Abort);
@@ -140,8 +120,9 @@ TEST(DriveList, TypeSevenPartitionsAreDrivesWhereTheyHoldExFat) {
   const std::string maker = "EXFAT   ";
   std::transform(maker.begin(), maker.end(), disk.begin() + 900 * 512 + 3,
                  [](char c) { return static_cast<std::byte>(c); });
-  WriteTable(disk, 0,
-             {{0x07, 100, sectors}, {0x07, 400, sectors}, {0x07, 600, sectors}, {0x06, 900, 200}});
+  test::WritePartitionTable(
+      disk, 0,
+      {{0x07, 100, sectors}, {0x07, 400, sectors}, {0x07, 600, sectors}, {0x06, 900, 200}});
 
   test::TestEngine engine;
   engine.OpenImage(disk, 512, true);

@@ -1,6 +1,6 @@
 // GUID partition tables: the protective MBR, the used entries of the primary table, the fall back
 // to the backup table when the primary is damaged, and headers whose fields cannot be believed.
-#include "fat/gpt.h"
+#include "disk/partitions/gpt.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,12 +11,13 @@
 #include <string_view>
 
 #include "disk/crc32.h"
+#include "disk/partitions/mbr.h"
 #include "support/engine_fixture.h"
 #include "support/fixture_paths.h"
 #include "support/image_builder.h"
 #include "support/image_guard.h"
 
-namespace vestrand::fat {
+namespace vestrand::disk::partitions {
 
 void PrintTo(const GptPartition& partition, std::ostream* out) {
   *out << "{" << partition.FirstSector << ".." << partition.LastSector << ", type";
@@ -460,4 +461,4 @@ TEST(Gpt, TablesWrittenByPartitioningTools) {
 }
 
 }  // namespace
-}  // namespace vestrand::fat
+}  // namespace vestrand::disk::partitions

@@ -10,11 +10,12 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "disk/device.h"
 
-namespace vestrand::fat {
+namespace vestrand::disk::partitions {
 
 // One used entry of a partition array: its first and last sector (inclusive) and its type GUID
 // in the order the bytes lie on the disk (the first three fields little-endian).
@@ -34,8 +35,12 @@ struct GptPartition {
 // allocates more than one header sector and a bounded entry array (1 MiB) whatever the disk says.
 [[nodiscard]] std::optional<std::vector<GptPartition>> ReadGptPartitions(disk::TDevice& device);
 
-// True when mbr, the first sector of a disk, ends with the boot signature 0x55 0xAA and one of its
-// four partition entries has the protective type 0xEE: the disk's partitions are in a GPT.
-[[nodiscard]] bool HasProtectiveMbr(std::span<const std::byte> mbr);
+// True when the bytes at byteOffset of the device open with a GPT header's signature "EFI PART"
+// (its fields unchecked): where a disk's partitions were kept, or which sector size wrote them.
+// Reads without the read-error prompt.
+[[nodiscard]] bool HasGptSignatureAt(TDevice& device, std::uint64_t byteOffset);
 
-}  // namespace vestrand::fat
+// The type GUID of basic data partitions (FAT, exFAT and NTFS volumes), as tools write it.
+inline constexpr std::string_view kBasicDataTypeText = "EBD0A0A2-B9E5-4433-87C0-68B6B72699C7";
+
+}  // namespace vestrand::disk::partitions

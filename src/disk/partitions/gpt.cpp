@@ -1,23 +1,18 @@
-#include "fat/gpt.h"
+#include "disk/partitions/gpt.h"
 
 #include <algorithm>
 #include <limits>
 #include <string_view>
 
 #include "disk/crc32.h"
+#include "disk/helpers.h"
 #include "disk/little_endian.h"
 
-namespace vestrand::fat {
+namespace vestrand::disk::partitions {
 namespace {
 
-// The master boot record: four 16-byte entries from byte 446, the boot signature at 510.
-constexpr std::size_t kMbrSize = 512;
-constexpr std::size_t kMbrFirstEntry = 446;
-constexpr std::size_t kMbrEntrySize = 16;
-constexpr std::size_t kMbrEntryCount = 4;
-constexpr std::size_t kMbrEntryType = 4;
-constexpr std::size_t kBootSignature = 510;
-constexpr std::uint8_t kProtectiveType = 0xEE;
+// The smallest sector a GPT disk can have.
+constexpr std::size_t kSmallestSector = 512;
 
 // The GPT header, by byte offset from the start of its sector.
 constexpr std::string_view kHeaderSignature = "EFI PART";
@@ -35,18 +30,13 @@ constexpr std::uint32_t kSmallestHeader = 92;  // everything up to the array's C
 // bytes (16 KiB); a header asking for more than 1 MiB of entries is not believed.
 constexpr std::uint32_t kEntryStep = 128;
 constexpr std::uint64_t kMostEntryArrayBytes = 1 << 20;
-static_assert(kMostEntryArrayBytes / kMbrSize <= std::numeric_limits<std::uint16_t>::max(),
+static_assert(kMostEntryArrayBytes / kSmallestSector <= std::numeric_limits<std::uint16_t>::max(),
               "one read fetches the whole array");
 
 // An entry: type GUID, then (after the partition's own GUID) its first and last sector.
 constexpr std::size_t kEntryType = 0;
 constexpr std::size_t kEntryFirstLba = 32;
 constexpr std::size_t kEntryLastLba = 40;
-
-[[nodiscard]] std::uint64_t Load64(std::span<const std::byte> bytes, std::size_t offset) {
-  const std::uint64_t high = disk::Load32(bytes, offset + 4);
-  return high << 32 | disk::Load32(bytes, offset);
-}
 
 // What a header says about its entry array, once the header has been checked.
 struct GptHeader {
@@ -63,25 +53,21 @@ struct GptHeader {
   const auto bytes = sector.first(headerSize);
   std::vector<std::byte> header(bytes.begin(), bytes.end());
   std::ranges::fill(std::span(header).subspan(kHeaderCrc, 4), std::byte{0});
-  return disk::Crc32(header) == disk::Load32(sector, kHeaderCrc);
+  return Crc32(header) == Load32(sector, kHeaderCrc);
 }
 
 // The header in sector, read from sector number at of a disk of diskSectors sectors of
 // sector.size() bytes; nullopt unless its signature, CRC and fields hold up.
 [[nodiscard]] std::optional<GptHeader> ParseHeader(std::span<const std::byte> sector,
                                                    std::uint64_t at, std::uint64_t diskSectors) {
-  if (!std::equal(kHeaderSignature.begin(), kHeaderSignature.end(), sector.begin(),
-                  [](char c, std::byte b) { return static_cast<std::byte>(c) == b; })) {
-    return std::nullopt;
-  }
-  const std::uint32_t headerSize = disk::Load32(sector, kHeaderSizeField);
+  if (!MatchesAt(sector, kHeaderSignature)) return std::nullopt;
+  const std::uint32_t headerSize = Load32(sector, kHeaderSizeField);
   if (headerSize < kSmallestHeader || headerSize > sector.size()) return std::nullopt;
   if (!HeaderCrcMatches(sector, headerSize) || Load64(sector, kMyLba) != at) return std::nullopt;
 
   const GptHeader header{Load64(sector, kAlternateLba), Load64(sector, kEntryArrayLba),
-                         disk::Load32(sector, kEntryCountField),
-                         disk::Load32(sector, kEntrySizeField),
-                         disk::Load32(sector, kEntryArrayCrc)};
+                         Load32(sector, kEntryCountField), Load32(sector, kEntrySizeField),
+                         Load32(sector, kEntryArrayCrc)};
   if (header.EntrySize < kEntryStep || header.EntrySize % kEntryStep != 0) return std::nullopt;
   if (std::uint64_t{header.EntryCount} * header.EntrySize > kMostEntryArrayBytes) {
     return std::nullopt;
@@ -93,7 +79,7 @@ struct GptHeader {
   return header;
 }
 
-[[nodiscard]] std::optional<GptHeader> ReadHeader(disk::TDevice& device, std::uint64_t at) {
+[[nodiscard]] std::optional<GptHeader> ReadHeader(TDevice& device, std::uint64_t at) {
   std::vector<std::byte> sector(device.BytesPerSector);
   if (at >= device.SizeInSectors ||
       !device.ReadSectors(static_cast<std::int64_t>(at), 1, sector, false)) {
@@ -124,7 +110,7 @@ struct GptHeader {
 
 // The partitions a checked header points at; nullopt when its array cannot be read or its CRC
 // does not match.
-[[nodiscard]] std::optional<std::vector<GptPartition>> ReadEntryArray(disk::TDevice& device,
+[[nodiscard]] std::optional<std::vector<GptPartition>> ReadEntryArray(TDevice& device,
                                                                       const GptHeader& header) {
   const std::size_t bytes = header.ArrayBytes();
   const std::size_t sectors = (bytes + device.BytesPerSector - 1) / device.BytesPerSector;
@@ -134,11 +120,11 @@ struct GptHeader {
     return std::nullopt;
   }
   const auto entries = std::span<const std::byte>(array).first(bytes);
-  if (disk::Crc32(entries) != header.EntryArrayCrc) return std::nullopt;
+  if (Crc32(entries) != header.EntryArrayCrc) return std::nullopt;
   return UsedEntries(entries, header, device.SizeInSectors);
 }
 
-[[nodiscard]] std::optional<std::vector<GptPartition>> ReadTableAt(disk::TDevice& device,
+[[nodiscard]] std::optional<std::vector<GptPartition>> ReadTableAt(TDevice& device,
                                                                    std::uint64_t headerSector) {
   const auto header = ReadHeader(device, headerSector);
   if (!header) return std::nullopt;
@@ -147,8 +133,8 @@ struct GptHeader {
 
 }  // namespace
 
-std::optional<std::vector<GptPartition>> ReadGptPartitions(disk::TDevice& device) {
-  if (device.BytesPerSector < kMbrSize || device.SizeInSectors < 3) return std::nullopt;
+std::optional<std::vector<GptPartition>> ReadGptPartitions(TDevice& device) {
+  if (device.BytesPerSector < kSmallestSector || device.SizeInSectors < 3) return std::nullopt;
   constexpr std::uint64_t kPrimarySector = 1;
   const std::uint64_t lastSector = device.SizeInSectors - 1;
   const auto primary = ReadHeader(device, kPrimarySector);
@@ -167,17 +153,17 @@ std::optional<std::vector<GptPartition>> ReadGptPartitions(disk::TDevice& device
   return std::nullopt;
 }
 
-bool HasProtectiveMbr(std::span<const std::byte> mbr) {
-  if (mbr.size() < kMbrSize || mbr[kBootSignature] != std::byte{0x55} ||
-      mbr[kBootSignature + 1] != std::byte{0xAA}) {
-    return false;
-  }
-  for (std::size_t i = 0; i < kMbrEntryCount; ++i) {
-    if (disk::Load8(mbr, kMbrFirstEntry + i * kMbrEntrySize + kMbrEntryType) == kProtectiveType) {
-      return true;
-    }
-  }
-  return false;
+bool HasGptSignatureAt(TDevice& device, std::uint64_t byteOffset) {
+  if (device.BytesPerSector == 0) return false;
+  const std::uint64_t first = byteOffset / device.BytesPerSector;
+  const std::uint64_t end =
+      (byteOffset + kHeaderSignature.size() + device.BytesPerSector - 1) / device.BytesPerSector;
+  if (end > device.SizeInSectors) return false;
+  std::vector<std::byte> bytes((end - first) * device.BytesPerSector);
+  return device.ReadSectors(static_cast<std::int64_t>(first),
+                            static_cast<std::uint16_t>(end - first), bytes, false) &&
+         MatchesAt(std::span<const std::byte>(bytes).subspan(byteOffset % device.BytesPerSector),
+                   kHeaderSignature);
 }
 
-}  // namespace vestrand::fat
+}  // namespace vestrand::disk::partitions
