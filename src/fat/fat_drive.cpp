@@ -37,7 +37,10 @@ FatType TypeOfClusterCount(std::uint32_t clusters) {
 TFATdrive::TFATdrive(disk::EngineContext& context)
     : disk::TCustomDrive(context.settings), context_(context) {}
 
-TFATdrive::~TFATdrive() = default;
+TFATdrive::~TFATdrive() {
+  // Items under Lost may belong to views of earlier layouts that this drive keeps: they go first.
+  LostDir.reset();
+}
 
 TFATDirectory* TFATdrive::Root() const { return static_cast<TFATDirectory*>(RootDir.get()); }
 TFATDirectory* TFATdrive::Deleted() const { return static_cast<TFATDirectory*>(DeletedDir.get()); }

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -109,6 +110,10 @@ class TFATdrive final : public disk::TCustomDrive {
 
   // Which table chains are followed with: 0 consecutive clusters, n FAT copy n.
   std::uint8_t FATCopy = 0;
+  // False for a view of an earlier layout of the volume (old_layout.h): its allocation tables
+  // were written over by the new ones, so its chains are consecutive clusters whatever FAT copy
+  // is asked for.
+  bool HasOwnTables = true;
   // The user's choice for the lost data scan.
   bool SkipBadClusters = false;
   // The first 90 bytes of the boot sector.
@@ -241,6 +246,10 @@ class TFATdrive final : public disk::TCustomDrive {
   [[nodiscard]] std::vector<std::uint32_t> FolderPiecesOf(std::uint32_t firstCluster) const;
   void AddFolderPiece(std::uint32_t firstCluster, std::uint32_t piece);
 
+  // Keeps a view of an earlier layout of this volume whose items the lost data scan puts under
+  // Lost; the views live until the next scan (or the drive) frees Lost's items.
+  void AdoptOldLayout(std::unique_ptr<TFATdrive> view) { oldLayouts_.push_back(std::move(view)); }
+
   // File data sectors that could not be read and were delivered as zeros.
   [[nodiscard]] std::uint64_t UnreadableDataSectors() const override {
     return unreadableDataSectors_;
@@ -304,6 +313,7 @@ class TFATdrive final : public disk::TCustomDrive {
   SectorBuffer dataBuffer_;    // file data
   std::optional<disk::CodePageDecoder> decoder_;
   std::map<std::uint32_t, std::vector<std::uint32_t>> folderPieces_;
+  std::vector<std::unique_ptr<TFATdrive>> oldLayouts_;  // the drives of items under Lost
   std::uint64_t unreadableDataSectors_ = 0;
 };
 

@@ -36,7 +36,7 @@ bool TFATdrive::InitReadPosition(std::uint32_t firstCluster, std::uint32_t size,
 }
 
 ClusterStep TFATdrive::NextReadCluster(std::uint32_t cluster, std::uint8_t fatMode) {
-  if (fatMode == kConsecutiveClusters) {
+  if (fatMode == kConsecutiveClusters || !HasOwnTables) {
     if (cluster > ClusterCount) return {cluster, ChainEnd::EndOfVolume};
     return {cluster + 1, ChainEnd::None};
   }

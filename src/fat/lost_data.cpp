@@ -21,6 +21,7 @@
 #include "fat/fat_items.h"
 #include "fat/file_type.h"
 #include "fat/lost_tree.h"
+#include "fat/old_layout.h"
 
 namespace vestrand::fat {
 namespace {
@@ -106,24 +107,51 @@ class ClusterRun {
   bool read_ = false;
 };
 
+// What one scan examines. The whole range, looking for files by their signatures as the settings
+// say and telling look what every sector read holds; or, on a view of an earlier layout, only the
+// clusters listed (ascending), after that layout's root folder when it is known.
+struct ScanScope {
+  std::optional<std::vector<std::uint32_t>> OnlyClusters;
+  std::optional<std::pair<std::uint32_t, std::int64_t>> Root;  // cluster, or 0 and a sector
+  OldLayoutLook* Look = nullptr;
+};
+
 class LostDataScan {
  public:
-  LostDataScan(TFATdrive& drive, ClusterRange range, disk::TStatusDialog& progress)
+  LostDataScan(TFATdrive& drive, ClusterRange range, disk::TStatusDialog& progress,
+               ScanScope scope)
       : drive_(drive),
         range_(range),
         progress_(progress),
         lost_(*drive.Lost()->Items),
-        visited_(std::uint64_t{range.Last} + 1, false) {
+        visited_(std::uint64_t{range.Last} + 1, false),
+        scope_(std::move(scope)),
+        findFiles_(!scope_.OnlyClusters && drive.Settings().FindLostFiles) {
     findings_.ListedClusters.assign(visited_.size(), false);
   }
 
   void Run() {
     SetCaching(false);
-    Walk(drive_.RootCluster, drive_.RootSector);
-    if (!progress_.Cancelled && drive_.FATType != FatType::Fat32) ScanRootRegion();
-    if (!progress_.Cancelled) ScanClusters();
+    if (scope_.OnlyClusters) {
+      if (scope_.Root) {
+        const auto [cluster, sector] = *scope_.Root;
+        AddFolder((cluster != 0 ? ClusterName(cluster) : "sector " + std::to_string(sector)) +
+                      " (root)",
+                  cluster, sector);
+      }
+      ScanListedClusters();
+    } else {
+      Walk(drive_.RootCluster, drive_.RootSector);
+      // What the volume's own tree reaches is its data; what lost folders reach may be read
+      // with the wrong geometry, so the sectors there are looked at all the same.
+      if (scope_.Look != nullptr) ownTree_ = visited_;
+      if (!progress_.Cancelled && drive_.FATType != FatType::Fat32) ScanRootRegion();
+      if (!progress_.Cancelled) ScanClusters();
+    }
     ArrangeLostTree(drive_, findings_);
   }
+
+  [[nodiscard]] const LostScanFindings& Findings() const { return findings_; }
 
   ~LostDataScan() { SetCaching(false); }
   LostDataScan(const LostDataScan&) = delete;
@@ -330,6 +358,8 @@ class LostDataScan {
         Mark(i);
         if (!IsSkippedBadCluster(i)) Examine(i, run);
         progress_.StepIt();
+      } else if (scope_.Look != nullptr && !ownTree_[i]) {
+        if (const auto bytes = run.Cluster(i); !bytes.empty()) scope_.Look->Look(i, bytes);
       }
       if (i % kClustersPerProgressCheck != 0 && cluster != range_.Last) continue;
       if (progress_.NeedsUpdate()) {
@@ -337,6 +367,17 @@ class LostDataScan {
         progress_.ProcessPendingMessages();
         if (progress_.Cancelled) return;
       }
+    }
+  }
+
+  // Each listed cluster is read on its own: they lie far apart.
+  void ScanListedClusters() {
+    for (const std::uint32_t cluster : *scope_.OnlyClusters) {
+      if (progress_.Cancelled) return;
+      if (!InRange(cluster) || Marked(cluster)) continue;
+      Mark(cluster);
+      ClusterRun run(drive_, cluster);
+      Examine(cluster, run);
     }
   }
 
@@ -352,7 +393,11 @@ class LostDataScan {
   void Examine(std::uint32_t cluster, ClusterRun& run) {
     const std::span<const std::byte> bytes = run.Cluster(cluster);
     const bool inHand = !bytes.empty();
-    if (inHand ? TFATAnalyser::StartsWithDotFolders(bytes.first(drive_.BytesPerSector))
+    if (inHand && scope_.Look != nullptr) scope_.Look->Look(cluster, bytes);
+    // A folder's "." entry names its own cluster: one that names another is a folder of an
+    // earlier layout that happens to start here, whose entries mean nothing in this one.
+    if (inHand ? TFATAnalyser::StartsWithDotFolders(bytes.first(drive_.BytesPerSector)) &&
+                     TFATAnalyser::FindDotEntries(bytes) == cluster
                : TFATAnalyser::IsDirectoryStart(drive_, cluster, 0)) {
       if (!TFATAnalyser::IsEmptyDirectory(drive_, cluster, 0)) {
         AddFolder(ClusterName(cluster), cluster, 0);
@@ -367,7 +412,7 @@ class LostDataScan {
       const bool root = inHand ? TFATAnalyser::BufferHasSingleVolumeLabel(bytes)
                                : TFATAnalyser::HasSingleVolumeLabel(drive_, cluster, 0);
       AddFolder(ClusterName(cluster) + (root ? " (root)" : " (fragment)"), cluster, 0);
-    } else if (drive_.Settings().FindLostFiles) {
+    } else if (findFiles_) {
       const auto type =
           inHand ? TFATAnalyser::DetectClusterType(drive_, cluster, bytes, run.From(cluster))
                  : TFATAnalyser::DetectClusterType(drive_, cluster);
@@ -406,6 +451,9 @@ class LostDataScan {
   std::uint32_t walkedTop_ = 0;  // the first cluster of the lost folder whose tree is walked
   std::uint32_t lastFileCluster_ = 0;
   std::string lastFileType_;
+  ScanScope scope_;
+  bool findFiles_;
+  std::vector<bool> ownTree_;  // the clusters the volume's own tree reaches
 };
 
 }  // namespace
@@ -413,6 +461,7 @@ class LostDataScan {
 void TFATdrive::FindLostData(ClusterRange range, disk::TStatusDialog& progress) {
   if (LostDir == nullptr || FATType == FatType::Unknown) return;
   LostDir->Clear();
+  oldLayouts_.clear();
   folderPieces_.clear();
   LostDir->Expanded = false;
   // Clusters outside the volume hold nothing of it, and those past the end of the device cannot
@@ -426,8 +475,24 @@ void TFATdrive::FindLostData(ClusterRange range, disk::TStatusDialog& progress) 
   progress.Interval = 500;
   progress.Start(Context().Text(disk::TextId::LostDataCaption), "", "", "", "", true, true);
   progress.Show();
-  LostDataScan(*this, range, progress).Run();
+  OldLayoutLook look(*this);
+  LostDataScan(*this, range, progress, {.OnlyClusters = {}, .Root = {}, .Look = &look}).Run();
+  if (!progress.Cancelled) AddOldLayouts(*this, look, progress);
   progress.Hide();
+}
+
+LostScanFindings FindLostFoldersAt(TFATdrive& view, std::vector<std::uint32_t> clusters,
+                                   std::optional<std::pair<std::uint32_t, std::int64_t>> root,
+                                   disk::TStatusDialog& progress) {
+  if (view.Lost() == nullptr || view.FATType == FatType::Unknown) return {};
+  view.Lost()->Clear();
+  std::sort(clusters.begin(), clusters.end());
+  ClusterRange range{2, static_cast<std::uint32_t>(std::min<std::uint64_t>(
+                            std::uint64_t{view.ClusterCount} + 1, view.LastClusterOnDevice()))};
+  std::erase_if(clusters, [&range](std::uint32_t c) { return c < range.First || c > range.Last; });
+  LostDataScan scan(view, range, progress, {.OnlyClusters = std::move(clusters), .Root = root, .Look = nullptr});
+  scan.Run();
+  return scan.Findings();
 }
 
 }  // namespace vestrand::fat
