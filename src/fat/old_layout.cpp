@@ -29,12 +29,13 @@ std::optional<std::string> DetectableType(const std::string& name) {
   const auto dot = name.rfind('.');
   if (dot == std::string::npos) return std::nullopt;
   std::string extension = name.substr(dot + 1);
-  for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : extension)
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   static const std::map<std::string, std::string> kAliases{
       {"JPEG", "JPG"}, {"JPE", "JPG"}, {"TIFF", "TIF"}, {"HTM", "HTML"}};
   if (const auto alias = kAliases.find(extension); alias != kAliases.end()) return alias->second;
-  static const std::set<std::string> kKnown{"JPG", "BMP", "TIF", "PNG", "PDF", "ZIP", "RAR",
-                                            "WAV", "AVI", "MID", "DOC"};
+  static const std::set<std::string> kKnown{"JPG", "BMP", "TIF", "PNG", "PDF", "ZIP",
+                                            "RAR", "WAV", "AVI", "MID", "DOC"};
   if (kKnown.contains(extension)) return extension;
   return std::nullopt;
 }
@@ -207,8 +208,8 @@ class OldLayoutView {
 
   TFATdrive& drive_;
   DataLayout layout_;
-  std::vector<std::uint32_t> clusters_;   // of the folder starts that fit, then of directory sectors
-  std::set<std::uint32_t> topFolders_;    // folder starts whose ".." names the root
+  std::vector<std::uint32_t> clusters_;  // of the folder starts that fit, then of directory sectors
+  std::set<std::uint32_t> topFolders_;   // folder starts whose ".." names the root
   std::unique_ptr<TFATdrive> view_;
   LostScanFindings findings_;
 };
@@ -222,8 +223,9 @@ void DropWhatTheOldLayoutHolds(TFATdrive& drive, const DataLayout& layout,
   };
   const auto inOldFolder = [&](std::uint32_t cluster) {
     const auto old = oldCluster(cluster);
-    return old && std::any_of(findings.FolderRuns.begin(), findings.FolderRuns.end(),
-                              [&](const auto& run) { return *old >= run.Folder && *old <= run.Last; });
+    return old &&
+           std::any_of(findings.FolderRuns.begin(), findings.FolderRuns.end(),
+                       [&](const auto& run) { return *old >= run.Folder && *old <= run.Last; });
   };
   const auto inOldFile = [&](std::uint32_t cluster) {
     const auto old = oldCluster(cluster);
@@ -242,7 +244,8 @@ void DropWhatTheOldLayoutHolds(TFATdrive& drive, const DataLayout& layout,
 }  // namespace
 
 std::optional<std::uint32_t> DataLayout::ClusterAt(std::int64_t sector) const {
-  if (SectorsPerCluster == 0 || sector < DataStart || (sector - DataStart) % SectorsPerCluster != 0) {
+  if (SectorsPerCluster == 0 || sector < DataStart ||
+      (sector - DataStart) % SectorsPerCluster != 0) {
     return std::nullopt;
   }
   const std::int64_t cluster = (sector - DataStart) / SectorsPerCluster + 2;
@@ -267,7 +270,8 @@ void OldLayoutLook::Look(std::uint32_t cluster, std::span<const std::byte> bytes
   if (size < 2 * record::kSize) return;
   const std::int64_t first = drive_.ClusterToSector(cluster);
   // No directory entry of any layout names more clusters than the volume has sectors.
-  const auto clusterBound = static_cast<std::uint32_t>(std::min<std::uint64_t>(sectorBound_, 0x0FFFFFF5));
+  const auto clusterBound =
+      static_cast<std::uint32_t>(std::min<std::uint64_t>(sectorBound_, 0x0FFFFFF5));
   for (std::size_t at = 0; at + size <= bytes.size(); at += size) {
     const auto sector = bytes.subspan(at, size);
     const std::int64_t number = first + static_cast<std::int64_t>(at / size);
@@ -276,10 +280,10 @@ void OldLayoutLook::Look(std::uint32_t cluster, std::span<const std::byte> bytes
     if (firstByte == std::byte{'.'}) {
       const auto dot = TFATAnalyser::FindDotEntries(sector);
       if (!dot || *dot < 2 || current_.ClusterAt(number) == *dot) continue;
-      const std::uint32_t parent =
-          static_cast<std::uint32_t>(disk::Load16(sector, record::kSize + record::kFirstClusterHigh))
-              << 16 |
-          disk::Load16(sector, record::kSize + record::kFirstClusterLow);
+      const std::uint32_t parent = static_cast<std::uint32_t>(disk::Load16(
+                                       sector, record::kSize + record::kFirstClusterHigh))
+                                       << 16 |
+                                   disk::Load16(sector, record::kSize + record::kFirstClusterLow);
       starts_.push_back({number, *dot, parent});
     } else if (firstByte != record::kEndOfFolder &&
                TFATAnalyser::CheckDirectoryEntries(sector, sectorBound_, clusterBound)) {
@@ -317,7 +321,8 @@ std::vector<DataLayout> InferOldLayouts(std::span<const OldFolderStart> starts,
       }
     }
     if (bestKey == nullptr || best < 2) break;
-    for (const std::size_t i : fits[*bestKey]) taken[i] = true;
+    for (const std::size_t i : fits[*bestKey])
+      taken[i] = true;
     layouts.push_back({bestKey->second, bestKey->first});
   }
   return layouts;
