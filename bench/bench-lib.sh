@@ -280,3 +280,47 @@ faster_aim() {
 check_bytes() {
   [ "$mismatches" -eq 0 ] || fail "$mismatches results differ from the source files"
 }
+
+# ---------------------------------------------------------------------------------------------
+# Scoring recovered files
+
+# score_saved MANIFEST FOLDER: what was saved below FOLDER against the files of MANIFEST (sha256sum
+# lines of paths), as key=value pairs: saved (files), exact (originals whose bytes a saved file
+# holds, under any name), named (a byte-exact file under the original's name), placed (a
+# byte-exact file whose saved path ends in the original's path below its top folder), junk (saved
+# files whose bytes match no original; PhotoRec's report.xml is not counted) and bytes (written).
+score_saved() {
+  local saved_manifest
+  saved_manifest=$(mktemp)
+  (cd "$2" && find . -type f ! -name report.xml -printf '%P\0' | sort -z |
+    xargs -0 -r sha256sum) >"$saved_manifest"
+  local bytes
+  bytes=$(find "$2" -type f ! -name report.xml -printf '%s\n' |
+    awk '{ s += $1 } END { print s + 0 }')
+  # sha256sum starts a line with "\" when it had to escape the name.
+  awk -v bytes="$bytes" '
+    { sub(/^\\/, ""); sha = substr($0, 1, 64); path = substr($0, 67) }
+    FNR == NR {
+      original[sha] = path
+      below = path; sub(/^[^\/]*\//, "", below); tail[sha] = "/" below
+      n = split(path, parts, "/"); base[sha] = parts[n]
+      next
+    }
+    {
+      ++saved
+      if (!(sha in original)) { ++junk; next }
+      exact[sha] = 1
+      n = split(path, parts, "/")
+      if (parts[n] == base[sha]) named[sha] = 1
+      p = "/" path
+      if (substr(p, length(p) - length(tail[sha]) + 1) == tail[sha]) placed[sha] = 1
+    }
+    END {
+      for (s in exact) ++e
+      for (s in named) ++nm
+      for (s in placed) ++pl
+      printf "saved=%d exact=%d named=%d placed=%d junk=%d bytes=%d\n",
+        saved, e, nm, pl, junk, bytes
+    }' "$1" "$saved_manifest"
+  rm -f "$saved_manifest"
+}

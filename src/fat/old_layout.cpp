@@ -101,23 +101,75 @@ class OldLayoutView {
     }
   }
 
-  // Builds the view, finds its folders and checks them; false when the layout does not hold.
-  bool Examine(std::span<const std::int64_t> directorySectors, disk::TStatusDialog& progress) {
+  // Builds the view and looks for its root folder; false when the layout fits no volume.
+  bool Prepare() {
     if (layout_.DataStart <= 1 ||
         static_cast<std::uint64_t>(layout_.DataStart) >= drive_.TotalSectors) {
       return false;
     }
     view_ = Build(0);
     if (view_->FATType == FatType::Unknown) return false;
-    const auto root = FindRoot();
+    root_ = FindRoot();
+    return true;
+  }
+
+  [[nodiscard]] const DataLayout& Layout() const { return layout_; }
+
+  // How well a sector full of directory entries fits this layout: each sub-folder entry that
+  // names a folder start of the layout counts for it, each file whose extension names a type
+  // counts for it when its first cluster starts so and against it when not.
+  [[nodiscard]] int Evidence(std::span<const std::byte> records,
+                             const std::set<std::pair<std::int64_t, std::uint32_t>>& starts) {
+    int evidence = 0;
+    for (std::size_t at = 0; at + record::kSize <= records.size(); at += record::kSize) {
+      DirectoryRecord entry;
+      std::copy_n(records.begin() + static_cast<std::ptrdiff_t>(at), record::kSize,
+                  entry.Bytes.begin());
+      if (entry.IsEndOfFolder()) break;
+      if (entry.IsLongName() || entry.IsDeleted()) continue;
+      const std::uint32_t cluster = entry.FirstCluster();
+      if (entry.IsFolder()) {
+        if (starts.contains({layout_.SectorOf(cluster), cluster})) evidence += 2;
+      } else if (entry.IsFile() && entry.FileSize() != 0) {
+        const auto type = DetectableType(TFATAnalyser::FormatShortName(entry));
+        if (!type || !view_->IsDataCluster(cluster)) continue;
+        evidence += StartsAs(cluster, *type) ? 1 : -1;
+      }
+    }
+    return evidence;
+  }
+
+  // The folder starts and the directory sectors given become the view's folders; false when
+  // none comes back or the files do not start where their types say.
+  bool Examine(std::span<const std::int64_t> directorySectors, disk::TStatusDialog& progress) {
     for (const std::int64_t sector : directorySectors) {
       if (const auto cluster = layout_.ClusterAt(sector)) clusters_.push_back(*cluster);
     }
-    findings_ = FindLostFoldersAt(*view_, clusters_, root, progress);
+    findings_ = FindLostFoldersAt(*view_, clusters_, root_, progress);
     return !view_->Lost()->Items->empty() && FilesStartWhereTheirTypeSays();
   }
 
   [[nodiscard]] const LostScanFindings& Findings() const { return findings_; }
+  [[nodiscard]] bool HasFolders() const { return !view_->Lost()->Items->empty(); }
+
+  // True when the sector lies in one of the clusters this layout's folders were read from.
+  [[nodiscard]] bool InFolders(std::int64_t sector) const {
+    const auto cluster = layout_.ClusterHolding(sector);
+    return cluster && std::any_of(findings_.FolderRuns.begin(), findings_.FolderRuns.end(),
+                                  [&](const auto& run) {
+                                    return *cluster >= run.Folder && *cluster <= run.Last;
+                                  });
+  }
+
+  // Drops the top folders of the view that lie in another layout's folders: directory sectors of
+  // that layout which happen to line up with this one's clusters.
+  void DropFoldersOf(const OldLayoutView& other) {
+    std::erase_if(*view_->Lost()->Items, [&](const auto& item) {
+      const auto* folder = dynamic_cast<const TFATDirectory*>(item.get());
+      return folder != nullptr && folder->FirstCluster != 0 &&
+             other.InFolders(layout_.SectorOf(folder->FirstCluster));
+    });
+  }
 
   // Hands the view's folders to the drive's Lost, in one folder named after the cluster size.
   void MoveIntoLost() {
@@ -187,7 +239,6 @@ class OldLayoutView {
   bool FilesStartWhereTheirTypeSays() {
     std::size_t checked = 0;
     std::size_t matched = 0;
-    std::vector<std::byte> bytes(view_->BytesPerCluster);
     view_->Lost()->ForEachItem(
         [&](disk::TCustomItem& item) {
           const auto* file = dynamic_cast<const TFATFile*>(&item);
@@ -195,15 +246,23 @@ class OldLayoutView {
           const auto type = DetectableType(file->Name);
           if (!type) return true;
           ++checked;
-          const bool read = view_->ReadVolumeSectors(
-              view_->ClusterToSector(file->FirstCluster),
-              static_cast<std::uint16_t>(layout_.SectorsPerCluster), bytes, false);
-          const auto found = read ? DetectFileType(bytes) : std::nullopt;
-          if (found && found->Extension == *type) ++matched;
+          if (StartsAs(file->FirstCluster, *type)) ++matched;
           return checked < kMostFilesChecked;
         },
         false, true, false);
     return checked == 0 || matched * 2 > checked;
+  }
+
+  // True when the cluster of the layout starts with the signature of the type.
+  bool StartsAs(std::uint32_t cluster, const std::string& type) {
+    bytes_.resize(view_->BytesPerCluster);
+    if (!view_->ReadVolumeSectors(view_->ClusterToSector(cluster),
+                                  static_cast<std::uint16_t>(layout_.SectorsPerCluster), bytes_,
+                                  false)) {
+      return false;
+    }
+    const auto found = DetectFileType(bytes_);
+    return found && found->Extension == type;
   }
 
   TFATdrive& drive_;
@@ -211,8 +270,48 @@ class OldLayoutView {
   std::vector<std::uint32_t> clusters_;  // of the folder starts that fit, then of directory sectors
   std::set<std::uint32_t> topFolders_;   // folder starts whose ".." names the root
   std::unique_ptr<TFATdrive> view_;
+  std::optional<std::pair<std::uint32_t, std::int64_t>> root_;
   LostScanFindings findings_;
+  std::vector<std::byte> bytes_;
 };
+
+// Each directory sector goes to the layout whose cluster it starts; where it starts a cluster of
+// several, to the one its entries fit best, and to none when they fit none better.
+std::vector<std::vector<std::int64_t>> AssignDirectorySectors(TFATdrive& drive,
+                                                              std::vector<OldLayoutView>& views,
+                                                              const OldLayoutLook& look) {
+  std::vector<std::vector<std::int64_t>> assigned(views.size());
+  std::set<std::pair<std::int64_t, std::uint32_t>> starts;
+  for (const OldFolderStart& start : look.FolderStarts())
+    starts.insert({start.Sector, start.Cluster});
+  std::vector<std::byte> sector(drive.BytesPerSector);
+  for (const std::int64_t number : look.DirectorySectors()) {
+    std::vector<std::size_t> fitting;
+    for (std::size_t i = 0; i < views.size(); ++i) {
+      if (views[i].Layout().ClusterAt(number)) fitting.push_back(i);
+    }
+    if (fitting.size() == 1) {
+      assigned[fitting.front()].push_back(number);
+      continue;
+    }
+    if (fitting.empty() || !drive.ReadVolumeSectors(number, 1, sector, false)) continue;
+    std::optional<std::size_t> best;
+    int bestEvidence = 0;
+    bool tie = false;
+    for (const std::size_t i : fitting) {
+      const int evidence = views[i].Evidence(sector, starts);
+      if (!best || evidence > bestEvidence) {
+        best = i;
+        bestEvidence = evidence;
+        tie = false;
+      } else if (evidence == bestEvidence) {
+        tie = true;
+      }
+    }
+    if (best && !tie && bestEvidence > 0) assigned[*best].push_back(number);
+  }
+  return assigned;
+}
 
 // Folders and files of the current layout's Lost that lie in the old layout's folders or named
 // files: read with the wrong geometry, they are not lost data of the current one.
@@ -335,13 +434,26 @@ void AddOldLayouts(TFATdrive& drive, const OldLayoutLook& look, disk::TStatusDia
   // The views' walks step no bar of their own: the scan's bar is full already.
   const std::int64_t step = progress.Step;
   progress.Step = 0;
+  std::vector<OldLayoutView> views;
   for (const DataLayout& layout :
        InferOldLayouts(look.FolderStarts(), current, drive.BytesPerSector)) {
     OldLayoutView view(drive, layout, look.FolderStarts());
-    if (!view.Examine(look.DirectorySectors(), progress)) continue;
-    DropWhatTheOldLayoutHolds(drive, layout, view.Findings());
-    view.MoveIntoLost();
-    if (progress.Cancelled) break;
+    if (view.Prepare()) views.push_back(std::move(view));
+  }
+  const auto sectors = AssignDirectorySectors(drive, views, look);
+  std::vector<OldLayoutView*> found;
+  for (std::size_t i = 0; i < views.size() && !progress.Cancelled; ++i) {
+    if (views[i].Examine(sectors[i], progress)) found.push_back(&views[i]);
+  }
+  for (OldLayoutView* view : found) {
+    for (const OldLayoutView* other : found) {
+      if (other != view) view->DropFoldersOf(*other);
+    }
+  }
+  for (OldLayoutView* view : found) {
+    if (!view->HasFolders()) continue;
+    DropWhatTheOldLayoutHolds(drive, view->Layout(), view->Findings());
+    view->MoveIntoLost();
   }
   progress.Step = step;
 }
