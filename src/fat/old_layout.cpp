@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -137,6 +138,28 @@ class OldLayoutView {
       }
     }
     return evidence;
+  }
+
+  // The middle distance in sectors from the sector to the data of the items its records list, in
+  // this layout; empty when they list none.
+  [[nodiscard]] std::optional<std::uint64_t> DataDistance(std::span<const std::byte> records,
+                                                          std::int64_t sector) const {
+    std::vector<std::uint64_t> distances;
+    for (std::size_t at = 0; at + record::kSize <= records.size(); at += record::kSize) {
+      DirectoryRecord entry;
+      std::copy_n(records.begin() + static_cast<std::ptrdiff_t>(at), record::kSize,
+                  entry.Bytes.begin());
+      if (entry.IsEndOfFolder()) break;
+      if (entry.IsLongName() || entry.IsDeleted() || entry.FirstCluster() < 2) continue;
+      const std::int64_t data = layout_.SectorOf(entry.FirstCluster());
+      distances.push_back(
+          static_cast<std::uint64_t>(data > sector ? data - sector : sector - data));
+    }
+    if (distances.empty()) return std::nullopt;
+    std::nth_element(distances.begin(),
+                     distances.begin() + static_cast<std::ptrdiff_t>(distances.size() / 2),
+                     distances.end());
+    return distances[distances.size() / 2];
   }
 
   // The folder starts and the directory sectors given become the view's folders; false when
@@ -275,6 +298,41 @@ class OldLayoutView {
   std::vector<std::byte> bytes_;
 };
 
+// Of the layouts whose cluster a directory sector starts, the one its entries fit: by their
+// evidence, and where that does not decide, the one that puts the items' data nearest the
+// sector (a folder takes a new cluster when it is full and the next file is written, so the data
+// listed in a later piece of a folder follows that piece closely). Empty when nothing decides.
+std::optional<std::size_t> BestFit(std::vector<OldLayoutView>& views,
+                                   const std::vector<std::size_t>& fitting,
+                                   std::span<const std::byte> records, std::int64_t sector,
+                                   const std::set<std::pair<std::int64_t, std::uint32_t>>& starts) {
+  std::vector<std::pair<int, std::size_t>> evidence;
+  for (const std::size_t i : fitting)
+    evidence.emplace_back(views[i].Evidence(records, starts), i);
+  std::sort(evidence.begin(), evidence.end(), std::greater<>());
+  if (evidence.front().first < 0) return std::nullopt;
+  if (evidence.size() == 1 ||
+      (evidence.front().first > 0 && evidence[0].first > evidence[1].first)) {
+    return evidence.front().second;
+  }
+  std::optional<std::size_t> nearest;
+  std::uint64_t nearestDistance = 0;
+  bool tie = false;
+  for (const auto& [points, i] : evidence) {
+    if (points != evidence.front().first) break;
+    const auto distance = views[i].DataDistance(records, sector);
+    if (!distance) continue;
+    if (!nearest || *distance < nearestDistance) {
+      nearest = i;
+      nearestDistance = *distance;
+      tie = false;
+    } else if (*distance == nearestDistance) {
+      tie = true;
+    }
+  }
+  return tie ? std::nullopt : nearest;
+}
+
 // Each directory sector goes to the layout whose cluster it starts; where it starts a cluster of
 // several, to the one its entries fit best, and to none when they fit none better.
 std::vector<std::vector<std::int64_t>> AssignDirectorySectors(TFATdrive& drive,
@@ -295,20 +353,9 @@ std::vector<std::vector<std::int64_t>> AssignDirectorySectors(TFATdrive& drive,
       continue;
     }
     if (fitting.empty() || !drive.ReadVolumeSectors(number, 1, sector, false)) continue;
-    std::optional<std::size_t> best;
-    int bestEvidence = 0;
-    bool tie = false;
-    for (const std::size_t i : fitting) {
-      const int evidence = views[i].Evidence(sector, starts);
-      if (!best || evidence > bestEvidence) {
-        best = i;
-        bestEvidence = evidence;
-        tie = false;
-      } else if (evidence == bestEvidence) {
-        tie = true;
-      }
+    if (const auto best = BestFit(views, fitting, sector, number, starts)) {
+      assigned[*best].push_back(number);
     }
-    if (best && !tie && bestEvidence > 0) assigned[*best].push_back(number);
   }
   return assigned;
 }
