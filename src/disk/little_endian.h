@@ -1,4 +1,5 @@
-// Little-endian loads from on-disk structures, by byte offset. Every on-disk layout is parsed with
+// Little-endian loads from on-disk structures, by byte offset (and stores, for the boot records
+// rebuilt in memory). Every on-disk layout is parsed with
 // these and named offsets, never by casting a packed struct onto a buffer.
 #pragma once
 
@@ -23,6 +24,17 @@ namespace vestrand::disk {
 
 [[nodiscard]] inline std::uint64_t Load64(std::span<const std::byte> bytes, std::size_t offset) {
   return Load32(bytes, offset) | std::uint64_t{Load32(bytes, offset + 4)} << 32;
+}
+
+// The low 16 or 32 bits of value at offset.
+inline void Store16(std::span<std::byte> bytes, std::size_t offset, std::uint64_t value) {
+  bytes[offset] = static_cast<std::byte>(value & 0xFF);
+  bytes[offset + 1] = static_cast<std::byte>((value >> 8) & 0xFF);
+}
+
+inline void Store32(std::span<std::byte> bytes, std::size_t offset, std::uint64_t value) {
+  Store16(bytes, offset, value & 0xFFFF);
+  Store16(bytes, offset + 2, (value >> 16) & 0xFFFF);
 }
 
 }  // namespace vestrand::disk

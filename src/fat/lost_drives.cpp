@@ -289,16 +289,6 @@ bool RootCandidateHolds(const VolumeCandidate& candidate, std::uint32_t bytesPer
          cluster <= std::uint64_t{candidate.ClusterLimit(bytesPerSector)} + 1;
 }
 
-void Put16(std::span<std::byte> record, std::size_t at, std::uint64_t value) {
-  record[at] = static_cast<std::byte>(value & 0xFF);
-  record[at + 1] = static_cast<std::byte>((value >> 8) & 0xFF);
-}
-
-void Put32(std::span<std::byte> record, std::size_t at, std::uint64_t value) {
-  Put16(record, at, value & 0xFFFF);
-  Put16(record, at + 2, (value >> 16) & 0xFFFF);
-}
-
 // The boot record of a candidate whose volume starts at start.
 std::array<std::byte, boot::kRecordSize> BuildBootRecord(const VolumeCandidate& candidate,
                                                          std::uint64_t start,
@@ -315,20 +305,21 @@ std::array<std::byte, boot::kRecordSize> BuildBootRecord(const VolumeCandidate& 
       std::uint64_t{candidate.ClusterLimit(bytesPerSector)} * candidate.SectorsPerCluster + gap +
       reserved + std::uint64_t{candidate.NumFATs} * candidate.FATSize;
   const bool fat32 = candidate.FATType == FatType::Fat32;
-  Put16(record, boot::kBytesPerSector, bytesPerSector);
+  disk::Store16(record, boot::kBytesPerSector, bytesPerSector);
   record[boot::kSectorsPerCluster] = static_cast<std::byte>(candidate.SectorsPerCluster);
-  Put16(record, boot::kReservedSectors, reserved);
+  disk::Store16(record, boot::kReservedSectors, reserved);
   record[boot::kFatCopies] = static_cast<std::byte>(candidate.NumFATs);
-  Put16(record, boot::kRootEntries, rootEntries);
-  Put16(record, boot::kTotalSectors16, total <= 0xFFFF ? total : 0);
+  disk::Store16(record, boot::kRootEntries, rootEntries);
+  disk::Store16(record, boot::kTotalSectors16, total <= 0xFFFF ? total : 0);
   record[boot::kMediaDescriptor] = std::byte{
       (device.Flags & disk::kDeviceRemovable) != 0 ? std::uint8_t{0xF0} : std::uint8_t{0xF8}};
-  Put16(record, boot::kSectorsPerFat16, fat32 ? 0 : candidate.FATSize);
-  Put32(record, boot::kTotalSectors32, total > 0xFFFF ? total : 0);
-  Put32(record, boot::kSectorsPerFat32, fat32 ? candidate.FATSize : 0);
+  disk::Store16(record, boot::kSectorsPerFat16, fat32 ? 0 : candidate.FATSize);
+  disk::Store32(record, boot::kTotalSectors32, total > 0xFFFF ? total : 0);
+  disk::Store32(record, boot::kSectorsPerFat32, fat32 ? candidate.FATSize : 0);
   if (fat32 && candidate.RootCandidate >= candidate.DataStart) {
-    Put32(record, boot::kRootCluster,
-          (candidate.RootCandidate - candidate.DataStart) / candidate.SectorsPerCluster + 2);
+    disk::Store32(
+        record, boot::kRootCluster,
+        (candidate.RootCandidate - candidate.DataStart) / candidate.SectorsPerCluster + 2);
   }
   return record;
 }

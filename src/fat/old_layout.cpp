@@ -56,16 +56,6 @@ bool ListsAnyOf(std::span<const std::byte> records, const std::set<std::uint32_t
   return false;
 }
 
-void Put16(std::span<std::byte> record, std::size_t at, std::uint64_t value) {
-  record[at] = static_cast<std::byte>(value & 0xFF);
-  record[at + 1] = static_cast<std::byte>((value >> 8) & 0xFF);
-}
-
-void Put32(std::span<std::byte> record, std::size_t at, std::uint64_t value) {
-  Put16(record, at, value & 0xFFFF);
-  Put16(record, at + 2, (value >> 16) & 0xFFFF);
-}
-
 // A boot record (in memory only) whose geometry puts cluster 2 at the layout's data start, with
 // a fixed root region of rootSectors right before it: one reserved sector and one table copy
 // fill the rest. FAT32 views take their root folder from cluster 2.
@@ -74,14 +64,14 @@ std::array<std::byte, boot::kRecordSize> OldBootRecord(const TFATdrive& drive,
                                                        std::uint32_t rootSectors) {
   std::array<std::byte, boot::kRecordSize> record{};
   const auto tableSectors = static_cast<std::uint64_t>(layout.DataStart) - rootSectors - 1;
-  Put16(record, boot::kBytesPerSector, drive.BytesPerSector);
+  disk::Store16(record, boot::kBytesPerSector, drive.BytesPerSector);
   record[boot::kSectorsPerCluster] = static_cast<std::byte>(layout.SectorsPerCluster);
-  Put16(record, boot::kReservedSectors, 1);
+  disk::Store16(record, boot::kReservedSectors, 1);
   record[boot::kFatCopies] = std::byte{1};
-  Put16(record, boot::kRootEntries, std::uint64_t{rootSectors} * drive.BytesPerSector / 32);
-  Put32(record, boot::kTotalSectors32, std::min<std::uint64_t>(drive.TotalSectors, 0xFFFFFFFF));
-  Put32(record, boot::kSectorsPerFat32, tableSectors);
-  Put32(record, boot::kRootCluster, 2);
+  disk::Store16(record, boot::kRootEntries, std::uint64_t{rootSectors} * drive.BytesPerSector / 32);
+  disk::Store32(record, boot::kTotalSectors32, std::min<std::uint64_t>(drive.TotalSectors, 0xFFFFFFFF));
+  disk::Store32(record, boot::kSectorsPerFat32, tableSectors);
+  disk::Store32(record, boot::kRootCluster, 2);
   return record;
 }
 
