@@ -93,6 +93,28 @@ TEST(CliLost, AfterAQuickFormatEveryFileComesBackUnderItsNameAndNothingElse) {
   fs::remove_all(target);
 }
 
+TEST(CliLost, AfterAFormatWithAnotherClusterSizeTheOldTreeComesBackUnderItsPaths) {
+  // 512-byte clusters formatted again with 4 KiB ones: the old folders are found in the old
+  // geometry and saved with their full paths, whatever FAT copy the save is told to follow.
+  const fs::path image = kReformatImages / "reformat-512-4k.img";
+  ImageGuard guard({image});
+  for (const char* fat : {"consecutive", "1"}) {
+    SCOPED_TRACE(fat);
+    const fs::path target = fs::path(::testing::TempDir()) / "cli-lost-reformat";
+    fs::remove_all(target);
+    const auto result = RunCli({"save", "--find-lost", "--fat", fat, "-o", target, image, "Lost"});
+    ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    const fs::path root = target / "Lost" / "old layout (0.5 KiB clusters)" / "cluster 2 (root)";
+    std::ifstream lost(image.string() + ".lost");
+    std::size_t expected = 0;
+    for (std::string line; std::getline(lost, line); ++expected) {
+      EXPECT_EQ(FileText(root / line), FileText(image.string() + ".files/" + line)) << line;
+    }
+    EXPECT_GE(expected, 60u);
+    fs::remove_all(target);
+  }
+}
+
 TEST(CliLost, ARangeMustBeTwoNumbers) {
   const auto result = RunCli({"ls", "--find-lost=7", kQuick, "Lost"});
   EXPECT_EQ(result.ExitCode, 2);
