@@ -408,7 +408,8 @@ int Scan(const std::string& image) {
   for (std::size_t i = first; i < drives.Count(); ++i) {
     const std::string_view comma = i == first ? "" : ",";
     bases.append(comma).append(std::to_string(drives.Items(i).BaseSector));
-    types.append(comma).append(TypeName(drives.Items(i).FATType));
+    const fat::TFATdrive* fatDrive = drives.FatDrive(i);
+    types.append(comma).append(fatDrive != nullptr ? TypeName(fatDrive->FATType) : "exFAT");
   }
   return "bases=" + (bases.empty() ? "-" : bases) + " types=" + (types.empty() ? "-" : types);
 }
