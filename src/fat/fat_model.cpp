@@ -46,8 +46,12 @@ std::unique_ptr<disk::TFileStream> TFATFile::OpenStream(std::uint8_t mode) {
 std::optional<disk::FolderPlace> TFATDirectory::PlaceOnDisk() const {
   // Lost and Searched are in memory only; every other folder starts at a cluster or, the fixed
   // root region of FAT12/16, at a sector.
+  // The place is the folder's first sector on the device: the folders of an earlier layout of the
+  // volume (old_layout.h) count their clusters in another geometry over the same sectors.
   if (FirstCluster == 0 && FirstSector == 0) return std::nullopt;
-  return disk::FolderPlace{FirstCluster, FirstSector};
+  const TFATdrive& drive = FatDrive();
+  const std::int64_t sector = FirstCluster != 0 ? drive.ClusterToSector(FirstCluster) : FirstSector;
+  return disk::FolderPlace{0, drive.BaseSector + sector};
 }
 
 std::string TFATdrive::FileSystemName() const {
