@@ -82,7 +82,7 @@ void TMainForm::SaveToCommand() {
   if (items.empty()) return;
   auto* drive = dynamic_cast<fat::TFATdrive*>(items.front()->Drive);
   if (drive == nullptr) return;
-  // Under Deleted only the deleted files are saved, read as consecutive clusters by default.
+  // Under Deleted only the deleted files are saved, read around the clusters in use by default.
   const bool deletedMode = treeModel_->IncludeDeleted(currentNode_);
   targetDialog_->SetFatEntries(FatModeEntries(drive->FatCopies),
                                PresetFatMode(deletedMode, drive->FATCopy));
