@@ -178,12 +178,13 @@ void AddDriveOption(CLI::App& command, std::size_t& drive) {
 }
 
 void AddFatOption(CLI::App& command, std::optional<std::string>& fat) {
-  command.add_option("--fat", fat,
-                     "How a file's clusters are found: owned takes them in order from the first, "
-                     "passing over clusters that live files and other deleted files own; "
-                     "consecutive (or 0) takes them one after another; N follows FAT copy N "
-                     "(default: owned under Deleted and for files found by their signature, "
-                     "where the chains are gone; the drive's own copy elsewhere)")
+  command
+      .add_option("--fat", fat,
+                  "How a file's clusters are found: owned takes them in order from the first, "
+                  "passing over clusters that live files and other deleted files own; "
+                  "consecutive (or 0) takes them one after another; N follows FAT copy N "
+                  "(default: owned under Deleted and for files found by their signature, "
+                  "where the chains are gone; the drive's own copy elsewhere)")
       ->option_text("MODE")
       ->check(Check("MODE", [](const std::string& value) -> std::string {
         if (value == "owned" || value == "consecutive" || Number(value)) return {};

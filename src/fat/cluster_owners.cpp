@@ -19,8 +19,8 @@ constexpr std::size_t kBitsPerWord = 64;
 // copied with its old modification time was still written when it was created.
 std::uint32_t Stamp(const DirectoryRecord& record) {
   const auto modified = static_cast<std::uint32_t>(record.Date()) << 16 | record.Time();
-  const auto created = static_cast<std::uint32_t>(record.CreationDate()) << 16 |
-                       record.CreationTime();
+  const auto created =
+      static_cast<std::uint32_t>(record.CreationDate()) << 16 | record.CreationTime();
   return std::max(modified, created);
 }
 
@@ -42,8 +42,9 @@ void AppendCluster(ClusterExtents& runs, std::uint32_t cluster) {
 }
 
 std::uint64_t ClusterCountOf(const ClusterExtents& runs) {
-  return std::accumulate(runs.begin(), runs.end(), std::uint64_t{0},
-                         [](std::uint64_t sum, const ClusterExtent& run) { return sum + run.Count; });
+  return std::accumulate(
+      runs.begin(), runs.end(), std::uint64_t{0},
+      [](std::uint64_t sum, const ClusterExtent& run) { return sum + run.Count; });
 }
 
 ClusterOwners::ClusterOwners(TFATdrive& drive) : drive_(drive) {
@@ -126,8 +127,8 @@ void ClusterOwners::WalkFolders() {
                         (isFree(first) && TFATAnalyser::IsDirectoryStart(drive_, first, 0));
       if (!good || !drive_.IsDataCluster(first)) continue;
       if (record.IsDeleted()) {
-        found.push_back({{"Deleted/" + path, first, drive_.BytesPerCluster, true, {}, {}},
-                         Stamp(record), {}});
+        found.push_back(
+            {{"Deleted/" + path, first, drive_.BytesPerCluster, true, {}, {}}, Stamp(record), {}});
       } else if (!deleted) {
         liveItems_.push_back({first, "Root/" + path});
       }
@@ -137,7 +138,8 @@ void ClusterOwners::WalkFolders() {
         if (!deleted) liveItems_.push_back({first, "Root/" + path});
       } else if (record.FileSize() > 0 && isFree(first)) {
         found.push_back({{"Deleted/" + path, first, record.FileSize(), false, {}, {}},
-                         Stamp(record), ExtensionOf(shown)});
+                         Stamp(record),
+                         ExtensionOf(shown)});
       }
     }
   }
@@ -181,7 +183,8 @@ void ClusterOwners::ClaimInOrder(std::vector<Claimant>& found) {
   });
   claims_.reserve(found.size());
   for (const auto* group : {&fixed, &anchored, &rest}) {
-    for (const std::size_t i : *group) claims_.push_back(std::move(found[i].Claim));
+    for (const std::size_t i : *group)
+      claims_.push_back(std::move(found[i].Claim));
   }
   for (std::size_t i = 0; i < claims_.size(); ++i) {
     Claim(claims_[i], i, i < fixed.size());
@@ -214,7 +217,8 @@ void ClusterOwners::Claim(ClusterClaim& claim, std::size_t index, bool runsKnown
   // The runs of earlier claims are looked up while claiming: keep them sorted as they come.
   if (!runsKnown) claim.Runs = RunsFor(claim.FirstCluster, claim.Folder ? 1 : claim.Size);
   for (const ClusterExtent& run : claim.Runs) {
-    for (std::uint32_t i = 0; i < run.Count; ++i) Set(claimed_, run.First + i);
+    for (std::uint32_t i = 0; i < run.Count; ++i)
+      Set(claimed_, run.First + i);
     const auto at = std::upper_bound(
         claimRuns_.begin(), claimRuns_.end(), run.First,
         [](std::uint32_t first, const OwnedRun& owned) { return first < owned.Run.First; });
@@ -278,7 +282,8 @@ std::string ClusterOwners::LiveOwnerOf(std::uint32_t cluster) {
         if (!link || drive_.Classify(*link) != FatEntryClass::Next) break;
         at = *link;
       }
-      for (const ClusterExtent& run : runs) liveRuns_->push_back({run, i});
+      for (const ClusterExtent& run : runs)
+        liveRuns_->push_back({run, i});
     }
     std::sort(liveRuns_->begin(), liveRuns_->end(),
               [](const OwnedRun& a, const OwnedRun& b) { return a.Run.First < b.Run.First; });

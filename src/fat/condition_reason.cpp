@@ -45,7 +45,8 @@ void NameGaps(TFATdrive& drive, const ClusterExtents& runs, std::vector<std::str
 
 std::string Joined(const std::vector<std::string>& parts) {
   std::string text;
-  for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
+  for (const std::string& part : parts)
+    text += (text.empty() ? "" : ", ") + part;
   return text;
 }
 
@@ -63,10 +64,10 @@ std::string ConditionReason(TFATFile& file, std::uint8_t fatMode) {
   const ClusterClaim* own = owners.ClaimOf(first, file.Size);
   if (owners.IsLive(first) || (holder != nullptr && holder != own)) {
     const std::string path = HolderOf(drive, first);
-    parts.push_back(path.empty()
-                        ? drive.Context().Text(disk::TextId::ReasonFirstClusterInUse, {cluster})
-                        : drive.Context().Text(disk::TextId::ReasonFirstClusterInUseBy,
-                                               {cluster, path}));
+    parts.push_back(
+        path.empty()
+            ? drive.Context().Text(disk::TextId::ReasonFirstClusterInUse, {cluster})
+            : drive.Context().Text(disk::TextId::ReasonFirstClusterInUseBy, {cluster, path}));
   } else {
     parts.push_back(drive.Context().Text(disk::TextId::ReasonFirstClusterFree));
   }
@@ -91,10 +92,12 @@ std::string ExplainedCondition(TFATFile& file, std::uint8_t fatMode,
 std::string CheckText(TFATFile& file, const formats::CheckResult& check) {
   const disk::EngineContext& context = file.FatDrive().Context();
   switch (check.State) {
-    case formats::CheckState::Verified: return context.Text(disk::TextId::CheckVerified);
+    case formats::CheckState::Verified:
+      return context.Text(disk::TextId::CheckVerified);
     case formats::CheckState::Broken:
       return context.Text(disk::TextId::CheckBrokenAt, {std::to_string(check.BrokenAt)});
-    case formats::CheckState::NotChecked: break;
+    case formats::CheckState::NotChecked:
+      break;
   }
   return context.Text(disk::TextId::CheckNotChecked);
 }

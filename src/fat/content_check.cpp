@@ -25,14 +25,16 @@ std::vector<std::uint32_t> Flatten(const ClusterExtents& runs) {
   std::vector<std::uint32_t> clusters;
   clusters.reserve(static_cast<std::size_t>(ClusterCountOf(runs)));
   for (const ClusterExtent& run : runs) {
-    for (std::uint32_t i = 0; i < run.Count; ++i) clusters.push_back(run.First + i);
+    for (std::uint32_t i = 0; i < run.Count; ++i)
+      clusters.push_back(run.First + i);
   }
   return clusters;
 }
 
 ClusterExtents RunsOf(const std::vector<std::uint32_t>& clusters) {
   ClusterExtents runs;
-  for (const std::uint32_t cluster : clusters) AppendCluster(runs, cluster);
+  for (const std::uint32_t cluster : clusters)
+    AppendCluster(runs, cluster);
   return runs;
 }
 
@@ -82,8 +84,8 @@ std::size_t FatByteSource::ReadAt(std::uint64_t offset, std::span<std::byte> out
   if (offset >= size_ || perCluster == 0 || drive_.SectorsPerCluster > 0xFFFF) return 0;
   const std::uint64_t wanted = std::min<std::uint64_t>(out.size(), size_ - offset);
   const auto mostClusters = static_cast<std::uint32_t>(std::max<std::uint64_t>(
-      1, std::min<std::uint64_t>(kMostBytesPerRead / perCluster,
-                                 0xFFFF / drive_.SectorsPerCluster)));
+      1,
+      std::min<std::uint64_t>(kMostBytesPerRead / perCluster, 0xFFFF / drive_.SectorsPerCluster)));
   std::uint64_t done = 0;
   while (done < wanted) {
     const std::uint64_t at = offset + done;
@@ -111,7 +113,8 @@ std::string ExtensionOf(std::string_view name) {
   const auto dot = name.rfind('.');
   if (dot == std::string_view::npos || dot + 1 == name.size()) return {};
   std::string extension(name.substr(dot + 1));
-  for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : extension)
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return extension;
 }
 
@@ -202,7 +205,8 @@ class ContinuationSearch {
 
   // The first usable cluster at or after from, within gapClusters of it; 0 when none.
   [[nodiscard]] std::uint32_t UsableFrom(std::uint64_t from, std::uint32_t gapClusters) {
-    const std::uint64_t to = std::min<std::uint64_t>(from + gapClusters, drive_.LastClusterOnDevice() + 1);
+    const std::uint64_t to =
+        std::min<std::uint64_t>(from + gapClusters, drive_.LastClusterOnDevice() + 1);
     for (std::uint64_t c = from; c < to; ++c) {
       if (Usable(static_cast<std::uint32_t>(c))) return static_cast<std::uint32_t>(c);
     }
@@ -215,7 +219,8 @@ class ContinuationSearch {
     std::vector<std::byte> bytes(drive_.BytesPerCluster);
     if (drive_.SectorsPerCluster > 0xFFFF ||
         !drive_.ReadVolumeSectors(drive_.ClusterToSector(cluster),
-                                  static_cast<std::uint16_t>(drive_.SectorsPerCluster), bytes, false)) {
+                                  static_cast<std::uint16_t>(drive_.SectorsPerCluster), bytes,
+                                  false)) {
       return std::nullopt;
     }
     const auto type = DetectFileType(bytes);
@@ -236,14 +241,16 @@ class ContinuationSearch {
     for (std::uint64_t seam = first; seam < clusters.size(); ++seam) {
       if (const auto length = FileStartingAt(clusters[seam])) {
         const std::uint64_t after = clusters[seam] + (*length + perCluster - 1) / perCluster;
-        if (const std::uint32_t start = UsableFrom(after, gapClusters)) trials.emplace_back(seam, start);
+        if (const std::uint32_t start = UsableFrom(after, gapClusters))
+          trials.emplace_back(seam, start);
       }
     }
     // Gaps near the break, the likeliest seams first: where it broke, then around it.
     const std::uint64_t last = std::min<std::uint64_t>(clusters.size() - 1, broken + kSeamsAfter);
     std::vector<std::uint64_t> seams;
     for (std::uint64_t distance = 0; distance <= std::max(kSeamsBefore, kSeamsAfter); ++distance) {
-      if (broken + distance >= first && broken + distance <= last) seams.push_back(broken + distance);
+      if (broken + distance >= first && broken + distance <= last)
+        seams.push_back(broken + distance);
       if (distance != 0 && broken >= distance && broken - distance >= first &&
           broken - distance <= last) {
         seams.push_back(broken - distance);
@@ -255,7 +262,8 @@ class ContinuationSearch {
       std::vector<std::uint32_t> runStarts;
       std::vector<std::uint32_t> inOrder;
       const std::uint64_t from = std::uint64_t{clusters[seam - 1]} + 1;
-      const std::uint64_t to = std::min<std::uint64_t>(from + gapClusters, drive_.LastClusterOnDevice() + 1);
+      const std::uint64_t to =
+          std::min<std::uint64_t>(from + gapClusters, drive_.LastClusterOnDevice() + 1);
       bool previousUsable = true;
       for (std::uint64_t c = from; c < to && runStarts.size() < kRunStartsPerSeam; ++c) {
         const auto cluster = static_cast<std::uint32_t>(c);
@@ -269,8 +277,10 @@ class ContinuationSearch {
         }
         previousUsable = usable;
       }
-      for (const std::uint32_t start : runStarts) trials.emplace_back(seam, start);
-      for (const std::uint32_t start : inOrder) trials.emplace_back(seam, start);
+      for (const std::uint32_t start : runStarts)
+        trials.emplace_back(seam, start);
+      for (const std::uint32_t start : inOrder)
+        trials.emplace_back(seam, start);
     }
     return trials;
   }

@@ -452,7 +452,7 @@ ClusterOwners& TFATdrive::Owners() {
 }
 
 ClusterExtents TFATdrive::ClustersRead(std::uint32_t firstCluster, std::uint32_t size,
-                                    std::uint8_t fatMode) {
+                                       std::uint8_t fatMode) {
   TReadPosition position;
   InitReadPosition(firstCluster, size, position);
   if (position.AtEnd() || BytesPerCluster == 0 || FATType == FatType::Unknown) return {};
@@ -478,7 +478,7 @@ void TFATdrive::SetReassembly(std::uint32_t firstCluster, std::uint32_t size, Cl
 }
 
 std::optional<ClusterExtents> TFATdrive::ReassemblyOf(std::uint32_t firstCluster,
-                                                   std::uint32_t size) const {
+                                                      std::uint32_t size) const {
   const auto found = reassemblies_.find({firstCluster, size});
   if (found == reassemblies_.end()) return std::nullopt;
   return *found->second;

@@ -299,8 +299,9 @@ class LostDataScan {
     file->Name = ClusterName(cluster) + "." + extension;
     file->FirstCluster = cluster;
     const auto carved = CarvedFileLength(drive_, cluster, extension);
-    file->Size = carved ? *carved
-                        : static_cast<std::uint32_t>(std::max(0, drive_.Settings().LostDefaultSize));
+    file->Size = carved
+                     ? *carved
+                     : static_cast<std::uint32_t>(std::max(0, drive_.Settings().LostDefaultSize));
     if (carved) {
       for (const ClusterExtent& run : owners.RunsFor(cluster, *carved)) {
         for (std::uint64_t c = run.First; c <= run.Last(); ++c) {

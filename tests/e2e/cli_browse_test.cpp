@@ -80,8 +80,10 @@ TEST_F(CliBrowse, LsJsonTellsTheCheckAndTheReason) {
   const auto result = RunCli({"ls", "--json", image, "Deleted/Cards"});
   ASSERT_EQ(result.ExitCode, 0) << result.Err;
   std::map<std::string, nlohmann::json> rows;
-  for (const auto& item : nlohmann::json::parse(result.Out)) rows[item["name"]] = item;
-  ASSERT_TRUE(rows.contains("_ig.zip") && rows.contains("_harlie.zip") && rows.contains("alpha.zip"));
+  for (const auto& item : nlohmann::json::parse(result.Out))
+    rows[item["name"]] = item;
+  ASSERT_TRUE(rows.contains("_ig.zip") && rows.contains("_harlie.zip") &&
+              rows.contains("alpha.zip"));
   EXPECT_EQ(rows["_ig.zip"]["check"], "verified");
   EXPECT_THAT(rows["_ig.zip"]["reason"].get<std::string>(),
               ::testing::MatchesRegex("first cluster free, clusters [0-9]+\u2013[0-9]+ in use by "

@@ -6,12 +6,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
-
-#include <nlohmann/json.hpp>
-
-#include <map>
 
 #include "support/bytes.h"
 #include "support/fixture_paths.h"
@@ -184,7 +182,8 @@ TEST_F(CliSave, FragmentedDeletesComeBackWholeWithTheirManifest) {
     EXPECT_EQ(entry["condition"], "good");
     if (wanted->first == "_ig.zip") {
       EXPECT_GT(entry["clusters"].size(), 1u) << "read in pieces around the others";
-      EXPECT_THAT(entry["reason"].get<std::string>(), HasSubstr("in use by Deleted/Cards/_cho.zip"));
+      EXPECT_THAT(entry["reason"].get<std::string>(),
+                  HasSubstr("in use by Deleted/Cards/_cho.zip"));
     }
     verified.insert(wanted->first);
   }

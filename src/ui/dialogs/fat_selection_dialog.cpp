@@ -27,7 +27,9 @@ std::uint8_t FatModeAt(int index) {
   return static_cast<std::uint8_t>(std::min(index - 1, fat::kOwnedClusters - 1));
 }
 
-int FatEntryOf(std::uint8_t mode) { return mode == fat::kOwnedClusters ? 0 : mode + 1; }
+int FatEntryOf(std::uint8_t mode) {
+  return mode == fat::kOwnedClusters ? 0 : mode + 1;
+}
 
 std::uint8_t PresetFatMode(bool underDeleted, std::uint8_t driveFatCopy) {
   return underDeleted ? fat::kOwnedClusters : driveFatCopy;

@@ -111,12 +111,11 @@ bool TItemPropertiesDialog::Edit(QWidget* parent, disk::TCustomItem& item) {
     const std::uint8_t mode = drive.DefaultReadingMode(*file, file->IsDeleted());
     const formats::CheckResult check = fat::CheckFileContent(*file, mode);
     const QString reason = QString::fromStdString(fat::ConditionReason(*file, mode));
-    dialog.ItemCondition =
-        item.IsDeleted()
-            ? (item.Condition == disk::item_condition::kPoor ? QStringLiteral("poor: ")
-                                                             : QStringLiteral("good: ")) +
-                  reason
-            : reason;
+    dialog.ItemCondition = item.IsDeleted() ? (item.Condition == disk::item_condition::kPoor
+                                                   ? QStringLiteral("poor: ")
+                                                   : QStringLiteral("good: ")) +
+                                                  reason
+                                            : reason;
     dialog.ItemCheck = QString::fromStdString(fat::CheckText(*file, check));
   }
   if (!dialog.Execute()) return false;

@@ -85,8 +85,8 @@ TEST_F(TargetFolderDialogTest, AFolderThatWentAwayStartsAtTheNearestOneAbove) {
 }
 
 TEST(FatSelectionDialog, OffersTheModesWithoutAFatThenEachCopyAndHandsBackTheMode) {
-  EXPECT_EQ(ui::FatModeEntries(2),
-            QStringList({"no FAT (skip clusters in use)", "no FAT (consecutive)", "FAT 1", "FAT 2"}));
+  EXPECT_EQ(ui::FatModeEntries(2), QStringList({"no FAT (skip clusters in use)",
+                                                "no FAT (consecutive)", "FAT 1", "FAT 2"}));
   EXPECT_EQ(ui::PresetFatMode(true, 2), fat::kOwnedClusters);
   EXPECT_EQ(ui::PresetFatMode(false, 2), 2);
   for (int entry = 0; entry < 4; ++entry) {
@@ -95,8 +95,8 @@ TEST(FatSelectionDialog, OffersTheModesWithoutAFatThenEachCopyAndHandsBackTheMod
   EXPECT_EQ(ui::FatModeAt(0), fat::kOwnedClusters);
   EXPECT_EQ(ui::FatModeAt(1), fat::kConsecutiveClusters);
   EXPECT_EQ(ui::FatModeAt(3), 2);
-  const std::pair<bool, std::optional<std::uint8_t>> cases[] = {
-      {true, fat::kConsecutiveClusters}, {false, std::nullopt}};
+  const std::pair<bool, std::optional<std::uint8_t>> cases[] = {{true, fat::kConsecutiveClusters},
+                                                                {false, std::nullopt}};
   for (const auto& [ok, expected] : cases) {
     ui::ScopedModalRunner runner([ok = ok](QDialog& shown) {
       auto& dialog = dynamic_cast<ui::FatSelectionDialog&>(shown);

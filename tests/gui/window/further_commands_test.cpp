@@ -380,7 +380,8 @@ void FurtherCommandsTest::viewsAFileWithTheFatCopyPreset() {
     QModelIndex Node;
     const char* File;
     const char* Command;
-    int Preset;  // the entry preset: under Deleted skipping clusters in use (0); elsewhere FAT 1 (2)
+    int Preset;  // the entry preset: under Deleted skipping clusters in use (0); elsewhere FAT 1
+                 // (2)
     const char* Caption;
   };
   const Case cases[] = {

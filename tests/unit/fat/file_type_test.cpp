@@ -280,11 +280,13 @@ constexpr std::string_view kRtfDocument =
       {"PDF 2.0", Cluster("%PDF-2.0\n%\xE2\xE3\xCF\xD3\n"sv), Header("PDF"), 7},
       {"GIF 89a", Cluster("GIF89a\x10\x00\x10\x00\xF7\x00\x00"sv), Header("GIF"), 6},
       {"GIF 87a", Cluster("GIF87a\x10\x00\x10\x00\x80\x00\x00"sv), Header("GIF"), 6},
-      {"MP4 file type box", Cluster("\x00\x00\x00\x20"
-                                      "ftypisom\x00\x00\x02\x00"sv), Header("MP4"),
-       8},
-      {"QuickTime file type box", Cluster("\x00\x00\x00\x14"
-                                            "ftypqt  \x00\x00\x02\x00"sv),
+      {"MP4 file type box",
+       Cluster("\x00\x00\x00\x20"
+               "ftypisom\x00\x00\x02\x00"sv),
+       Header("MP4"), 8},
+      {"QuickTime file type box",
+       Cluster("\x00\x00\x00\x14"
+               "ftypqt  \x00\x00\x02\x00"sv),
        Header("MOV"), 12},
       {"standard MIDI", Cluster("MThd\x00\x00\x00\x06\x00\x01\x00\x02\x01\xE0MTrk"sv),
        Header("MID"), 4},
@@ -379,7 +381,7 @@ TEST(FileTypeTest, LookAlikesAreNotRecognised) {
       {"PDF 3.0", Cluster("%PDF-3.0\n%\xE2\xE3\xCF\xD3\n"sv)},
       {"GIF of no known version", Cluster("GIF88a\x10\x00\x10\x00"sv)},
       {"file type box named elsewhere", Cluster("\x00\x00\x00\x20"
-                                               "typeisom\x00\x00\x02\x00"sv)},
+                                                "typeisom\x00\x00\x02\x00"sv)},
       {"RAR 5", Cluster("Rar!\x1A\x07\x01\x00"sv)},
       {"dBASE header with a non-zero reserved byte",
        [] {

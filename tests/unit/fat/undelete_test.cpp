@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "disk/progress.h"
 #include "fat/cluster_owners.h"
 #include "fat/condition_reason.h"
 #include "fat/content_check.h"
-#include "disk/progress.h"
 #include "fat/fat_items.h"
 #include "support/bytes.h"
-#include "support/fake_clock.h"
 #include "support/engine_fixture.h"
+#include "support/fake_clock.h"
 #include "support/fixture_paths.h"
 #include "support/image_builder.h"
 
@@ -44,7 +44,8 @@ FatLayout SmallClusters() {
 
 std::vector<std::uint32_t> Range(std::uint32_t first, std::uint32_t count) {
   std::vector<std::uint32_t> clusters;
-  for (std::uint32_t i = 0; i < count; ++i) clusters.push_back(first + i);
+  for (std::uint32_t i = 0; i < count; ++i)
+    clusters.push_back(first + i);
   return clusters;
 }
 
@@ -126,7 +127,8 @@ class Volume {
 
 ClusterExtents RunsOf(const std::vector<std::uint32_t>& clusters) {
   ClusterExtents runs;
-  for (const std::uint32_t c : clusters) AppendCluster(runs, c);
+  for (const std::uint32_t c : clusters)
+    AppendCluster(runs, c);
   return runs;
 }
 
@@ -174,7 +176,8 @@ TEST(OwnedReadingTest, DeletedFilesAreReadAroundTheClustersOthersOwn) {
          v.Live("LIVE", Range(12, 2), other);
          v.Deleted("XONE", "BIN", Range(14, 4), x, 2003);
          // The entry still names the cluster the live file took.
-         v.Deleted("ZTHREE", "BIN", Join(Range(12, 2), Range(18, 2)), Bytes(4 * kCluster - 100), 2003);
+         v.Deleted("ZTHREE", "BIN", Join(Range(12, 2), Range(18, 2)), Bytes(4 * kCluster - 100),
+                   2003);
        },
        Range(14, 4), "first cluster free"},
       {"first cluster taken by a younger deleted file",
@@ -198,8 +201,8 @@ TEST(OwnedReadingTest, DeletedFilesAreReadAroundTheClustersOthersOwn) {
     for (const auto& item : *drive.Deleted()->Items) {
       auto* deleted = dynamic_cast<TFATFile*>(item.get());
       if (deleted == nullptr) continue;
-      for (const ClusterExtent& run : drive.ClustersRead(deleted->FirstCluster, deleted->Size,
-                                                      kOwnedClusters)) {
+      for (const ClusterExtent& run :
+           drive.ClustersRead(deleted->FirstCluster, deleted->Size, kOwnedClusters)) {
         for (std::uint32_t i = 0; i < run.Count; ++i) {
           EXPECT_FALSE(drive.Owners().IsLive(run.First + i)) << deleted->Name;
         }
@@ -227,8 +230,7 @@ TEST(OwnedReadingTest, ReasonsNameWhoHoldsTheFirstCluster) {
   EXPECT_EQ(old.Condition, disk::item_condition::kGood);
   EXPECT_THAT(ConditionReason(old, kOwnedClusters),
               HasSubstr("first cluster 30 in use by Deleted/_EW.BIN"));
-  EXPECT_EQ(ConditionReason(volume.DeletedFile("_EW.BIN"), kOwnedClusters),
-            "first cluster free");
+  EXPECT_EQ(ConditionReason(volume.DeletedFile("_EW.BIN"), kOwnedClusters), "first cluster free");
   EXPECT_TRUE(volume.Untouched());
 }
 
@@ -291,8 +293,8 @@ TEST(ContinuationTest, TheRestOfASplitFileIsFoundAfterAGap) {
     ASSERT_LT(c.FirstPart, clusters);
     Volume volume;
     const std::uint32_t first = 200;
-    const auto at = Join(Range(first, c.FirstPart),
-                         Range(first + c.FirstPart + gap, clusters - c.FirstPart));
+    const auto at =
+        Join(Range(first, c.FirstPart), Range(first + c.FirstPart + gap, clusters - c.FirstPart));
     volume.Deleted("SPLIT", c.Extension, at, data, 2004);
     if (!between.empty()) volume.Place(first + c.FirstPart, between);
     if (c.Junk > 0) volume.Junk(first + c.FirstPart + gap - c.Junk, c.Junk, 9);
@@ -319,7 +321,8 @@ TEST(ContinuationTest, AFileThatEndsEarlyOrHasNoFormatIsLeftAsItIs) {
   volume.Deleted("CUT", "PNG", Range(100, ClustersFor(cut.size())), cut, 2004);
   volume.Deleted("DATA", "BIN", Range(300, 4), test::RandomBytes(4 * kCluster, 1), 2004);
   TFATdrive& drive = volume.Open();
-  const formats::CheckResult cutCheck = CheckFileContent(volume.DeletedFile("_UT.PNG"), kOwnedClusters);
+  const formats::CheckResult cutCheck =
+      CheckFileContent(volume.DeletedFile("_UT.PNG"), kOwnedClusters);
   EXPECT_EQ(cutCheck.State, formats::CheckState::Broken);
   EXPECT_FALSE(drive.ReassemblyOf(100, static_cast<std::uint32_t>(cut.size())));
   EXPECT_EQ(CheckFileContent(volume.DeletedFile("_ATA.BIN"), kOwnedClusters).State,
@@ -333,15 +336,16 @@ TEST(ContentCheckTest, ReadsAreCheckedAsTheirBytesAre) {
   const struct Case {
     const char* Sample;
     const char* Extension;
-  } cases[] = {{"photo.jpg", "JPG"},     {"picture.png", "PNG"}, {"still.gif", "GIF"},
-               {"archive.zip", "ZIP"},   {"plain.pdf", "PDF"},   {"movie.mp4", "MP4"},
-               {"tone.wav", "WAV"},      {"document.docx", "DOCX"}};
+  } cases[] = {{"photo.jpg", "JPG"},   {"picture.png", "PNG"},   {"still.gif", "GIF"},
+               {"archive.zip", "ZIP"}, {"plain.pdf", "PDF"},     {"movie.mp4", "MP4"},
+               {"tone.wav", "WAV"},    {"document.docx", "DOCX"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Sample);
     const Bytes whole = Sample(c.Sample);
     Bytes truncated(whole.begin(), whole.begin() + static_cast<long>(whole.size() * 2 / 3));
     Bytes corrupt = whole;
-    for (std::size_t i = whole.size() / 2; i < whole.size() / 2 + 16; ++i) corrupt[i] = std::byte{0xA5};
+    for (std::size_t i = whole.size() / 2; i < whole.size() / 2 + 16; ++i)
+      corrupt[i] = std::byte{0xA5};
     Volume volume;
     volume.Deleted("WHOLE", c.Extension, Range(100, ClustersFor(whole.size())), whole, 2004);
     volume.Deleted("CUT", c.Extension, Range(300, ClustersFor(truncated.size())), truncated, 2004);
@@ -378,10 +382,10 @@ TEST(CarvingTest, LostFilesGetTheirFormatsLength) {
   const struct Case {
     const char* Sample;
     const char* Detected;  // the extension the lost file is named with
-  } cases[] = {{"photo.jpg", "JPG"},    {"picture.png", "PNG"}, {"still.gif", "GIF"},
-               {"archive.zip", "ZIP"},  {"plain.pdf", "PDF"},   {"movie.mp4", "MP4"},
-               {"movie.mov", "MOV"},    {"tone.wav", "WAV"},    {"movie.avi", "AVI"},
-               {"picture.bmp", "BMP"},  {"tone.mp3", "MP3"},    {"document.docx", "ZIP"}};
+  } cases[] = {{"photo.jpg", "JPG"},   {"picture.png", "PNG"}, {"still.gif", "GIF"},
+               {"archive.zip", "ZIP"}, {"plain.pdf", "PDF"},   {"movie.mp4", "MP4"},
+               {"movie.mov", "MOV"},   {"tone.wav", "WAV"},    {"movie.avi", "AVI"},
+               {"picture.bmp", "BMP"}, {"tone.mp3", "MP3"},    {"document.docx", "ZIP"}};
   Volume volume;
   struct Placed {
     std::string Name;
