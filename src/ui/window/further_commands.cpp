@@ -84,7 +84,7 @@ void TMainForm::ViewFile(ViewMode mode) {
   const bool underDeleted =
       treeModel_->IsUnder(tree_->selectionModel()->currentIndex(), TopFolder::Deleted);
   const auto fatMode =
-      FatSelectionDialog::Ask(this, drive.FatCopies, PresetFatMode(underDeleted, drive.FATCopy));
+      FatSelectionDialog::Ask(this, drive.FatCopies, drive.DefaultReadingMode(*file, underDeleted));
   if (!fatMode) return;
   TViewerDialog& viewer = *viewerDialog_;
   const QString name = QString::fromStdString(file->DisplayName());
