@@ -259,7 +259,7 @@ class TFATdrive final : public disk::TCustomDrive {
   void ForgetOwners() { owners_.reset(); }
   // The clusters a read of the file in fatMode takes, in order, as far as its data goes.
   [[nodiscard]] ClusterExtents ClustersRead(std::uint32_t firstCluster, std::uint32_t size,
-                                            std::uint8_t fatMode);
+                                         std::uint8_t fatMode);
   // Reads of the file (firstCluster, size) around other owners take these clusters from now on:
   // a reassembly whose content verified.
   void SetReassembly(std::uint32_t firstCluster, std::uint32_t size, ClusterExtents runs);
@@ -272,7 +272,7 @@ class TFATdrive final : public disk::TCustomDrive {
   }
   // The reassembly of that file, if one verified.
   [[nodiscard]] std::optional<ClusterExtents> ReassemblyOf(std::uint32_t firstCluster,
-                                                           std::uint32_t size) const;
+                                                        std::uint32_t size) const;
 
   // Pieces of folders whose chain is gone, found by the lost data scan apart from their folder:
   // the clusters where the records of the folder at firstCluster go on, in order.
