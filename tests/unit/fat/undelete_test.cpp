@@ -359,7 +359,9 @@ TEST(ContentCheckTest, ReadsAreCheckedAsTheirBytesAre) {
       formats::SpanByteSource inMemory(*bytes);
       const formats::CheckResult expected = formats::CheckContent(c.Extension, inMemory);
       // A cut file always breaks; bytes changed in data no checksum covers may pass.
-      if (bytes == &truncated) ASSERT_EQ(expected.State, formats::CheckState::Broken) << name;
+      if (bytes == &truncated) {
+        ASSERT_EQ(expected.State, formats::CheckState::Broken) << name;
+      }
       TFATFile& file = volume.DeletedFile(name + dot);
       EXPECT_EQ(CheckFileContent(file, kOwnedClusters, false), expected) << name;
       if (expected.State == formats::CheckState::Broken) {
