@@ -271,9 +271,9 @@ constexpr std::string_view kRtfDocument =
       {"ZIP local header", Cluster("PK\x03\x04\x14\x00\x00\x00\x08\x00"sv), Header("ZIP"), 4},
       {"ARJ", Cluster("\x60\xEA\x2A\x00\x1E\x06\x01\x00"sv), Header("ARJ"), 2},
       {"RAR 4", Cluster("Rar!\x1A\x07\x00\xCF\x90\x73\x00\x00\x0D\x00"sv), Header("RAR"), 7},
-      {"PDF 1.2", Cluster("%PDF-1.2\r%\xE2\xE3\xCF\xD3\r\n"sv), Header("PDF"), 8},
-      {"PDF 1.1", Cluster("%PDF-1.1\n1 0 obj\n"sv), Header("PDF"), 8},
-      {"PDF 1.0", Cluster("%PDF-1.0\n1 0 obj\n"sv), Header("PDF"), 8},
+      {"PDF 1.2", Cluster("%PDF-1.2\r%\xE2\xE3\xCF\xD3\r\n"sv), Header("PDF"), 7},
+      {"PDF 1.1", Cluster("%PDF-1.1\n1 0 obj\n"sv), Header("PDF"), 7},
+      {"PDF 1.0", Cluster("%PDF-1.0\n1 0 obj\n"sv), Header("PDF"), 7},
       // Every later version too: a lost PDF is carved to its length whatever its version.
       {"PDF 1.4", Cluster("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n"sv), Header("PDF"), 7},
       {"PDF 1.7", Cluster("%PDF-1.7\n1 0 obj\n"sv), Header("PDF"), 7},

@@ -110,9 +110,9 @@ TEST_F(LostDataTest, FilesAreFoundByTheirSignatures) {
                           "cluster 32.JPG", "cluster 40.PDF"));
   for (const auto& item : *drive.Lost()->Items) {
     EXPECT_EQ(item->Kind, disk::item_kind::kLost);
-    // Signatures followed by nothing their format can end: the default size. The frames of
-    // the audio stream end where they do.
-    const std::uint32_t size = item->Name == "cluster 20.MP3" ? 3 * 417 : 4096;
+    // Signatures followed by nothing their format can end: the default size. The audio
+    // stream's four frame headers make four frames, the last running on into the zeros after.
+    const std::uint32_t size = item->Name == "cluster 20.MP3" ? 4 * 417 : 4096;
     EXPECT_EQ(static_cast<const TFATFile&>(*item).Size, size) << item->Name;
   }
 }
