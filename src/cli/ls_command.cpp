@@ -16,6 +16,7 @@
 #include "disk/helpers.h"
 #include "fat/condition_reason.h"
 #include "fat/content_check.h"
+#include "fat/fat_items.h"
 
 namespace vestrand::cli {
 namespace {
