@@ -148,14 +148,17 @@ class ContinuationSearch {
     const std::uint64_t wanted = (std::uint64_t{file_.Size} + perCluster - 1) / perCluster;
     if (clusters.size() < 2 || clusters.size() != wanted) return false;
     formats::CheckResult check = Check(clusters);
-    for (std::size_t round = 0; round < kMostSeams && checks_ < kMostChecks; ++round) {
+    // Nothing of the format at its start: another file was written over it, and no rest after a
+    // seam can make it whole.
+    if (check.State == formats::CheckState::Broken && check.BrokenAt == 0) return false;
+    for (std::size_t round = 0; round < kMostSeams && Budget(); ++round) {
       if (check.State != formats::CheckState::Broken || check.BrokenAt >= file_.Size) {
         return false;
       }
       const std::uint64_t broken = check.BrokenAt / perCluster;
       std::optional<std::pair<std::vector<std::uint32_t>, formats::CheckResult>> best;
       for (const auto& [seam, start] : Trials(clusters, broken, gapClusters)) {
-        if (checks_ >= kMostChecks) break;
+        if (!Budget()) break;
         auto trial = Rest(clusters, seam, start);
         if (trial.size() != clusters.size() || trial == clusters) continue;
         const formats::CheckResult result = Check(trial);
@@ -181,6 +184,7 @@ class ContinuationSearch {
  private:
   // At most this many reassemblies are checked for one file.
   static constexpr std::size_t kMostChecks = 1200;
+  static constexpr std::uint64_t kMostBytesChecked = std::uint64_t{1} << 30;
   // Gap starts tried for each seam near the break: starts of free runs, then clusters in order.
   static constexpr std::size_t kRunStartsPerSeam = 8;
   static constexpr std::size_t kClustersPerSeam = 24;
@@ -190,6 +194,12 @@ class ContinuationSearch {
   // for further on, up to the end of the read.
   static constexpr std::uint64_t kSeamsBefore = 8;
   static constexpr std::uint64_t kSeamsAfter = 8;
+
+  // Checks left: at most kMostChecks, reading at most kMostBytesChecked of the file in all.
+  [[nodiscard]] bool Budget() const {
+    return checks_ < kMostChecks &&
+           std::uint64_t{checks_} * file_.Size < kMostBytesChecked;
+  }
 
   formats::CheckResult Check(const std::vector<std::uint32_t>& clusters) {
     ++checks_;
