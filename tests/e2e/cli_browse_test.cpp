@@ -82,15 +82,19 @@ TEST_F(CliBrowse, LsJsonTellsTheCheckAndTheReason) {
   std::map<std::string, nlohmann::json> rows;
   for (const auto& item : nlohmann::json::parse(result.Out))
     rows[item["name"]] = item;
-  ASSERT_TRUE(rows.contains("_ig.zip") && rows.contains("_harlie.zip") &&
-              rows.contains("alpha.zip"));
+  ASSERT_TRUE(rows.contains("_ig.zip") && rows.contains("_harlie.zip"));
   EXPECT_EQ(rows["_ig.zip"]["check"], "verified");
   EXPECT_THAT(rows["_ig.zip"]["reason"].get<std::string>(),
               ::testing::MatchesRegex("first cluster free, clusters [0-9]+\u2013[0-9]+ in use by "
                                       "Deleted/Cards/_harlie.zip, .*, verified"));
   EXPECT_EQ(rows["_harlie.zip"]["check"], "verified");
   EXPECT_EQ(rows["_harlie.zip"]["reason"], "first cluster free, verified");
-  EXPECT_TRUE(rows["alpha.zip"]["check"].is_null()) << "present files are not checked";
+  const auto root = RunCli({"ls", "--json", image, "Root/Cards"});
+  ASSERT_EQ(root.ExitCode, 0) << root.Err;
+  for (const auto& item : nlohmann::json::parse(root.Out)) {
+    EXPECT_TRUE(item["check"].is_null()) << "present files are not checked";
+    EXPECT_TRUE(item["reason"].is_null());
+  }
   // delta.zip's first cluster holds the middle of big.zip now.
   ASSERT_TRUE(rows.contains("_elta.zip"));
   EXPECT_THAT(rows["_elta.zip"]["check"].get<std::string>(), HasSubstr("broken at byte"));
