@@ -15,6 +15,7 @@
 
 #include "disk/model.h"
 
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -63,7 +64,7 @@ class TItemPropertiesDialog final : public QDialog {
   QLineEdit* editSize_ = nullptr;
   QLabel* conditionLabel_ = nullptr;
   QLabel* checkLabel_ = nullptr;
-  class QFormLayout* fields_ = nullptr;
+  QFormLayout* fields_ = nullptr;
   QPushButton* okButton_ = nullptr;
   QPushButton* cancelButton_ = nullptr;
 };
