@@ -9,6 +9,8 @@
 
 #include "disk/sector_cache.h"
 #include "disk/sector_source.h"
+#include "fat/condition_reason.h"
+#include "fat/content_check.h"
 
 namespace vestrand::fuzz {
 namespace {
@@ -134,6 +136,19 @@ void FuzzEngine::WalkAllDrives(WalkFiles files, WalkTops tops) {
 void FuzzEngine::ReadFile(fat::TFATFile& file) {
   ReadWith(file, fat::kConsecutiveClusters);
   ReadWith(file, std::max<std::uint8_t>(file.FatDrive().FATCopy, 1));
+  if (file.IsDeleted()) {
+    // Around the clusters others own, as a deleted file is read by default; and what is said of
+    // it: the check of its content and the reason for its condition.
+    ReadWith(file, fat::kOwnedClusters);
+    (void)fat::CheckFileContent(file, fat::kOwnedClusters, false);
+    Expect(fat::ConditionReason(file, fat::kOwnedClusters).size() < (std::size_t{1} << 20),
+           "a reason stays bounded");
+    for (const fat::ClusterExtent& run :
+         file.FatDrive().ClustersRead(file.FirstCluster, file.Size, fat::kOwnedClusters)) {
+      Expect(run.Count > 0 && !file.FatDrive().Owners().IsLive(run.First),
+             "a deleted file is never read from a live chain");
+    }
+  }
 }
 
 void FuzzEngine::ReadWith(fat::TFATFile& file, std::uint8_t fatMode) {

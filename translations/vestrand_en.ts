@@ -67,20 +67,20 @@
         <translation>All files (*)</translation>
     </message>
     <message>
-        <source>'%1' is a disk or image, not a file for the script: nothing was written. Choose another file.</source>
-        <translation>'%1' is a disk or image, not a file for the script: nothing was written. Choose another file.</translation>
+        <source>&apos;%1&apos; is a disk or image, not a file for the script: nothing was written. Choose another file.</source>
+        <translation>&apos;%1&apos; is a disk or image, not a file for the script: nothing was written. Choose another file.</translation>
     </message>
     <message>
-        <source>Cannot write '%1'.</source>
-        <translation>Cannot write '%1'.</translation>
+        <source>Cannot write &apos;%1&apos;.</source>
+        <translation>Cannot write &apos;%1&apos;.</translation>
     </message>
     <message>
         <source>There is no FAT drive on %1 to put in a partition table.</source>
         <translation>There is no FAT drive on %1 to put in a partition table.</translation>
     </message>
     <message>
-        <source>The partition table script is in '%1'. Nothing has been written to the disk: review the script, then apply it with sfdisk yourself.</source>
-        <translation>The partition table script is in '%1'. Nothing has been written to the disk: review the script, then apply it with sfdisk yourself.</translation>
+        <source>The partition table script is in &apos;%1&apos;. Nothing has been written to the disk: review the script, then apply it with sfdisk yourself.</source>
+        <translation>The partition table script is in &apos;%1&apos;. Nothing has been written to the disk: review the script, then apply it with sfdisk yourself.</translation>
     </message>
     <message>
         <source>%1 exists already and has no map to go on from. Replace it?</source>
@@ -428,6 +428,14 @@
     <message>
         <source>Cancel</source>
         <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Condition:</source>
+        <translation>Condition:</translation>
+    </message>
+    <message>
+        <source>Content:</source>
+        <translation>Content:</translation>
     </message>
 </context>
 <context>

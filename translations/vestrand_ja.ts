@@ -67,20 +67,20 @@
         <translation>すべてのファイル (*)</translation>
     </message>
     <message>
-        <source>'%1' is a disk or image, not a file for the script: nothing was written. Choose another file.</source>
-        <translation>'%1' はディスクまたはイメージで、スクリプト用のファイルではありません。何も書き込まれていません。別のファイルを選んでください。</translation>
+        <source>&apos;%1&apos; is a disk or image, not a file for the script: nothing was written. Choose another file.</source>
+        <translation>&apos;%1&apos; はディスクまたはイメージで、スクリプト用のファイルではありません。何も書き込まれていません。別のファイルを選んでください。</translation>
     </message>
     <message>
-        <source>Cannot write '%1'.</source>
-        <translation>'%1' に書き込めません。</translation>
+        <source>Cannot write &apos;%1&apos;.</source>
+        <translation>&apos;%1&apos; に書き込めません。</translation>
     </message>
     <message>
         <source>There is no FAT drive on %1 to put in a partition table.</source>
         <translation>%1 にはパーティションテーブルに入れる FAT ドライブがありません。</translation>
     </message>
     <message>
-        <source>The partition table script is in '%1'. Nothing has been written to the disk: review the script, then apply it with sfdisk yourself.</source>
-        <translation>パーティションテーブルスクリプトは '%1' にあります。ディスクには何も書き込まれていません。スクリプトを確認してから、ご自身で sfdisk で適用してください。</translation>
+        <source>The partition table script is in &apos;%1&apos;. Nothing has been written to the disk: review the script, then apply it with sfdisk yourself.</source>
+        <translation>パーティションテーブルスクリプトは &apos;%1&apos; にあります。ディスクには何も書き込まれていません。スクリプトを確認してから、ご自身で sfdisk で適用してください。</translation>
     </message>
     <message>
         <source>%1 exists already and has no map to go on from. Replace it?</source>
@@ -428,6 +428,14 @@
     <message>
         <source>Cancel</source>
         <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>Condition:</source>
+        <translation>状態:</translation>
+    </message>
+    <message>
+        <source>Content:</source>
+        <translation>内容:</translation>
     </message>
 </context>
 <context>

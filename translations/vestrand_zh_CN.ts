@@ -67,11 +67,11 @@
         <translation>所有文件 (*)</translation>
     </message>
     <message>
-        <source>'%1' is a disk or image, not a file for the script: nothing was written. Choose another file.</source>
+        <source>&apos;%1&apos; is a disk or image, not a file for the script: nothing was written. Choose another file.</source>
         <translation>“%1”是磁盘或映像，不是用于脚本的文件：未写入任何内容。请选择其他文件。</translation>
     </message>
     <message>
-        <source>Cannot write '%1'.</source>
+        <source>Cannot write &apos;%1&apos;.</source>
         <translation>无法写入“%1”。</translation>
     </message>
     <message>
@@ -79,7 +79,7 @@
         <translation>%1 上没有可放入分区表的 FAT 驱动器。</translation>
     </message>
     <message>
-        <source>The partition table script is in '%1'. Nothing has been written to the disk: review the script, then apply it with sfdisk yourself.</source>
+        <source>The partition table script is in &apos;%1&apos;. Nothing has been written to the disk: review the script, then apply it with sfdisk yourself.</source>
         <translation>分区表脚本已保存到“%1”。磁盘未被写入任何内容：请检查脚本，然后自行用 sfdisk 应用。</translation>
     </message>
     <message>
@@ -428,6 +428,14 @@
     <message>
         <source>Cancel</source>
         <translation>取消</translation>
+    </message>
+    <message>
+        <source>Condition:</source>
+        <translation>状况:</translation>
+    </message>
+    <message>
+        <source>Content:</source>
+        <translation>内容:</translation>
     </message>
 </context>
 <context>

@@ -67,11 +67,11 @@
         <translation>所有檔案 (*)</translation>
     </message>
     <message>
-        <source>'%1' is a disk or image, not a file for the script: nothing was written. Choose another file.</source>
+        <source>&apos;%1&apos; is a disk or image, not a file for the script: nothing was written. Choose another file.</source>
         <translation>「%1」是磁碟或映像檔，不是指令碼用的檔案：未寫入任何內容。請選擇其他檔案。</translation>
     </message>
     <message>
-        <source>Cannot write '%1'.</source>
+        <source>Cannot write &apos;%1&apos;.</source>
         <translation>無法寫入「%1」。</translation>
     </message>
     <message>
@@ -79,7 +79,7 @@
         <translation>%1 上沒有可放入分割表的 FAT 磁碟機。</translation>
     </message>
     <message>
-        <source>The partition table script is in '%1'. Nothing has been written to the disk: review the script, then apply it with sfdisk yourself.</source>
+        <source>The partition table script is in &apos;%1&apos;. Nothing has been written to the disk: review the script, then apply it with sfdisk yourself.</source>
         <translation>分割表指令碼已儲存至「%1」。磁碟未被寫入任何內容：請檢查指令碼，然後自行用 sfdisk 套用。</translation>
     </message>
     <message>
@@ -428,6 +428,14 @@
     <message>
         <source>Cancel</source>
         <translation>取消</translation>
+    </message>
+    <message>
+        <source>Condition:</source>
+        <translation>狀況:</translation>
+    </message>
+    <message>
+        <source>Content:</source>
+        <translation>內容:</translation>
     </message>
 </context>
 <context>

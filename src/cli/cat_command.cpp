@@ -92,7 +92,10 @@ int Run(const CatArguments& arguments, const GlobalOptions& global) {
   const auto* file = dynamic_cast<const fat::TFATFile*>(anyFile);
   if (file == nullptr) return CatModelFile(arguments, *found, *anyFile, location.IncludeDeleted());
   fat::TFATdrive* drive = &file->FatDrive();
-  const auto fatMode = ChosenFatMode(arguments.Fat, *drive, location.IncludeDeleted());
+  // A file found by its signature has no chain either: without --fat it is read as its drive
+  // reads it by default.
+  const auto fatMode = arguments.Fat ? ChosenFatMode(arguments.Fat, *drive, false)
+                                     : drive->DefaultReadingMode(*file, location.IncludeDeleted());
   if (!fatMode) return kExitBadInput;
 
   const std::uint64_t unreadableBefore = UnreadableSoFar(*drive);

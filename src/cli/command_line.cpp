@@ -178,25 +178,30 @@ void AddDriveOption(CLI::App& command, std::size_t& drive) {
 }
 
 void AddFatOption(CLI::App& command, std::optional<std::string>& fat) {
-  command.add_option("--fat", fat,
-                     "How a file's clusters are followed: consecutive (or 0) takes them one after "
-                     "another, N follows FAT copy N (default: consecutive under Deleted, where "
-                     "the chains are gone; the drive's own copy elsewhere)")
+  command
+      .add_option("--fat", fat,
+                  "How a file's clusters are found: owned takes them in order from the first, "
+                  "passing over clusters that live files and other deleted files own; "
+                  "consecutive (or 0) takes them one after another; N follows FAT copy N "
+                  "(default: owned under Deleted and for files found by their signature, "
+                  "where the chains are gone; the drive's own copy elsewhere)")
       ->option_text("MODE")
       ->check(Check("MODE", [](const std::string& value) -> std::string {
-        if (value == "consecutive" || Number(value)) return {};
-        return "'" + value + "' is neither consecutive nor a FAT copy number";
+        if (value == "owned" || value == "consecutive" || Number(value)) return {};
+        return "'" + value + "' is neither owned, consecutive nor a FAT copy number";
       }));
 }
 
 std::optional<std::uint8_t> ChosenFatMode(const std::optional<std::string>& fat,
                                           const fat::TFATdrive& drive, bool underDeleted) {
-  if (!fat) return underDeleted ? fat::kConsecutiveClusters : drive.FATCopy;
+  if (!fat) return underDeleted ? fat::kOwnedClusters : drive.FATCopy;
+  if (*fat == "owned") return fat::kOwnedClusters;
   if (*fat == "consecutive") return fat::kConsecutiveClusters;
   const auto copy = Number(*fat).value_or(0);
-  if (copy > drive.FatCopies) {
+  if (copy > drive.FatCopies || copy >= fat::kOwnedClusters) {
     PrintError("--fat " + *fat + ": the drive has " + std::to_string(drive.FatCopies) +
-               " FAT copies (consecutive reads the clusters one after another)");
+               " FAT copies (consecutive reads the clusters one after another, owned passes "
+               "over the clusters others own)");
     return std::nullopt;
   }
   return static_cast<std::uint8_t>(copy);
@@ -212,6 +217,7 @@ std::optional<std::uint8_t> ChosenReadingMode(const std::optional<std::string>& 
 std::optional<std::uint8_t> GivenReadingMode(const std::string& fat,
                                              const disk::TCustomDrive& drive) {
   if (fat == "consecutive") return exfat::reading_mode::kConsecutive;
+  if (fat == "owned") return exfat::reading_mode::kSkipInUse;
   const auto mode = Number(fat).value_or(0);
   if (mode > exfat::reading_mode::kSkipInUse) {
     PrintError("--fat " + fat + ": an " + drive.FileSystemName() +
@@ -220,6 +226,12 @@ std::optional<std::uint8_t> GivenReadingMode(const std::string& fat,
     return std::nullopt;
   }
   return static_cast<std::uint8_t>(mode);
+}
+
+std::string FatModeName(std::uint8_t mode) {
+  if (mode == fat::kOwnedClusters) return "owned";
+  if (mode == fat::kConsecutiveClusters) return "consecutive";
+  return std::to_string(mode);
 }
 
 int RunTool(CLI::App& app, int argc, char** argv, const int& commandStatus) {

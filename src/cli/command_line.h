@@ -36,15 +36,21 @@ void AddHelpCommand(CLI::App& app);
 
 // --drive N (from 1, as `drives` numbers them).
 void AddDriveOption(CLI::App& command, std::size_t& drive);
-// --fat MODE: "consecutive" (or 0) reads a file's clusters one after another, N follows FAT copy N.
+// --fat MODE: "owned" reads a file's clusters around those others own, "consecutive" (or 0) one
+// after another, N follows FAT copy N.
 void AddFatOption(CLI::App& command, std::optional<std::string>& fat);
 
 // The chain mode for reading: the one given with --fat (when it is one the drive has), else
-// consecutive clusters under Deleted, where the chains are gone, and the drive's own elsewhere.
-// Empty after printing why the value given cannot be used.
+// around the clusters others own under Deleted, where the chains are gone, and the drive's own
+// elsewhere. Empty after printing why the value given cannot be used.
+[[nodiscard]] std::optional<std::uint8_t> ChosenFatMode(const std::optional<std::string>& fat,
+                                                        const fat::TFATdrive& drive,
+                                                        bool underDeleted);
+// A reading mode as --fat names it: "owned", "consecutive" or the FAT copy's number.
+[[nodiscard]] std::string FatModeName(std::uint8_t mode);
 // For a drive of another file system, where --fat picks how a file's clusters are found:
-// consecutive (or 0), 1 as its entry records them, 2 passing over clusters in use. Empty after
-// printing why the value cannot be used.
+// consecutive (or 0), 1 as its entry records them, 2 (or owned) passing over clusters in use.
+// Empty after printing why the value cannot be used.
 [[nodiscard]] std::optional<std::uint8_t> GivenReadingMode(const std::string& fat,
                                                            const disk::TCustomDrive& drive);
 // The mode --fat gives, or without it the drive's own choice for the file.
@@ -52,10 +58,6 @@ void AddFatOption(CLI::App& command, std::optional<std::string>& fat);
                                                             const disk::TCustomDrive& drive,
                                                             const disk::TCustomFile& file,
                                                             bool underDeleted);
-
-[[nodiscard]] std::optional<std::uint8_t> ChosenFatMode(const std::optional<std::string>& fat,
-                                                        const fat::TFATdrive& drive,
-                                                        bool underDeleted);
 
 // Parses the line and runs the command; the tool's exit status. A line that cannot be parsed gets
 // one line saying what is wrong and where to read more, and exit status 2.

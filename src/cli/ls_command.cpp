@@ -14,6 +14,9 @@
 #include "cli/output.h"
 #include "cli/session.h"
 #include "disk/helpers.h"
+#include "fat/condition_reason.h"
+#include "fat/content_check.h"
+#include "fat/fat_items.h"
 
 namespace vestrand::cli {
 namespace {
@@ -56,7 +59,22 @@ std::optional<std::string> ConditionName(const disk::TCustomItem& item) {
   return item.Condition == disk::item_condition::kPoor ? "poor" : "good";
 }
 
-nlohmann::json JsonOf(const disk::TCustomDirectory& top, const disk::TCustomItem& item) {
+// A deleted or lost FAT file's content check and the reason for its condition, read as the
+// drive reads it by default; present files, folders and other file systems' files get none.
+void AddCheck(const disk::TCustomDirectory& top, disk::TCustomItem& item, nlohmann::json& row) {
+  row["check"] = nlohmann::json();
+  row["reason"] = nlohmann::json();
+  auto* file = dynamic_cast<fat::TFATFile*>(&item);
+  if (file == nullptr || file->Kind == disk::item_kind::kPresent) return;
+  fat::TFATdrive& drive = file->FatDrive();
+  const bool underDeleted = &top == drive.DeletedDir.get();
+  const std::uint8_t mode = drive.DefaultReadingMode(*file, underDeleted);
+  const formats::CheckResult check = fat::CheckFileContent(*file, mode);
+  row["check"] = fat::CheckText(*file, check);
+  row["reason"] = fat::ExplainedCondition(*file, mode, check);
+}
+
+nlohmann::json JsonOf(const disk::TCustomDirectory& top, disk::TCustomItem& item) {
   const auto length = LengthOf(item);
   const bool isDir = !length.has_value();
   const auto modified = IsoDateTime(item.Modified());
@@ -69,6 +87,7 @@ nlohmann::json JsonOf(const disk::TCustomDirectory& top, const disk::TCustomItem
   row["size"] = isDir ? nlohmann::json() : nlohmann::json(*length);
   row["condition"] = condition ? nlohmann::json(*condition) : nlohmann::json();
   row["modified"] = modified ? nlohmann::json(*modified) : nlohmann::json();
+  AddCheck(top, item, row);
   return row;
 }
 

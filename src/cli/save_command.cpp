@@ -13,6 +13,7 @@
 #include "cli/global_options.h"
 #include "cli/item_paths.h"
 #include "cli/lost_scan.h"
+#include "cli/manifest.h"
 #include "cli/session.h"
 #include "fat/saving.h"
 
@@ -31,6 +32,7 @@ struct SaveArguments {
   bool Partial = false;
   bool AllowSameDevice = false;
   std::string Target;
+  std::optional<std::string> Manifest;
   std::string Image;
   std::vector<std::string> Paths;
 };
@@ -38,6 +40,7 @@ struct SaveArguments {
 // The items to save, grouped by their top folder: items under Deleted are saved in a mode of
 // their own (only deleted files, the folder structure kept), so each group is one save.
 struct SaveGroup {
+  disk::TCustomDirectory* Top = nullptr;
   bool DeletedMode = false;
   std::vector<disk::TCustomItem*> Items;
 };
@@ -49,6 +52,7 @@ std::optional<std::vector<SaveGroup>> Locate(disk::TCustomDrive& drive,
     const ItemLocation location = LocateItem(drive, path, failure);
     if (location.Item == nullptr) return std::nullopt;
     SaveGroup& group = groups[location.Top];
+    group.Top = location.Top;
     group.DeletedMode = location.IncludeDeleted();
     group.Items.push_back(location.Item);
   }
@@ -124,6 +128,11 @@ int Run(const SaveArguments& arguments, const GlobalOptions& global) {
 
   const auto target = PrepareTarget(arguments.Target);
   if (!target) return kExitBadInput;
+  std::unique_ptr<SaveManifest> manifest;
+  if (arguments.Manifest) {
+    manifest = SaveManifest::Open(*arguments.Manifest, arguments.Image);
+    if (!manifest) return kExitBadInput;
+  }
   fat::SaveReport total;
   for (const SaveGroup& group : *groups) {
     fat::SaveOptions options{*target, 0, group.DeletedMode, arguments.KeepTimes};
@@ -131,6 +140,9 @@ int Run(const SaveArguments& arguments, const GlobalOptions& global) {
       const auto mode = ChosenFatMode(arguments.Fat, *fatDrive, group.DeletedMode);
       if (!mode) return kExitBadInput;
       options.FatMode = *mode;
+      // Without --fat, each file is read as its drive reads it by default: files found by their
+      // signature have no chain, files in lost folders may have one.
+      options.ModePerFile = !arguments.Fat;
     } else if (arguments.Fat) {
       const auto mode = GivenReadingMode(*arguments.Fat, *drive);
       if (!mode) return kExitBadInput;
@@ -138,11 +150,21 @@ int Run(const SaveArguments& arguments, const GlobalOptions& global) {
     } else {
       options.ModePerFile = true;
     }
-    fat::SaveOperation save(*drive, session.Context(), options, session.Progress());
+    if (manifest) {
+      options.FileSaved = [&manifest, &group](disk::TCustomFile& file, const fs::path& saved,
+                                              std::uint8_t readIn) {
+        manifest->Add(*group.Top, file, saved, readIn);
+      };
+    }
+    fat::SaveOperation save(*drive, session.Context(), std::move(options), session.Progress());
     total += save.SaveSelected(group.Items);
     if (total.OutOfSpace || total.Aborted || total.Cancelled) break;
   }
   Summarise(total, *target);
+  if (manifest && !manifest->Close()) {
+    PrintError("the manifest '" + *arguments.Manifest + "' could not be written whole");
+    return kExitFailure;
+  }
   return total.Complete() ? kExitOk : kExitFailure;
 }
 
@@ -176,6 +198,12 @@ void AddSaveCommand(CLI::App& app, const GlobalOptions& global, int& exitCode) {
                     "(without it, nothing is saved then)");
   command->add_flag("--keep-times,!--no-keep-times", arguments->KeepTimes,
                     "Give saved files the modification time they have on the disk (the default)");
+  command
+      ->add_option("--manifest", arguments->Manifest,
+                   "Write one JSON line per saved file into FILE: its path on the disk, where it "
+                   "was saved, its size and SHA-256, the clusters read, the reading mode, its "
+                   "condition with the reason, and what its content check said")
+      ->option_text("FILE");
   command->add_option("-o,--output", arguments->Target, "The target folder (created if missing)")
       ->option_text("FOLDER")
       ->required();

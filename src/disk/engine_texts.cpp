@@ -69,6 +69,16 @@ constexpr std::array kTexts{
     Words{TextId::BootRootClusterBelowTwo,
           "bad parameter in boot sector: root directory cluster ({0}) < 2 !",
           "the boot sector puts the root folder at cluster {0}, below cluster 2"},
+    Words{TextId::ReasonFirstClusterFree, "first cluster free", "first cluster free"},
+    Words{TextId::ReasonFirstClusterInUse, "first cluster {0} in use", "first cluster {0} in use"},
+    Words{TextId::ReasonFirstClusterInUseBy, "first cluster {0} in use by {1}",
+          "first cluster {0} in use by {1}"},
+    Words{TextId::ReasonClustersInUseBy, "clusters {0}\u2013{1} in use by {2}",
+          "clusters {0}\u2013{1} in use by {2}"},
+    Words{TextId::ReasonReassembled, "rest found after the break", "rest found after the break"},
+    Words{TextId::CheckVerified, "verified", "verified"},
+    Words{TextId::CheckBrokenAt, "broken at byte {0}", "broken at byte {0}"},
+    Words{TextId::CheckNotChecked, "not checked", "not checked"},
 };
 
 constexpr bool InIdOrder() {

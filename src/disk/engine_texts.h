@@ -47,6 +47,15 @@ enum class TextId : std::uint8_t {
   BootClusterTooLarge,         // {0}: bytes per cluster
   BootRootClusterPastEnd,      // {0}: the root folder's cluster
   BootRootClusterBelowTwo,     // {0}: the root folder's cluster
+  // Why a deleted or lost file's condition is what it is, and what its content check said
+  ReasonFirstClusterFree,
+  ReasonFirstClusterInUse,    // {0}: cluster
+  ReasonFirstClusterInUseBy,  // {0}: cluster, {1}: the path of the item that holds it
+  ReasonClustersInUseBy,      // {0}: first cluster, {1}: last cluster, {2}: path
+  ReasonReassembled,          // the rest was found in free clusters after the break
+  CheckVerified,
+  CheckBrokenAt,  // {0}: byte
+  CheckNotChecked,
 };
 
 // Whose words: the desktop program's windows, or plain English for a terminal.

@@ -32,6 +32,12 @@ struct DirectoryRecord {
   }
   [[nodiscard]] std::uint16_t Time() const { return disk::Load16(View(), record::kTime); }
   [[nodiscard]] std::uint16_t Date() const { return disk::Load16(View(), record::kDate); }
+  [[nodiscard]] std::uint16_t CreationTime() const {
+    return disk::Load16(View(), record::kCreationTime);
+  }
+  [[nodiscard]] std::uint16_t CreationDate() const {
+    return disk::Load16(View(), record::kCreationDate);
+  }
   [[nodiscard]] std::uint32_t FileSize() const { return disk::Load32(View(), record::kFileSize); }
 
   // A volume label as FAT writes it: the label bit without being a long-name record, no cluster,

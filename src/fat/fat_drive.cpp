@@ -443,4 +443,48 @@ bool TFATdrive::ReadDataSec(DirectoryCursor& cursor, std::span<std::byte> buffer
   return true;
 }
 
+std::uint8_t TFATdrive::DefaultReadingMode(const disk::TCustomFile& file, bool underDeleted) const {
+  const bool foundBySignature =
+      file.Kind == disk::item_kind::kLost && file.Parent != nullptr && file.Parent == LostDir.get();
+  return underDeleted || foundBySignature ? kOwnedClusters : FATCopy;
+}
+
+ClusterOwners& TFATdrive::Owners() {
+  if (!owners_) owners_ = std::make_unique<ClusterOwners>(*this);
+  return *owners_;
+}
+
+ClusterExtents TFATdrive::ClustersRead(std::uint32_t firstCluster, std::uint32_t size,
+                                       std::uint8_t fatMode) {
+  TReadPosition position;
+  InitReadPosition(firstCluster, size, position);
+  if (position.AtEnd() || BytesPerCluster == 0 || FATType == FatType::Unknown) return {};
+  if (fatMode == kOwnedClusters) {
+    PlaceOnOwnedClusters(position);
+    return *position.Runs;
+  }
+  ClusterExtents runs;
+  const std::uint64_t clusters =
+      (std::uint64_t{position.Size} + BytesPerCluster - 1) / BytesPerCluster;
+  for (std::uint64_t i = 0; i < clusters && position.End == ChainEnd::None; ++i) {
+    AppendCluster(runs, position.Cluster);
+    if (i + 1 < clusters) AdvanceCluster(position, fatMode);
+  }
+  return runs;
+}
+
+void TFATdrive::SetReassembly(std::uint32_t firstCluster, std::uint32_t size, ClusterExtents runs) {
+  reassemblies_[{firstCluster, size}] = std::make_shared<const ClusterExtents>(std::move(runs));
+  // The other deleted files claim around it from now on, and are checked again.
+  ForgetOwners();
+  ContentChecks.clear();
+}
+
+std::optional<ClusterExtents> TFATdrive::ReassemblyOf(std::uint32_t firstCluster,
+                                                      std::uint32_t size) const {
+  const auto found = reassemblies_.find({firstCluster, size});
+  if (found == reassemblies_.end()) return std::nullopt;
+  return *found->second;
+}
+
 }  // namespace vestrand::fat

@@ -16,8 +16,10 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
+#include <tuple>
 #include <unordered_set>
 #include <vector>
 
@@ -25,9 +27,11 @@
 #include "disk/engine_context.h"
 #include "disk/model.h"
 #include "disk/progress.h"
+#include "fat/cluster_owners.h"
 #include "fat/directory_record.h"
 #include "fat/fat_analyser.h"
 #include "fat/fat_format.h"
+#include "formats/file_formats.h"
 
 namespace vestrand::fat {
 
@@ -85,6 +89,11 @@ struct TReadPosition {
   std::uint32_t Size = 0;
   // Set when no cluster follows Cluster: the file's data ends there, whatever Size says.
   ChainEnd End = ChainEnd::None;
+  // The file's clusters when they are known as a list (reading around other owners' clusters,
+  // or a reassembly that verified): the read follows them instead of a table. RunIndex is the
+  // run that holds Cluster.
+  std::shared_ptr<const ClusterExtents> Runs;
+  std::size_t RunIndex = 0;
 
   // No more bytes will come: the size is reached or the data ended before it.
   [[nodiscard]] bool AtEnd() const { return Offset >= Size || End != ChainEnd::None; }
@@ -100,8 +109,12 @@ struct ClusterRange {
   std::uint32_t Last = 0;
 };
 
-// Chain-following modes: 0 takes clusters as consecutive, n follows FAT copy n.
+// Chain-following modes: 0 takes clusters as consecutive, n follows FAT copy n, and
+// kOwnedClusters takes them in order from the first one, passing over the clusters that live
+// chains and other deleted files own (see ClusterOwners). A volume's copy 255, were there one,
+// cannot be chosen.
 inline constexpr std::uint8_t kConsecutiveClusters = 0;
+inline constexpr std::uint8_t kOwnedClusters = 0xFF;
 
 class TFATdrive final : public disk::TCustomDrive {
  public:
@@ -235,11 +248,35 @@ class TFATdrive final : public disk::TCustomDrive {
 
   [[nodiscard]] std::string FileSystemName() const override;
   [[nodiscard]] std::uint32_t DataClusters() const override { return ClusterCount; }
-  // Consecutive clusters below Deleted, where the chains are gone; the drive's FAT copy elsewhere.
-  [[nodiscard]] std::uint8_t DefaultReadingMode(const disk::TCustomFile&,
-                                                bool underDeleted) const override {
-    return underDeleted ? kConsecutiveClusters : FATCopy;
+  // Deleted files, and lost files found by their signature, are read around the clusters others
+  // own: their chains are gone. Everything else follows the drive's FAT copy.
+  [[nodiscard]] std::uint8_t DefaultReadingMode(const disk::TCustomFile& file,
+                                                bool underDeleted) const override;
+
+  // Content checks made so far: (first cluster, size, reading mode) and what the check said.
+  std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint8_t>, formats::CheckResult>
+      ContentChecks;
+
+  // Who owns the volume's clusters, worked out on the first call and kept until ForgetOwners.
+  [[nodiscard]] ClusterOwners& Owners();
+  // The owners are worked out again on the next call (the folders the walk reaches changed).
+  void ForgetOwners() { owners_.reset(); }
+  // The clusters a read of the file in fatMode takes, in order, as far as its data goes.
+  [[nodiscard]] ClusterExtents ClustersRead(std::uint32_t firstCluster, std::uint32_t size,
+                                         std::uint8_t fatMode);
+  // Reads of the file (firstCluster, size) around other owners take these clusters from now on:
+  // a reassembly whose content verified.
+  void SetReassembly(std::uint32_t firstCluster, std::uint32_t size, ClusterExtents runs);
+  // The continuation of the file (firstCluster, size) was looked for already.
+  [[nodiscard]] bool ContinuationSearched(std::uint32_t firstCluster, std::uint32_t size) const {
+    return continuationsSearched_.contains({firstCluster, size});
   }
+  void NoteContinuationSearched(std::uint32_t firstCluster, std::uint32_t size) {
+    continuationsSearched_.insert({firstCluster, size});
+  }
+  // The reassembly of that file, if one verified.
+  [[nodiscard]] std::optional<ClusterExtents> ReassemblyOf(std::uint32_t firstCluster,
+                                                        std::uint32_t size) const;
 
   // Pieces of folders whose chain is gone, found by the lost data scan apart from their folder:
   // the clusters where the records of the folder at firstCluster go on, in order.
@@ -305,6 +342,10 @@ class TFATdrive final : public disk::TCustomDrive {
                                                std::uint32_t want, std::uint8_t fatMode,
                                                std::span<std::byte> buffer, bool& failed);
   void AdvanceCluster(TReadPosition& position, std::uint8_t fatMode);
+  // Gives a position read around other owners its list of clusters, and places it at its offset.
+  void PlaceOnOwnedClusters(TReadPosition& position);
+  // Moves a position with a list of clusters to the cluster holding its offset.
+  static void PlaceInRuns(TReadPosition& position, std::uint32_t bytesPerCluster);
   [[nodiscard]] const disk::CodePageDecoder& Decoder();
 
   disk::EngineContext& context_;
@@ -313,6 +354,10 @@ class TFATdrive final : public disk::TCustomDrive {
   SectorBuffer dataBuffer_;    // file data
   std::optional<disk::CodePageDecoder> decoder_;
   std::map<std::uint32_t, std::vector<std::uint32_t>> folderPieces_;
+  std::unique_ptr<ClusterOwners> owners_;
+  std::map<std::pair<std::uint32_t, std::uint32_t>, std::shared_ptr<const ClusterExtents>>
+      reassemblies_;
+  std::set<std::pair<std::uint32_t, std::uint32_t>> continuationsSearched_;
   std::vector<std::unique_ptr<TFATdrive>> oldLayouts_;  // the drives of items under Lost
   std::uint64_t unreadableDataSectors_ = 0;
 };

@@ -30,7 +30,10 @@ const char* ChainEndText(ChainEnd end) {
 
 bool TFATdrive::InitReadPosition(std::uint32_t firstCluster, std::uint32_t size,
                                  TReadPosition& position) {
-  position = {firstCluster, firstCluster, 0, ReadableSize(size)};
+  position = TReadPosition{};
+  position.FirstCluster = firstCluster;
+  position.Cluster = firstCluster;
+  position.Size = ReadableSize(size);
   if (!IsDataCluster(firstCluster)) position.End = ChainEnd::OutsideVolume;
   return true;
 }
@@ -39,6 +42,11 @@ ClusterStep TFATdrive::NextReadCluster(std::uint32_t cluster, std::uint8_t fatMo
   if (fatMode == kConsecutiveClusters || !HasOwnTables) {
     if (cluster > ClusterCount) return {cluster, ChainEnd::EndOfVolume};
     return {cluster + 1, ChainEnd::None};
+  }
+  if (fatMode == kOwnedClusters) {
+    const std::uint32_t next = Owners().NextUnowned(std::uint64_t{cluster} + 1);
+    if (next == 0) return {cluster, ChainEnd::EndOfVolume};
+    return {next, ChainEnd::None};
   }
   const auto link = ReadFatEntry(cluster, fatMode - 1u);
   if (!link) return {cluster, ChainEnd::UnreadableTable};
@@ -53,6 +61,18 @@ ClusterStep TFATdrive::NextReadCluster(std::uint32_t cluster, std::uint8_t fatMo
 }
 
 void TFATdrive::AdvanceCluster(TReadPosition& position, std::uint8_t fatMode) {
+  if (position.Runs) {
+    const ClusterExtents& runs = *position.Runs;
+    if (position.RunIndex < runs.size() && position.Cluster < runs[position.RunIndex].Last()) {
+      ++position.Cluster;
+    } else if (position.RunIndex + 1 < runs.size()) {
+      position.Cluster = runs[++position.RunIndex].First;
+    } else {
+      // The clusters ran out before the size: no free cluster was left before the volume's end.
+      position.End = ChainEnd::EndOfVolume;
+    }
+    return;
+  }
   const ClusterStep step = NextReadCluster(position.Cluster, fatMode);
   if (step.End != ChainEnd::None) {
     position.End = step.End;
@@ -99,11 +119,36 @@ std::uint32_t TFATdrive::ReadWholeSectors(TReadPosition& position, std::uint32_t
   return static_cast<std::uint32_t>(bytes);
 }
 
+void TFATdrive::PlaceInRuns(TReadPosition& position, std::uint32_t bytesPerCluster) {
+  std::uint64_t index = position.Offset / bytesPerCluster;
+  const ClusterExtents& runs = *position.Runs;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    if (index < runs[i].Count) {
+      position.RunIndex = i;
+      position.Cluster = runs[i].First + static_cast<std::uint32_t>(index);
+      return;
+    }
+    index -= runs[i].Count;
+  }
+  position.RunIndex = runs.size();
+  position.End = ChainEnd::EndOfVolume;
+}
+
+void TFATdrive::PlaceOnOwnedClusters(TReadPosition& position) {
+  const auto reassembled = reassemblies_.find({position.FirstCluster, position.Size});
+  position.Runs = reassembled != reassemblies_.end()
+                      ? reassembled->second
+                      : std::make_shared<const ClusterExtents>(
+                            Owners().RunsFor(position.FirstCluster, position.Size));
+  if (position.End == ChainEnd::None) PlaceInRuns(position, BytesPerCluster);
+}
+
 bool TFATdrive::ReadFileData(TReadPosition& position, std::uint32_t count, std::uint32_t& got,
                              std::uint8_t fatMode, std::span<std::byte> buffer) {
   got = 0;
   if (position.Offset >= position.Size) return position.Offset == position.Size;
   if (FATType == FatType::Unknown) return false;
+  if (fatMode == kOwnedClusters && !position.Runs) PlaceOnOwnedClusters(position);
   std::uint32_t want = std::min({count, position.Size - position.Offset,
                                  static_cast<std::uint32_t>(std::min<std::size_t>(
                                      buffer.size(), std::numeric_limits<std::uint32_t>::max()))});
@@ -160,6 +205,14 @@ bool TFATdrive::SeekReadPosition(TReadPosition& position, std::uint32_t newOffse
   // reach, and past the end of the data when the chain ends first.
   TReadPosition moved = position;
   InitReadPosition(position.FirstCluster, position.Size, moved);
+  moved.Runs = position.Runs;
+  if (fatMode == kOwnedClusters && !moved.Runs) PlaceOnOwnedClusters(moved);
+  if (moved.Runs) {
+    moved.Offset = newOffset;
+    if (moved.End == ChainEnd::None) PlaceInRuns(moved, BytesPerCluster);
+    position = moved;
+    return true;
+  }
   for (std::uint32_t skip = newOffset / BytesPerCluster; skip > 0 && !moved.AtEnd(); --skip) {
     AdvanceCluster(moved, fatMode);
   }

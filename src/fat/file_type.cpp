@@ -48,9 +48,9 @@ using Bytes = std::span<const std::byte>;
 // IsDbaseTable). Most clusters of a file start with none of them: they need only the few
 // signatures that stand further in.
 [[nodiscard]] constexpr std::array<bool, 256> MakeLeadingSignatureBytes() {
-  constexpr std::array<unsigned char, 20> kBytes = {0xFF, 0xDC, 0xDB, 0xEC, 0xD0, 0x09, 'B',
+  constexpr std::array<unsigned char, 21> kBytes = {0xFF, 0xDC, 0xDB, 0xEC, 0xD0, 0x09, 'B',
                                                     'I',  'M',  0x89, 'R',  0x03, 0x83, 0xF5,
-                                                    0x8B, 0x8E, '?',  'P',  0x60, '%'};
+                                                    0x8B, 0x8E, '?',  'P',  0x60, '%',  'G'};
   std::array<bool, 256> leading{};
   for (const unsigned char c : kBytes)
     leading[c] = true;
@@ -59,12 +59,19 @@ using Bytes = std::span<const std::byte>;
 
 constexpr std::array<bool, 256> kLeadingSignatureBytes = MakeLeadingSignatureBytes();
 
+// An ISO media file (MP4, QuickTime, 3GP) starts with its file type box: a size, "ftyp" and a
+// brand. QuickTime's brand "qt  " makes it a MOV.
+[[nodiscard]] std::optional<std::string_view> IsoMediaExtension(Bytes buffer) {
+  if (!AnyAt(buffer, 4, {"ftyp"sv})) return std::nullopt;
+  return AnyAt(buffer, 8, {"qt  "sv}) ? "MOV" : "MP4";
+}
+
 // The signatures that do not stand at offset 0, in the order FixedSignatureExtension tries them.
 [[nodiscard]] std::optional<std::string_view> InnerSignatureExtension(Bytes buffer) {
   if (AnyAt(buffer, 257, {"ustar\0"sv})) return "TAR";
   if (AnyAt(buffer, 2, {"-lh"sv, "-lz"sv})) return "LZH";
   if (AnyAt(buffer, 4, {"moov"sv})) return "MOV";
-  return std::nullopt;
+  return IsoMediaExtension(buffer);
 }
 
 // The signatures at fixed offsets, in the order they are tried; the first match decides.
@@ -89,11 +96,12 @@ constexpr std::array<bool, 256> kLeadingSignatureBytes = MakeLeadingSignatureByt
   if (AnyAt(buffer, 0, {"PK\x03\x04"sv})) return "ZIP";
   if (AnyAt(buffer, 0, {"\x60\xEA"sv})) return "ARJ";
   if (AnyAt(buffer, 0, {"Rar!\x1A\x07\x00"sv})) return "RAR";
-  // Only the versions 1.0 to 1.2 are recognised.
-  if (AnyAt(buffer, 0, {"%PDF-1.2"sv, "%PDF-1.1"sv, "%PDF-1.0"sv})) return "PDF";
+  // Every version: a lost PDF is carved to its length whatever its version.
+  if (AnyAt(buffer, 0, {"%PDF-1."sv, "%PDF-2."sv})) return "PDF";
   if (AnyAt(buffer, 0, {"MThd"sv})) return "MID";
+  if (AnyAt(buffer, 0, {"GIF87a"sv, "GIF89a"sv})) return "GIF";
   if (AnyAt(buffer, 4, {"moov"sv})) return "MOV";
-  return std::nullopt;
+  return IsoMediaExtension(buffer);
 }
 
 // The buffer's bytes as characters, for the library's fast searches.

@@ -26,8 +26,8 @@ namespace vestrand::fat {
 enum class MatchKind : std::uint8_t { Header = 1, Content = 2 };
 
 // Extension is upper case without a dot: "JPG", "DOC", "XLS", "BMP", "TIF", "PNG", "CDR", "WAV",
-// "AVI", "RIFF", "EXE", "DBF", "HLP", "TAR", "LZH", "ZIP", "ARJ", "RAR", "PDF", "MID", "MOV",
-// "HTML", "DXF", "RTF" or "MP3". Only "MP3" is a Content match.
+// "AVI", "RIFF", "EXE", "DBF", "HLP", "TAR", "LZH", "ZIP", "ARJ", "RAR", "PDF", "MID", "GIF",
+// "MOV", "MP4", "HTML", "DXF", "RTF" or "MP3". Only "MP3" is a Content match.
 struct FileType {
   std::string Extension;
   MatchKind Kind;

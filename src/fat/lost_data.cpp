@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "disk/device.h"
+#include "fat/content_check.h"
 #include "fat/fat_drive.h"
 #include "fat/fat_items.h"
 #include "fat/file_type.h"
@@ -315,11 +316,31 @@ class LostDataScan {
     Walk(cluster, sector);
   }
 
+  // A file found by its signature gets the length its format gives, read around the clusters
+  // others own as it will be read; the default size where the format cannot tell. The clusters
+  // of a carved file are its own: they are not examined for files of their own. A signature in
+  // the clusters a deleted file claims is part of that file.
   void AddFile(std::uint32_t cluster, const std::string& extension) {
+    ClusterOwners& owners = drive_.Owners();
+    if (owners.ClaimAt(cluster) != nullptr) return;
     auto file = std::make_unique<TFATFile>();
     file->Name = ClusterName(cluster) + "." + extension;
     file->FirstCluster = cluster;
-    file->Size = static_cast<std::uint32_t>(std::max(0, drive_.Settings().LostDefaultSize));
+    const auto carved = CarvedFileLength(drive_, cluster, extension);
+    file->Size = carved
+                     ? *carved
+                     : static_cast<std::uint32_t>(std::max(0, drive_.Settings().LostDefaultSize));
+    if (carved) {
+      for (const ClusterExtent& run : owners.RunsFor(cluster, *carved)) {
+        for (std::uint64_t c = run.First; c <= run.Last(); ++c) {
+          const auto at = static_cast<std::uint32_t>(c);
+          if (InRange(at) && !Marked(at)) {
+            Mark(at);
+            progress_.StepIt();
+          }
+        }
+      }
+    }
     file->Attributes = record::kArchive;
     file->Kind = disk::item_kind::kLost;
     file->Drive = &drive_;
@@ -478,6 +499,8 @@ void TFATdrive::FindLostData(ClusterRange range, disk::TStatusDialog& progress) 
   OldLayoutLook look(*this);
   LostDataScan(*this, range, progress, {.OnlyClusters = {}, .Root = {}, .Look = &look}).Run();
   if (!progress.Cancelled) AddOldLayouts(*this, look, progress);
+  // Pieces of folders were found: the walk of the owners reaches further now.
+  ForgetOwners();
   progress.Hide();
 }
 

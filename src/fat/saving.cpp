@@ -5,6 +5,7 @@
 
 #include "disk/device.h"
 #include "disk/helpers.h"
+#include "fat/content_check.h"
 #include "fat/target_file.h"
 #include "platform/file_systems.h"
 #include "platform/storage_identity.h"
@@ -257,6 +258,11 @@ bool SaveOperation::SaveFile(disk::TCustomFile& file, std::size_t level) {
   return !report_.Aborted;
 }
 
+std::uint8_t SaveOperation::ModeOf(const disk::TCustomFile& file) const {
+  return options_.ModePerFile ? drive_.DefaultReadingMode(file, options_.DeletedMode)
+                              : options_.FatMode;
+}
+
 std::optional<std::uint64_t> SaveOperation::CopyData(disk::TCustomFile& file, TargetFile& output) {
   if (auto* fatFile = dynamic_cast<TFATFile*>(&file)) return CopyChain(*fatFile, output);
   return CopyStream(file, output);
@@ -274,6 +280,10 @@ bool SaveOperation::WriteBlock(std::span<const std::byte> block, TargetFile& out
 
 std::optional<std::uint64_t> SaveOperation::CopyChain(TFATFile& file, TargetFile& output) {
   TFATdrive& drive = file.FatDrive();
+  const std::uint8_t mode = ModeOf(file);
+  // A deleted file read around other owners is checked against its format first: where the
+  // check breaks, its rest may lie after a gap, and then the file is read along it.
+  if (mode == kOwnedClusters && file.IsDeleted()) (void)CheckFileContent(file, mode);
   TReadPosition position;
   drive.InitReadPosition(file.FirstCluster, file.Size, position);
   // One buffer for the whole save, sized to the largest file so far: small files zero no megabyte.
@@ -282,8 +292,8 @@ std::optional<std::uint64_t> SaveOperation::CopyChain(TFATFile& file, TargetFile
   const std::span<std::byte> buffer(buffer_);
   while (!position.AtEnd() && !progress_.Cancelled) {
     std::uint32_t got = 0;
-    if (!drive.ReadFileData(position, static_cast<std::uint32_t>(buffer.size()), got,
-                            options_.FatMode, buffer)) {
+    if (!drive.ReadFileData(position, static_cast<std::uint32_t>(buffer.size()), got, mode,
+                            buffer)) {
       if (drive.Device->AbortedReads() != abortsBefore_) {
         report_.Aborted = true;
       } else {
@@ -300,10 +310,7 @@ std::optional<std::uint64_t> SaveOperation::CopyChain(TFATFile& file, TargetFile
 
 std::optional<std::uint64_t> SaveOperation::CopyStream(disk::TCustomFile& file,
                                                        TargetFile& output) {
-  const std::uint8_t mode = options_.ModePerFile
-                                ? drive_.DefaultReadingMode(file, options_.DeletedMode)
-                                : options_.FatMode;
-  const auto stream = file.OpenStream(mode);
+  const auto stream = file.OpenStream(ModeOf(file));
   const std::uint64_t length = ReadableLength(file);
   if (stream == nullptr && length > 0) {
     Tell(disk::MessageIcon::Warning, "Warning", disk::TextId::CannotReadSource,
@@ -352,6 +359,9 @@ void SaveOperation::SaveTo(disk::TCustomFile& file, std::size_t level, const std
       if (const auto time = EntryTime(stamp.Date, stamp.Time)) (void)into.SetModified(name, *time);
     }
     ++report_.FilesSaved;
+    if (options_.FileSaved) {
+      options_.FileSaved(file, fs::path(tree_.PathOf(level)) / name, ModeOf(file));
+    }
     return;
   }
   output.Remove();

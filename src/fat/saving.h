@@ -35,9 +35,16 @@ struct SaveOptions {
   bool DeletedMode = false;
   // Give saved files the modification time their directory entries hold.
   bool KeepModificationTime = false;
-  // Read each file of a drive other than FAT in the mode its drive chooses for it (FatMode is
-  // then that drive's reading mode for every file).
+  // Read each file in the mode its drive chooses for it (DefaultReadingMode) instead of FatMode:
+  // a deleted FAT file around the clusters others own, a lost file found by its signature the
+  // same way, a file listed in a lost folder along its chain, another file system's file as its
+  // drive reads it.
   bool ModePerFile = false;
+  // Told of every file saved whole or short, with the path it was saved as and the reading
+  // mode it was read in.
+  std::function<void(disk::TCustomFile& file, const std::filesystem::path& saved,
+                     std::uint8_t mode)>
+      FileSaved{};
 };
 
 struct SaveReport {
@@ -125,6 +132,8 @@ class SaveOperation {
   [[nodiscard]] std::uint64_t ReadableLength(const disk::TCustomFile& file) const;
   [[nodiscard]] std::string Text(disk::TextId id,
                                  const std::vector<std::string>& values = {}) const;
+  // The reading mode the file is read in.
+  [[nodiscard]] std::uint8_t ModeOf(const disk::TCustomFile& file) const;
   void Tell(disk::MessageIcon icon, const char* caption, disk::TextId id,
             const std::vector<std::string>& values);
   [[nodiscard]] disk::ReplaceAnswer AskReplace(disk::TextId id, const std::string& value);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -66,7 +67,39 @@ TEST_F(CliBrowse, LsShowsFoldersWithTheirItemsAsJson) {
     EXPECT_EQ(item["is_dir"], false);
     EXPECT_EQ(item["size"], 31);
     EXPECT_EQ(item["modified"], "2003-03-05T14:00:00");
+    EXPECT_EQ(item["check"], "not checked");
+    EXPECT_EQ(item["reason"], "first cluster free");
   }
+}
+
+// Deleted files come with what their content check said and the reason for their condition;
+// present ones with neither.
+TEST_F(CliBrowse, LsJsonTellsTheCheckAndTheReason) {
+  const fs::path image = kTestImages / "fragmented-deletes.img";
+  ImageGuard guard({image});
+  const auto result = RunCli({"ls", "--json", image, "Deleted/Cards"});
+  ASSERT_EQ(result.ExitCode, 0) << result.Err;
+  std::map<std::string, nlohmann::json> rows;
+  for (const auto& item : nlohmann::json::parse(result.Out))
+    rows[item["name"]] = item;
+  ASSERT_TRUE(rows.contains("_ig.zip") && rows.contains("_harlie.zip"));
+  EXPECT_EQ(rows["_ig.zip"]["check"], "verified");
+  EXPECT_THAT(rows["_ig.zip"]["reason"].get<std::string>(),
+              ::testing::MatchesRegex("first cluster free, clusters [0-9]+\u2013[0-9]+ in use by "
+                                      "Deleted/Cards/_harlie.zip, .*, verified"));
+  EXPECT_EQ(rows["_harlie.zip"]["check"], "verified");
+  EXPECT_EQ(rows["_harlie.zip"]["reason"], "first cluster free, verified");
+  const auto root = RunCli({"ls", "--json", image, "Root/Cards"});
+  ASSERT_EQ(root.ExitCode, 0) << root.Err;
+  for (const auto& item : nlohmann::json::parse(root.Out)) {
+    EXPECT_TRUE(item["check"].is_null()) << "present files are not checked";
+    EXPECT_TRUE(item["reason"].is_null());
+  }
+  // delta.zip's first cluster holds the middle of big.zip now.
+  ASSERT_TRUE(rows.contains("_elta.zip"));
+  EXPECT_THAT(rows["_elta.zip"]["check"].get<std::string>(), HasSubstr("broken at byte"));
+  EXPECT_THAT(rows["_elta.zip"]["reason"].get<std::string>(),
+              HasSubstr("in use by Deleted/Cards/_ig.zip"));
 }
 
 TEST_F(CliBrowse, LsPrintsATableOfTheRootByDefault) {

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 
@@ -129,6 +131,10 @@ TEST_F(CliSave, BadInputSavesNothing) {
       {{"save", "-o", target_, kSampleFloppy, "Deleted/NOPE"}, "no item 'Deleted/NOPE'"},
       {{"save", "-o", file, kSampleFloppy, "Root/README.TXT"}, "as the target folder"},
       {{"save", "--fat", "5", "-o", target_, kSampleFloppy, "Root/README.TXT"}, "FAT copies"},
+      {{"save", "--fat", "skip", "-o", target_, kSampleFloppy, "Root/README.TXT"},
+       "neither owned, consecutive nor a FAT copy number"},
+      {{"save", "--manifest", kSampleFloppy, "-o", target_, kSampleFloppy, "Root/README.TXT"},
+       "is the disk being examined"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Message);
@@ -138,6 +144,51 @@ TEST_F(CliSave, BadInputSavesNothing) {
   }
   EXPECT_FALSE(fs::exists(target_ / "README.TXT"));
   fs::remove(file);
+}
+
+// A card where a file was written into the holes two deleted files left and on after a third,
+// and then deleted with the files around it: every file whose data is intact comes back whole,
+// and the manifest tells what was saved, from where, and how it was read.
+TEST_F(CliSave, FragmentedDeletesComeBackWholeWithTheirManifest) {
+  const fs::path image = kTestImages / "fragmented-deletes.img";
+  ImageGuard guard({image});
+  fs::create_directories(target_.parent_path());
+  const fs::path manifest = target_.string() + ".manifest";
+  const auto result =
+      RunCli({"save", "--manifest", manifest, "-o", target_, image, "Deleted/Cards"});
+  EXPECT_EQ(result.ExitCode, 0) << result.Err;
+  const fs::path files = image.string() + ".files/Cards";
+  std::map<std::string, std::string> expected;  // saved name -> the file that went in
+  for (const char* name : {"big.zip", "charlie.zip", "echo.zip"}) {
+    expected[std::string("_") + (name + 1)] = Sha256OfFile(files / name);
+  }
+  std::ifstream lines(manifest);
+  std::string line;
+  std::set<std::string> verified;
+  while (std::getline(lines, line)) {
+    const auto entry = nlohmann::json::parse(line);
+    const fs::path saved = entry["saved"].get<std::string>();
+    SCOPED_TRACE(saved.string());
+    ASSERT_TRUE(fs::exists(saved));
+    EXPECT_EQ(entry["sha256"], Sha256OfFile(saved));
+    EXPECT_EQ(entry["size"], fs::file_size(saved));
+    EXPECT_EQ(entry["mode"], "owned");
+    EXPECT_THAT(entry["path"].get<std::string>(), HasSubstr("Cards/_"));
+    EXPECT_FALSE(entry["clusters"].empty());
+    const auto wanted = expected.find(saved.filename().string());
+    if (wanted == expected.end()) continue;
+    EXPECT_EQ(entry["sha256"], wanted->second) << "byte for byte";
+    EXPECT_EQ(entry["check"], "verified");
+    EXPECT_EQ(entry["condition"], "good");
+    if (wanted->first == "_ig.zip") {
+      EXPECT_GT(entry["clusters"].size(), 1u) << "read in pieces around the others";
+      EXPECT_THAT(entry["reason"].get<std::string>(),
+                  HasSubstr("in use by Deleted/Cards/_cho.zip"));
+    }
+    verified.insert(wanted->first);
+  }
+  EXPECT_EQ(verified.size(), expected.size());
+  fs::remove(manifest);
 }
 
 }  // namespace

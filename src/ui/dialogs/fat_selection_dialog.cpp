@@ -8,20 +8,31 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "fat/fat_drive.h"
 #include "ui/dialogs/modal_runner.h"
 
 namespace vestrand::ui {
 
 QStringList FatModeEntries(std::uint32_t fatCopies) {
-  QStringList entries{QStringLiteral("no FAT (consecutive)")};
-  for (std::uint32_t copy = 1; copy <= fatCopies; ++copy) {
+  QStringList entries{QStringLiteral("no FAT (skip clusters in use)"),
+                      QStringLiteral("no FAT (consecutive)")};
+  for (std::uint32_t copy = 1; copy <= fatCopies && copy < fat::kOwnedClusters; ++copy) {
     entries << QStringLiteral("FAT ") + QString::number(copy);
   }
   return entries;
 }
 
-int PresetFatMode(bool underDeleted, std::uint8_t driveFatCopy) {
-  return underDeleted ? 0 : driveFatCopy;
+std::uint8_t FatModeAt(int index) {
+  if (index <= 0) return fat::kOwnedClusters;
+  return static_cast<std::uint8_t>(std::min(index - 1, fat::kOwnedClusters - 1));
+}
+
+int FatEntryOf(std::uint8_t mode) {
+  return mode == fat::kOwnedClusters ? 0 : mode + 1;
+}
+
+std::uint8_t PresetFatMode(bool underDeleted, std::uint8_t driveFatCopy) {
+  return underDeleted ? fat::kOwnedClusters : driveFatCopy;
 }
 
 FatSelectionDialog::FatSelectionDialog(QWidget* parent) : QDialog(parent) {
@@ -58,19 +69,21 @@ FatSelectionDialog::FatSelectionDialog(QWidget* parent) : QDialog(parent) {
   resize(313, 195);
 }
 
-void FatSelectionDialog::SetEntries(const QStringList& entries, int preset) {
+void FatSelectionDialog::SetEntries(const QStringList& entries, std::uint8_t preset) {
   combo_->clear();
   combo_->addItems(entries);
-  if (!entries.isEmpty()) combo_->setCurrentIndex(std::clamp(preset, 0, combo_->count() - 1));
+  if (!entries.isEmpty()) {
+    combo_->setCurrentIndex(std::clamp(FatEntryOf(preset), 0, combo_->count() - 1));
+  }
 }
 
 std::optional<std::uint8_t> FatSelectionDialog::Execute() {
   if (RunModal(*this) != QDialog::Accepted || combo_->currentIndex() < 0) return std::nullopt;
-  return static_cast<std::uint8_t>(combo_->currentIndex());
+  return FatModeAt(combo_->currentIndex());
 }
 
 std::optional<std::uint8_t> FatSelectionDialog::Ask(QWidget* parent, std::uint32_t fatCopies,
-                                                    int preset) {
+                                                    std::uint8_t preset) {
   FatSelectionDialog dialog(parent);
   dialog.SetEntries(FatModeEntries(fatCopies), preset);
   return dialog.Execute();

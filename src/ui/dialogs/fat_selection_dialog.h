@@ -11,12 +11,17 @@ class QPushButton;
 
 namespace vestrand::ui {
 
-// The FAT modes offered for a volume with fatCopies tables: "no FAT (consecutive)", then
-// "FAT 1" to "FAT n". An entry's index is the FAT mode (0 consecutive, n copy n).
+// The FAT modes offered for a volume with fatCopies tables: "no FAT (skip clusters in use)",
+// "no FAT (consecutive)", then "FAT 1" to "FAT n" (FatModeAt and FatEntryOf map entries and modes).
 [[nodiscard]] QStringList FatModeEntries(std::uint32_t fatCopies);
+// The FAT mode of the list's entry index: fat::kOwnedClusters, fat::kConsecutiveClusters, copy n.
+[[nodiscard]] std::uint8_t FatModeAt(int index);
+// The list's entry of a FAT mode.
+[[nodiscard]] int FatEntryOf(std::uint8_t mode);
 
-// The FAT mode to preset: 0 for a folder under Deleted, else the drive's copy in use.
-[[nodiscard]] int PresetFatMode(bool underDeleted, std::uint8_t driveFatCopy);
+// The FAT mode to preset: around the clusters in use for a folder under Deleted, else the drive's
+// copy in use.
+[[nodiscard]] std::uint8_t PresetFatMode(bool underDeleted, std::uint8_t driveFatCopy);
 
 class FatSelectionDialog final : public QDialog {
   Q_OBJECT
@@ -24,8 +29,8 @@ class FatSelectionDialog final : public QDialog {
  public:
   explicit FatSelectionDialog(QWidget* parent = nullptr);
 
-  // Fills the list and selects preset (clamped to the list).
-  void SetEntries(const QStringList& entries, int preset);
+  // Fills the list and selects the entry of the FAT mode preset (clamped to the list).
+  void SetEntries(const QStringList& entries, std::uint8_t preset);
   [[nodiscard]] QComboBox* FatCombo() const { return combo_; }
   [[nodiscard]] QPushButton* OkButton() const { return okButton_; }
   [[nodiscard]] QPushButton* CancelButton() const { return cancelButton_; }
@@ -33,7 +38,7 @@ class FatSelectionDialog final : public QDialog {
   // The FAT mode chosen, or empty when cancelled (Cancel, Esc or the close box).
   [[nodiscard]] std::optional<std::uint8_t> Execute();
   [[nodiscard]] static std::optional<std::uint8_t> Ask(QWidget* parent, std::uint32_t fatCopies,
-                                                       int preset);
+                                                       std::uint8_t preset);
 
  private:
   QComboBox* combo_ = nullptr;

@@ -92,10 +92,12 @@ TargetFolderDialog::TargetFolderDialog(QWidget* parent, std::filesystem::path st
   FolderChanged();
 }
 
-void TargetFolderDialog::SetFatEntries(const QStringList& entries, int preset) {
+void TargetFolderDialog::SetFatEntries(const QStringList& entries, std::uint8_t preset) {
   fatCombo_->clear();
   fatCombo_->addItems(entries);
-  if (!entries.isEmpty()) fatCombo_->setCurrentIndex(std::clamp(preset, 0, fatCombo_->count() - 1));
+  if (!entries.isEmpty()) {
+    fatCombo_->setCurrentIndex(std::clamp(FatEntryOf(preset), 0, fatCombo_->count() - 1));
+  }
 }
 
 void TargetFolderDialog::SelectFolder(const std::filesystem::path& folder) {
@@ -136,11 +138,11 @@ std::optional<TargetChoice> TargetFolderDialog::Execute() {
   const std::filesystem::path folder = SelectedFolder();
   if (folder.empty() || fatCombo_->currentIndex() < 0) return std::nullopt;
   lastFolder_ = folder;
-  return TargetChoice{folder, static_cast<std::uint8_t>(fatCombo_->currentIndex())};
+  return TargetChoice{folder, FatModeAt(fatCombo_->currentIndex())};
 }
 
 std::optional<TargetChoice> TargetFolderDialog::Ask(QWidget* parent, std::uint32_t fatCopies,
-                                                    int preset,
+                                                    std::uint8_t preset,
                                                     const std::filesystem::path& startFolder) {
   TargetFolderDialog dialog(parent, startFolder);
   dialog.SetFatEntries(FatModeEntries(fatCopies), preset);

@@ -22,7 +22,7 @@ namespace vestrand::ui {
 
 struct TargetChoice {
   std::filesystem::path TargetPath;  // the folder, absolute
-  std::uint8_t FATIndex = 0;         // index of the FAT list entry (0: consecutive clusters)
+  std::uint8_t FATIndex = 0;         // the FAT mode of the list entry chosen (FatModeAt)
 };
 
 class TargetFolderDialog final : public QDialog {
@@ -32,8 +32,8 @@ class TargetFolderDialog final : public QDialog {
   // startFolder: where the first showing starts (the home folder when empty).
   explicit TargetFolderDialog(QWidget* parent = nullptr, std::filesystem::path startFolder = {});
 
-  // Fills the FAT list and selects preset (clamped to the list).
-  void SetFatEntries(const QStringList& entries, int preset);
+  // Fills the FAT list and selects the entry of the FAT mode preset (clamped to the list).
+  void SetFatEntries(const QStringList& entries, std::uint8_t preset);
   // Selects folder in the tree (and shows its path under "Directory:").
   void SelectFolder(const std::filesystem::path& folder);
   // The folder selected in the tree; empty when none.
@@ -50,7 +50,7 @@ class TargetFolderDialog final : public QDialog {
   [[nodiscard]] std::optional<TargetChoice> Execute();
   // The FAT list filled from fatCopies with preset, for one question.
   [[nodiscard]] static std::optional<TargetChoice> Ask(QWidget* parent, std::uint32_t fatCopies,
-                                                       int preset,
+                                                       std::uint8_t preset,
                                                        const std::filesystem::path& startFolder);
 
   // Controls, for tests.

@@ -3,10 +3,13 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "fat/condition_reason.h"
+#include "fat/content_check.h"
 #include "fat/fat_items.h"
 #include "ui/dialogs/modal_runner.h"
 #include "ui/properties/number_text.h"
@@ -54,6 +57,14 @@ TItemPropertiesDialog::TItemPropertiesDialog(QWidget* parent) : QDialog(parent) 
   fields->addRow(tr("Name:"), editName_);
   fields->addRow(tr("Cluster:"), editCluster_);
   fields->addRow(tr("Size:"), editSize_);
+  conditionLabel_ = new QLabel(bevel);
+  conditionLabel_->setObjectName("LabelCondition");
+  conditionLabel_->setWordWrap(true);
+  checkLabel_ = new QLabel(bevel);
+  checkLabel_->setObjectName("LabelCheck");
+  fields->addRow(tr("Condition:"), conditionLabel_);
+  fields->addRow(tr("Content:"), checkLabel_);
+  fields_ = fields;
 
   auto* buttons = new QDialogButtonBox(this);
   okButton_ = buttons->addButton(tr("OK"), QDialogButtonBox::AcceptRole);
@@ -74,6 +85,10 @@ bool TItemPropertiesDialog::Execute() {
   editName_->setText(ItemName);
   editSize_->setText(QString::number(ItemSize));
   editCluster_->setText(QString::number(ItemCluster));
+  conditionLabel_->setText(ItemCondition);
+  checkLabel_->setText(ItemCheck);
+  fields_->setRowVisible(conditionLabel_, !ItemCondition.isEmpty());
+  fields_->setRowVisible(checkLabel_, !ItemCheck.isEmpty());
   editName_->setFocus();
   if (RunModal(*this) != QDialog::Accepted) return false;
   ItemName = editName_->text();
@@ -90,6 +105,19 @@ bool TItemPropertiesDialog::Edit(QWidget* parent, disk::TCustomItem& item) {
   dialog.ItemName = shownName;
   dialog.ItemSize = fields.Size != nullptr ? *fields.Size : 0;
   dialog.ItemCluster = *fields.Cluster;
+  if (auto* file = dynamic_cast<fat::TFATFile*>(&item);
+      file != nullptr && file->Kind != disk::item_kind::kPresent && file->Drive != nullptr) {
+    fat::TFATdrive& drive = file->FatDrive();
+    const std::uint8_t mode = drive.DefaultReadingMode(*file, file->IsDeleted());
+    const formats::CheckResult check = fat::CheckFileContent(*file, mode);
+    const QString reason = QString::fromStdString(fat::ConditionReason(*file, mode));
+    dialog.ItemCondition = item.IsDeleted() ? (item.Condition == disk::item_condition::kPoor
+                                                   ? QStringLiteral("poor: ")
+                                                   : QStringLiteral("good: ")) +
+                                                  reason
+                                            : reason;
+    dialog.ItemCheck = QString::fromStdString(fat::CheckText(*file, check));
+  }
   if (!dialog.Execute()) return false;
   // Renaming makes the whole text the name; a deleted item whose shown name was left alone keeps
   // its deletion mark, so it still shows the deletion text the settings choose.

@@ -15,6 +15,8 @@
 
 #include "disk/model.h"
 
+class QFormLayout;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -30,6 +32,10 @@ class TItemPropertiesDialog final : public QDialog {
   QString ItemName;               // the display name
   std::uint32_t ItemSize = 0;     // bytes; 0 for a folder
   std::uint32_t ItemCluster = 0;  // first cluster
+  // Shown only: a deleted or lost file's condition with the reason, and its content check (the
+  // rows are hidden when empty).
+  QString ItemCondition;
+  QString ItemCheck;
 
   // Shows the fields, runs the dialog modally (RunModal) and on OK reads them back. False when
   // cancelled; the fields then stay as they were.
@@ -47,6 +53,8 @@ class TItemPropertiesDialog final : public QDialog {
   [[nodiscard]] QLineEdit* EditName() const { return editName_; }
   [[nodiscard]] QLineEdit* EditCluster() const { return editCluster_; }
   [[nodiscard]] QLineEdit* EditSize() const { return editSize_; }
+  [[nodiscard]] QLabel* ConditionLabel() const { return conditionLabel_; }
+  [[nodiscard]] QLabel* CheckLabel() const { return checkLabel_; }
   [[nodiscard]] QPushButton* OkButton() const { return okButton_; }
   [[nodiscard]] QPushButton* CancelButton() const { return cancelButton_; }
 
@@ -54,6 +62,9 @@ class TItemPropertiesDialog final : public QDialog {
   QLineEdit* editName_ = nullptr;
   QLineEdit* editCluster_ = nullptr;
   QLineEdit* editSize_ = nullptr;
+  QLabel* conditionLabel_ = nullptr;
+  QLabel* checkLabel_ = nullptr;
+  QFormLayout* fields_ = nullptr;
   QPushButton* okButton_ = nullptr;
   QPushButton* cancelButton_ = nullptr;
 };

@@ -52,7 +52,10 @@ fat::ClusterStep FatFileSource::ClusterAt(std::uint32_t index) {
 std::size_t FatFileSource::Read(std::uint64_t offset, std::span<std::byte> buffer) {
   if (offset >= size_ || drive_.BytesPerCluster == 0) return 0;
   const auto start = static_cast<std::uint32_t>(offset);
-  if (position_.Offset != start) {
+  if (position_.Offset != start && fatMode_ == fat::kOwnedClusters) {
+    // The clusters are a list here: the read position finds its place in it at once.
+    (void)drive_.SeekReadPosition(position_, start, fatMode_);
+  } else if (position_.Offset != start) {
     const fat::ClusterStep at = ClusterAt(start / drive_.BytesPerCluster);
     position_.Cluster = at.Next;
     position_.End = at.End;

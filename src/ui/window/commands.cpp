@@ -82,20 +82,22 @@ void TMainForm::SaveToCommand() {
   if (items.empty()) return;
   auto* drive = dynamic_cast<fat::TFATdrive*>(items.front()->Drive);
   if (drive == nullptr) return;
-  // Under Deleted only the deleted files are saved, read as consecutive clusters by default.
+  // Under Deleted only the deleted files are saved, read around the clusters in use by default.
   const bool deletedMode = treeModel_->IncludeDeleted(currentNode_);
-  targetDialog_->SetFatEntries(FatModeEntries(drive->FatCopies),
-                               PresetFatMode(deletedMode, drive->FATCopy));
+  const std::uint8_t preset = PresetFatMode(deletedMode, drive->FATCopy);
+  targetDialog_->SetFatEntries(FatModeEntries(drive->FatCopies), preset);
   const auto choice = targetDialog_->Execute();
   if (!choice) return;
   const std::vector<int> rows = SelectedRows();
   fat::SaveReport report;
   {
     DisabledWhileProgress disabled(*progress_, this);
-    fat::SaveOperation save(
-        *drive,
-        {choice->TargetPath, choice->FATIndex, deletedMode, engineSettings_.KeepModificationTime},
-        progress_->Status());
+    fat::SaveOptions options{choice->TargetPath, choice->FATIndex, deletedMode,
+                             engineSettings_.KeepModificationTime};
+    // The mode offered was kept: each file is read as its drive reads it by default (a lost file
+    // found by its signature around the clusters in use, one in a lost folder along its chain).
+    options.ModePerFile = choice->FATIndex == preset;
+    fat::SaveOperation save(*drive, std::move(options), progress_->Status());
     report = save.SaveSelected(items);
   }
   // The rows stay selected, to save them elsewhere or look at them again.

@@ -80,11 +80,11 @@ void TMainForm::ViewFile(ViewMode mode) {
   auto* file = dynamic_cast<fat::TFATFile*>(listModel_->ItemAt(rows.front()));
   if (file == nullptr) return;
   fat::TFATdrive& drive = file->FatDrive();
-  // A file shown under Deleted has lost its chain: its clusters are read one after another.
+  // A file shown under Deleted has lost its chain: its clusters are read around those in use.
   const bool underDeleted =
       treeModel_->IsUnder(tree_->selectionModel()->currentIndex(), TopFolder::Deleted);
   const auto fatMode =
-      FatSelectionDialog::Ask(this, drive.FatCopies, PresetFatMode(underDeleted, drive.FATCopy));
+      FatSelectionDialog::Ask(this, drive.FatCopies, drive.DefaultReadingMode(*file, underDeleted));
   if (!fatMode) return;
   TViewerDialog& viewer = *viewerDialog_;
   const QString name = QString::fromStdString(file->DisplayName());
@@ -104,9 +104,8 @@ void TMainForm::ViewFile(ViewMode mode) {
 std::optional<ThumbnailMaker::Reading> TMainForm::CurrentReading() const {
   if (currentDrive_ == nullptr || !currentNode_.isValid()) return std::nullopt;
   const bool underDeleted = treeModel_->IncludeDeleted(currentNode_);
-  return ThumbnailMaker::Reading{
-      currentDrive_,
-      static_cast<std::uint8_t>(PresetFatMode(underDeleted, currentDrive_->FATCopy))};
+  return ThumbnailMaker::Reading{currentDrive_,
+                                 PresetFatMode(underDeleted, currentDrive_->FATCopy)};
 }
 
 void TMainForm::DropSearchedNodes() {

@@ -103,6 +103,8 @@ QVariant ItemListModel::data(const QModelIndex& index, int role) const {
         if (const QPixmap* thumbnail = thumbnails_->Find(row.Item)) return *thumbnail;
       }
       return pictures_[static_cast<std::size_t>(row.Picture)];
+    case Qt::ToolTipRole:
+      return ConditionToolTip(*row.Item);
     default:
       return {};
   }

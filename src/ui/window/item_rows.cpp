@@ -4,6 +4,8 @@
 #include <QDate>
 
 #include "disk/helpers.h"
+#include "fat/condition_reason.h"
+#include "fat/content_check.h"
 #include "fat/fat_items.h"
 #include "ui/window/pictures.h"
 #include "ui/window/type_names.h"
@@ -133,6 +135,24 @@ int CompareItems(const ItemRow& row1, const ItemRow& row2, int column) {
       return CompareTexts(text1, text2);
   }
   return 0;
+}
+
+QString ConditionToolTip(disk::TCustomItem& item) {
+  auto* file = dynamic_cast<fat::TFATFile*>(&item);
+  if (file == nullptr || file->Kind == disk::item_kind::kPresent || file->Drive == nullptr) {
+    return {};
+  }
+  fat::TFATdrive& drive = file->FatDrive();
+  const std::uint8_t mode = drive.DefaultReadingMode(*file, file->IsDeleted());
+  // A quick look: the rest of a broken file is looked for when it is viewed or saved.
+  const formats::CheckResult check = fat::CheckFileContent(*file, mode, false);
+  const QString reason = Text(fat::ExplainedCondition(*file, mode, check));
+  const QString condition = ConditionText(item);
+  QString tip = condition.isEmpty() ? reason : condition + QStringLiteral(": ") + reason;
+  if (check.State != formats::CheckState::Verified) {
+    tip += QStringLiteral("\n") + Text(fat::CheckText(*file, check));
+  }
+  return tip;
 }
 
 }  // namespace vestrand::ui

@@ -37,6 +37,10 @@ struct ItemRow {
 // condition ("good" or "poor" for a deleted item) and type name.
 [[nodiscard]] ItemRow MakeRow(disk::TCustomItem& item);
 
+// The tooltip of a deleted or lost file: its condition with the reason ("good: first cluster
+// free, verified") and, unless it verified, what its content check said. Empty for others.
+[[nodiscard]] QString ConditionToolTip(disk::TCustomItem& item);
+
 // Rewrites the texts that change when the item is renamed or its values are edited: the name,
 // the size and the first cluster.
 void UpdateListItem(ItemRow& row);

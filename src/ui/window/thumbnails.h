@@ -2,9 +2,9 @@
 // looking, before saving.
 //
 // A thumbnail is made from the bytes the current reading mode gives (the same FAT mode viewing
-// and saving preset: consecutive clusters under Deleted, the drive's FAT copy elsewhere), so what
-// the user sees is what a save would write. JPEG, PNG, GIF and BMP files are recognised by their
-// first bytes; a JPEG's EXIF thumbnail is taken when it has one, so only its first 64 KiB are
+// and saving preset: around the clusters in use under Deleted, the drive's FAT copy elsewhere), so
+// what the user sees is what a save would write. JPEG, PNG, GIF and BMP files are recognised by
+// their first bytes; a JPEG's EXIF thumbnail is taken when it has one, so only its first 64 KiB are
 // read. Only the items the view shows are done, one per turn of the event loop, with reads that
 // never ask about read errors (a file with an unreadable sector simply gets no picture).
 #pragma once

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "fat/fat_drive.h"
 #include "ui/dialogs/fat_selection_dialog.h"
 #include "ui/dialogs/modal_runner.h"
 
@@ -60,7 +61,7 @@ TEST_F(TargetFolderDialogTest, OkHandsBackTheFolderAndFatModeAndTheNextShowingSt
     const auto choice = dialog.Execute();
     ASSERT_TRUE(choice.has_value());
     EXPECT_EQ(choice->TargetPath, root_ / "first");
-    EXPECT_EQ(choice->FATIndex, 0);
+    EXPECT_EQ(choice->FATIndex, fat::kOwnedClusters);
   }
   dialog.SetFatEntries(ui::FatModeEntries(1), 1);
   ui::ScopedModalRunner runner([&](QDialog& shown) {
@@ -83,15 +84,23 @@ TEST_F(TargetFolderDialogTest, AFolderThatWentAwayStartsAtTheNearestOneAbove) {
   EXPECT_FALSE(dialog.Execute().has_value());
 }
 
-TEST(FatSelectionDialog, OffersNoFatThenEachCopyAndHandsBackTheIndex) {
-  EXPECT_EQ(ui::FatModeEntries(2), QStringList({"no FAT (consecutive)", "FAT 1", "FAT 2"}));
-  EXPECT_EQ(ui::PresetFatMode(true, 2), 0);
+TEST(FatSelectionDialog, OffersTheModesWithoutAFatThenEachCopyAndHandsBackTheMode) {
+  EXPECT_EQ(ui::FatModeEntries(2), QStringList({"no FAT (skip clusters in use)",
+                                                "no FAT (consecutive)", "FAT 1", "FAT 2"}));
+  EXPECT_EQ(ui::PresetFatMode(true, 2), fat::kOwnedClusters);
   EXPECT_EQ(ui::PresetFatMode(false, 2), 2);
-  const std::pair<bool, std::optional<std::uint8_t>> cases[] = {{true, 1}, {false, std::nullopt}};
+  for (int entry = 0; entry < 4; ++entry) {
+    EXPECT_EQ(ui::FatEntryOf(ui::FatModeAt(entry)), entry);
+  }
+  EXPECT_EQ(ui::FatModeAt(0), fat::kOwnedClusters);
+  EXPECT_EQ(ui::FatModeAt(1), fat::kConsecutiveClusters);
+  EXPECT_EQ(ui::FatModeAt(3), 2);
+  const std::pair<bool, std::optional<std::uint8_t>> cases[] = {{true, fat::kConsecutiveClusters},
+                                                                {false, std::nullopt}};
   for (const auto& [ok, expected] : cases) {
     ui::ScopedModalRunner runner([ok = ok](QDialog& shown) {
       auto& dialog = dynamic_cast<ui::FatSelectionDialog&>(shown);
-      EXPECT_EQ(dialog.FatCombo()->currentIndex(), 2);
+      EXPECT_EQ(dialog.FatCombo()->currentIndex(), 3);
       dialog.FatCombo()->setCurrentIndex(1);
       QTest::mouseClick(ok ? dialog.OkButton() : dialog.CancelButton(), Qt::LeftButton);
       return shown.result();

@@ -380,13 +380,14 @@ void FurtherCommandsTest::viewsAFileWithTheFatCopyPreset() {
     QModelIndex Node;
     const char* File;
     const char* Command;
-    int Preset;  // under Deleted: consecutive clusters; elsewhere the drive's copy (1)
+    int Preset;  // the entry preset: under Deleted skipping clusters in use (0); elsewhere FAT 1
+                 // (2)
     const char* Caption;
   };
   const Case cases[] = {
-      {"hex under Root", window->TopNode(TopFolder::Root), "README.TXT", "MenuViewAsHex", 1,
+      {"hex under Root", window->TopNode(TopFolder::Root), "README.TXT", "MenuViewAsHex", 2,
        "View as hex: README.TXT"},
-      {"text under Root", window->TopNode(TopFolder::Root), "README.TXT", "PopupMenuViewAsText", 1,
+      {"text under Root", window->TopNode(TopFolder::Root), "README.TXT", "PopupMenuViewAsText", 2,
        "View as text: README.TXT"},
       {"hex under Deleted", deletedArchive, "contiguous.bin", "PopupMenuViewAsHex", 0,
        "View as hex: contiguous.bin"},

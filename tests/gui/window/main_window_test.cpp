@@ -124,7 +124,7 @@ void MainWindowTest::recoversADeletedFileByteForByte() {
   TemporaryFolder target;
   int preset = -1;
   SaveSelectionTo(*window, target.Path(), &preset);
-  QCOMPARE(preset, 0);  // under Deleted: no FAT, consecutive clusters
+  QCOMPARE(preset, 0);  // under Deleted: no FAT, skipping the clusters in use
   const std::string saved = FileBytes(target.Path() / "contiguous.bin");
   QVERIFY(!saved.empty());
   QVERIFY(saved == FileBytes(fs::path(kFat16.string() + ".files") / "Archive/contiguous.bin"));

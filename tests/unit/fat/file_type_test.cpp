@@ -271,9 +271,23 @@ constexpr std::string_view kRtfDocument =
       {"ZIP local header", Cluster("PK\x03\x04\x14\x00\x00\x00\x08\x00"sv), Header("ZIP"), 4},
       {"ARJ", Cluster("\x60\xEA\x2A\x00\x1E\x06\x01\x00"sv), Header("ARJ"), 2},
       {"RAR 4", Cluster("Rar!\x1A\x07\x00\xCF\x90\x73\x00\x00\x0D\x00"sv), Header("RAR"), 7},
-      {"PDF 1.2", Cluster("%PDF-1.2\r%\xE2\xE3\xCF\xD3\r\n"sv), Header("PDF"), 8},
-      {"PDF 1.1", Cluster("%PDF-1.1\n1 0 obj\n"sv), Header("PDF"), 8},
-      {"PDF 1.0", Cluster("%PDF-1.0\n1 0 obj\n"sv), Header("PDF"), 8},
+      {"PDF 1.2", Cluster("%PDF-1.2\r%\xE2\xE3\xCF\xD3\r\n"sv), Header("PDF"), 7},
+      {"PDF 1.1", Cluster("%PDF-1.1\n1 0 obj\n"sv), Header("PDF"), 7},
+      {"PDF 1.0", Cluster("%PDF-1.0\n1 0 obj\n"sv), Header("PDF"), 7},
+      // Every later version too: a lost PDF is carved to its length whatever its version.
+      {"PDF 1.4", Cluster("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n"sv), Header("PDF"), 7},
+      {"PDF 1.7", Cluster("%PDF-1.7\n1 0 obj\n"sv), Header("PDF"), 7},
+      {"PDF 2.0", Cluster("%PDF-2.0\n%\xE2\xE3\xCF\xD3\n"sv), Header("PDF"), 7},
+      {"GIF 89a", Cluster("GIF89a\x10\x00\x10\x00\xF7\x00\x00"sv), Header("GIF"), 6},
+      {"GIF 87a", Cluster("GIF87a\x10\x00\x10\x00\x80\x00\x00"sv), Header("GIF"), 6},
+      {"MP4 file type box",
+       Cluster("\x00\x00\x00\x20"
+               "ftypisom\x00\x00\x02\x00"sv),
+       Header("MP4"), 8},
+      {"QuickTime file type box",
+       Cluster("\x00\x00\x00\x14"
+               "ftypqt  \x00\x00\x02\x00"sv),
+       Header("MOV"), 12},
       {"standard MIDI", Cluster("MThd\x00\x00\x00\x06\x00\x01\x00\x02\x01\xE0MTrk"sv),
        Header("MID"), 4},
       {"QuickTime movie atom", Cluster("\x00\x00\x00\x6Cmoov\x00\x00\x00\x6Cmvhd"sv), Header("MOV"),
@@ -364,9 +378,10 @@ TEST(FileTypeTest, LookAlikesAreNotRecognised) {
   } cases[] = {
       {"empty buffer", {}},
       {"zeros", Buffer(kSector)},
-      {"PDF 1.3", Cluster("%PDF-1.3\n%\xE2\xE3\xCF\xD3\n"sv)},
-      {"PDF 1.4", Cluster("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n"sv)},
-      {"PDF 2.0", Cluster("%PDF-2.0\n%\xE2\xE3\xCF\xD3\n"sv)},
+      {"PDF 3.0", Cluster("%PDF-3.0\n%\xE2\xE3\xCF\xD3\n"sv)},
+      {"GIF of no known version", Cluster("GIF88a\x10\x00\x10\x00"sv)},
+      {"file type box named elsewhere", Cluster("\x00\x00\x00\x20"
+                                                "typeisom\x00\x00\x02\x00"sv)},
       {"RAR 5", Cluster("Rar!\x1A\x07\x01\x00"sv)},
       {"dBASE header with a non-zero reserved byte",
        [] {

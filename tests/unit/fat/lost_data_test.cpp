@@ -107,10 +107,13 @@ TEST_F(LostDataTest, FilesAreFoundByTheirSignatures) {
   EXPECT_THAT(LostNames(const_cast<TFATdrive&>(drive)),
               ElementsAre("cluster 10.PNG", "cluster 12.JPG", "cluster 14.ZIP", "cluster 16.PDF",
                           "cluster 18.WAV", "cluster 20.MP3", "cluster 30.JPG", "cluster 31.JPG",
-                          "cluster 32.JPG"));
+                          "cluster 32.JPG", "cluster 40.PDF"));
   for (const auto& item : *drive.Lost()->Items) {
     EXPECT_EQ(item->Kind, disk::item_kind::kLost);
-    EXPECT_EQ(static_cast<const TFATFile&>(*item).Size, 4096u) << "the default size";
+    // Signatures followed by nothing their format can end: the default size. The audio
+    // stream's four frame headers make four frames, the last running on into the zeros after.
+    const std::uint32_t size = item->Name == "cluster 20.MP3" ? 4 * 417 : 4096;
+    EXPECT_EQ(static_cast<const TFATFile&>(*item).Size, size) << item->Name;
   }
 }
 
