@@ -15,6 +15,7 @@
 #include "fat/fat_items.h"
 #include "support/bytes.h"
 #include "support/engine_fixture.h"
+#include "support/exfat_engine.h"
 #include "support/fake_clock.h"
 #include "support/fixture_paths.h"
 #include "support/image_builder.h"
@@ -372,16 +373,6 @@ TEST(ContentCheckTest, ReadsAreCheckedAsTheirBytesAre) {
   }
 }
 
-// A view that shows nothing.
-class QuietView final : public disk::ProgressView {
- public:
-  void ShowTexts(const std::string&, const std::string&, const std::string&, const std::string&,
-                 const std::string&) override {}
-  void ShowBar(bool, int) override {}
-  void ShowTimeLeft(const std::string&) override {}
-  void SetVisible(bool) override {}
-};
-
 // Lost files found by their signature get the length their format gives and are read whole;
 // what lies inside a carved file is no lost file of its own.
 TEST(CarvingTest, LostFilesGetTheirFormatsLength) {
@@ -409,7 +400,7 @@ TEST(CarvingTest, LostFilesGetTheirFormatsLength) {
   }
   // A picture inside a lost archive's clusters starts a cluster of its own.
   TFATdrive& drive = volume.Open();
-  QuietView view;
+  test::SilentProgressView view;
   test::SteppingClock clock{1};
   disk::TStatusDialog progress{view, clock};
   drive.FindLostData(ClusterRange{2, drive.ClusterCount + 1}, progress);
@@ -440,7 +431,7 @@ TEST(CarvingTest, CarvingReadsAroundOwners) {
   std::copy(jpeg.begin(), jpeg.begin() + kCluster, archive.begin() + kCluster);
   volume.Deleted("ARCHIVE", "BIN", Range(300, 8), archive, 2004);
   TFATdrive& drive = volume.Open();
-  QuietView view;
+  test::SilentProgressView view;
   test::SteppingClock clock{1};
   disk::TStatusDialog progress{view, clock};
   drive.FindLostData(ClusterRange{2, drive.ClusterCount + 1}, progress);
