@@ -304,14 +304,20 @@ TEST_P(Reformatted, TheOldTreeComesBackByNameByteForByteAndNothingElse) {
   ExpectAllSaved(saved, expected, GetParam().RootNamed);
   // Every file saved holds the bytes of a file that went in, but for the three whose old
   // clusters were taken by other data: the file the new tables overwrote, the fragmented file
-  // (its chain is gone) and the file deleted before it (listed as deleted in its folder).
-  std::set<std::string> put;
+  // (its chain is gone) and the file deleted before it (listed as deleted in its folder). A
+  // file found by its signature outside the old tree holds a stretch of a file that went in:
+  // the random data of the files can start a cluster with a signature.
+  std::vector<std::string> put;
   for (const auto& entry : fs::recursive_directory_iterator(image.string() + ".files")) {
-    if (entry.is_regular_file()) put.insert(test::FileText(entry.path()));
+    if (entry.is_regular_file()) put.push_back(test::FileText(entry.path()));
   }
   const std::set<std::string> overwritten{"vorher.bin", "zerstückelt.bin", "Loch.bin"};
   for (const auto& [path, contents] : saved) {
-    EXPECT_TRUE(put.contains(contents) || overwritten.contains(fs::path(path).filename().string()))
+    const bool inOldTree = path.starts_with(GetParam().Folder);
+    const bool fromAFileThatWentIn = std::any_of(put.begin(), put.end(), [&](const auto& file) {
+      return inOldTree ? file == contents : file.find(contents) != std::string::npos;
+    });
+    EXPECT_TRUE(fromAFileThatWentIn || overwritten.contains(fs::path(path).filename().string()))
         << path << ": no file data is made up";
   }
   EXPECT_THAT(engine_.Prompts.Asked(), IsEmpty());
