@@ -13,6 +13,7 @@
 #include "fat/saving.h"
 #include "ui/dialogs/fat_selection_dialog.h"
 #include "ui/dialogs/modal_runner.h"
+#include "ui/dialogs/reading_modes.h"
 #include "ui/window/main_window.h"
 #include "ui/window/save_notice.h"
 
@@ -27,8 +28,10 @@ void TMainForm::DriveCommand() {
   if (!choice || choice->Drive == nullptr) return;
   currentDrive_ = choice->Drive;
   currentDevice_ = currentDrive_->Device;
-  currentDrive_->FATCopy = choice->FATIndex;
-  currentDrive_->SkipBadClusters = choice->SkipBadClusters;
+  if (fat::TFATdrive* fatDrive = CurrentFatDrive()) {
+    fatDrive->FATCopy = choice->FATIndex;
+    fatDrive->SkipBadClusters = choice->SkipBadClusters;
+  }
   OpenDrive(*currentDrive_);
 }
 
@@ -80,22 +83,36 @@ void TMainForm::RenameCommand() {
 void TMainForm::SaveToCommand() {
   const std::vector<disk::TCustomItem*> items = SelectedItems();
   if (items.empty()) return;
-  auto* drive = dynamic_cast<fat::TFATdrive*>(items.front()->Drive);
+  disk::TCustomDrive* drive = items.front()->Drive;
   if (drive == nullptr) return;
   // Under Deleted only the deleted files are saved, read as consecutive clusters by default.
   const bool deletedMode = treeModel_->IncludeDeleted(currentNode_);
-  targetDialog_->SetFatEntries(FatModeEntries(drive->FatCopies),
-                               PresetFatMode(deletedMode, drive->FATCopy));
+  auto* fatDrive = dynamic_cast<fat::TFATdrive*>(drive);
+  // Other file systems offer their reading modes, each file's default first.
+  const ReadingModeList readingModes = ReadingModesPerFile();
+  if (fatDrive != nullptr) {
+    targetDialog_->SetFatEntries(FatModeEntries(fatDrive->FatCopies),
+                                 PresetFatMode(deletedMode, fatDrive->FATCopy));
+  } else {
+    targetDialog_->SetFatEntries(readingModes.Entries, 0);
+  }
   const auto choice = targetDialog_->Execute();
   if (!choice) return;
+  fat::SaveOptions options{choice->TargetPath, choice->FATIndex, deletedMode,
+                           engineSettings_.KeepModificationTime};
+  if (fatDrive == nullptr) {
+    const auto mode = readingModes.Modes.at(choice->FATIndex);
+    options.FatMode = mode.value_or(0);
+    options.ModePerFile = !mode.has_value();
+  }
   const std::vector<int> rows = SelectedRows();
   fat::SaveReport report;
   {
     DisabledWhileProgress disabled(*progress_, this);
-    fat::SaveOperation save(
-        *drive,
-        {choice->TargetPath, choice->FATIndex, deletedMode, engineSettings_.KeepModificationTime},
-        progress_->Status());
+    fat::SaveOperation save =
+        fatDrive != nullptr
+            ? fat::SaveOperation(*fatDrive, std::move(options), progress_->Status())
+            : fat::SaveOperation(*drive, context_, std::move(options), progress_->Status());
     report = save.SaveSelected(items);
   }
   // The rows stay selected, to save them elsewhere or look at them again.
@@ -124,7 +141,7 @@ void TMainForm::FindLostDataCommand() {
       currentNode_ = QPersistentModelIndex();
     }
     DisabledWhileProgress disabled(*progress_, this);
-    currentDrive_->FindLostData(*range, progress_->Status());
+    currentDrive_->FindLostData(range->First, range->Last, progress_->Status());
   }
   treeModel_->SetChildrenHint(lost, currentDrive_->LostDir->HasSubfolderItems());
   tree_->collapse(lost);
