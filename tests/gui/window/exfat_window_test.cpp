@@ -3,7 +3,9 @@
 // views and saves read in the reading mode chosen (each file's default first), the lost data scan
 // offers the volume's data clusters, and find compares names by the volume's up-case table.
 // Every dialog is answered by the test; the images must be unchanged afterwards.
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -163,9 +165,18 @@ void ExFatWindowTest::browsesRootWithSizesDatesAndAGrownFolder() {
   auto window = OpenExFat(kMixed, kExFatRow);
   QVERIFY(window);
   QVERIFY(ShowFolder(*window, window->TopNode(TopFolder::Root)));
+  // What Root shows: the top of every file still on the card (the ground truth holds the deleted
+  // ones too).
+  std::set<std::string> deletedFiles;
+  std::ifstream deletedList(kExFatImages / "exfat-card.img.deleted");
+  for (std::string line; std::getline(deletedList, line);) deletedFiles.insert(line);
   std::set<QString> expected;
-  for (const auto& entry : fs::directory_iterator(kCardFiles))
-    expected.insert(QString::fromStdString(entry.path().filename().string()));
+  for (const auto& entry : fs::recursive_directory_iterator(kCardFiles)) {
+    const fs::path relative = fs::relative(entry.path(), kCardFiles);
+    if (entry.is_regular_file() && !deletedFiles.contains(relative.string())) {
+      expected.insert(QString::fromStdString(relative.begin()->string()));
+    }
+  }
   const QStringList shown = RowNames(*window);
   QCOMPARE(std::set<QString>(shown.begin(), shown.end()), expected);
   QCOMPARE(static_cast<std::size_t>(shown.size()), expected.size());
@@ -177,10 +188,10 @@ void ExFatWindowTest::browsesRootWithSizesDatesAndAGrownFolder() {
     const QString date = model.index(row, static_cast<int>(ui::Column::Modified)).data().toString();
     const QString cluster =
         model.index(row, static_cast<int>(ui::Column::Cluster)).data().toString();
-    QVERIFY2(!date.isEmpty(), qPrintable(path.string()));
+    QVERIFY2(!date.isEmpty(), path.string().c_str());
     if (fs::is_directory(path)) {
-      QVERIFY2(size.isEmpty(), qPrintable(path.string()));
-      QVERIFY2(cluster.toStdString() != "0", qPrintable(path.string()));
+      QVERIFY2(size.isEmpty(), path.string().c_str());
+      QVERIFY2(cluster.toStdString() != "0", path.string().c_str());
     } else {
       QCOMPARE(size.toStdString(), disk::UIntToText(fs::file_size(path)));
     }
