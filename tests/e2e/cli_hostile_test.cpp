@@ -116,7 +116,9 @@ std::vector<Hostile> ExFatImages() {
       {"exfat-bad-set-counts-and-checksums",
        [] {
          return ExFat([](ExFatImage& i) {
-           // More secondaries than the folder has entries; none at all; a wrong checksum.
+           // More secondaries than the folder has entries; none at all; a wrong checksum. The
+           // root grows into a second cluster to hold them.
+           i.Chain({i.RootCluster(), i.Allocate(1)});
            i.Append(i.RootCluster(), ChangedSet(u"many.bin", [](auto& set) {
                       set[0][kSecondaryCount] = std::byte{255};
                       return false;
