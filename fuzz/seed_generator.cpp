@@ -469,6 +469,7 @@ void WriteExFatSeeds(const SeedWriter& seeds) {
     auto set = ExFatImage::EntrySet({.Name = u"damaged.bin", .FirstCluster = 30, .DataLength = 9});
     set[entry][offset] = std::byte{value};
     ExFatImage::Reseal(set);
+    image.Chain({image.RootCluster(), image.Allocate(1)});  // the root is full: it grows
     image.Append(image.RootCluster(), set);
     seeds.Write(Kind::ExFat, name, image.Image());
   };
