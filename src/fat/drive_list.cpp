@@ -70,8 +70,8 @@ exfat::TExFATdrive& TDriveList::AddLostExFatDrive(disk::TDevice& device, std::in
       AddExFatDrive(device, baseSector, sectorCount, disk::drive_flag::kLost);
   if (sectorCount == 0 && drive.IsOpen() && device.BytesPerSector != 0) {
     // The boot region counts the volume's sectors; the drive list counts the device's.
-    drive.SectorCount = drive.Layout.VolumeLength * drive.Layout.BytesPerSector /
-                        device.BytesPerSector;
+    drive.SectorCount =
+        drive.Layout.VolumeLength * drive.Layout.BytesPerSector / device.BytesPerSector;
     if (baseSector >= 0 && static_cast<std::uint64_t>(baseSector) < device.SizeInSectors) {
       drive.SectorCount = std::min(drive.SectorCount,
                                    device.SizeInSectors - static_cast<std::uint64_t>(baseSector));

@@ -60,8 +60,8 @@ bool MatchesFindPattern(const disk::TCustomDrive& drive, std::string_view displa
   return MatchesFindPattern(displayName, pattern);
 }
 
-FindSearch::FindSearch(disk::TCustomDrive& drive, std::string pattern, disk::TStatusDialog& progress,
-                       FindHitSink onHit)
+FindSearch::FindSearch(disk::TCustomDrive& drive, std::string pattern,
+                       disk::TStatusDialog& progress, FindHitSink onHit)
     : drive_(drive), pattern_(std::move(pattern)), progress_(progress), onHit_(std::move(onHit)) {}
 
 FindReport FindSearch::FindFiles() {
@@ -124,8 +124,8 @@ void FindSearch::AddHit(const disk::TCustomItem& found) {
   if (onHit_) onHit_(added.DisplayName(), added);
 }
 
-FindReport FindFiles(disk::TCustomDrive& drive, std::string_view pattern, disk::TStatusDialog& progress,
-                     const FindHitSink& onHit) {
+FindReport FindFiles(disk::TCustomDrive& drive, std::string_view pattern,
+                     disk::TStatusDialog& progress, const FindHitSink& onHit) {
   return FindSearch(drive, std::string(pattern), progress, onHit).FindFiles();
 }
 

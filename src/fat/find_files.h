@@ -79,7 +79,7 @@ class FindSearch {
 };
 
 // Runs one search: see FindSearch::FindFiles.
-FindReport FindFiles(disk::TCustomDrive& drive, std::string_view pattern, disk::TStatusDialog& progress,
-                     const FindHitSink& onHit = {});
+FindReport FindFiles(disk::TCustomDrive& drive, std::string_view pattern,
+                     disk::TStatusDialog& progress, const FindHitSink& onHit = {});
 
 }  // namespace vestrand::fat

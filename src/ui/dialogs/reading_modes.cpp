@@ -21,8 +21,7 @@ struct ModeText {
 // In the order they are offered after the preferred one.
 constexpr std::array<ModeText, 3> kModes{{
     {exfat::reading_mode::kAsRecorded, QT_TRANSLATE_NOOP("ReadingModes", "as recorded")},
-    {exfat::reading_mode::kSkipInUse,
-     QT_TRANSLATE_NOOP("ReadingModes", "around clusters in use")},
+    {exfat::reading_mode::kSkipInUse, QT_TRANSLATE_NOOP("ReadingModes", "around clusters in use")},
     {exfat::reading_mode::kConsecutive, QT_TRANSLATE_NOOP("ReadingModes", "consecutive clusters")},
 }};
 

@@ -82,7 +82,8 @@ std::size_t StreamFileSource::Read(std::uint64_t offset, std::span<std::byte> bu
   if (offset >= size) return 0;
   const auto at = static_cast<std::int64_t>(offset);
   if (stream_->Position() != at && stream_->Seek(at, disk::StreamOrigin::Begin) != at) return 0;
-  const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size - offset));
+  const std::size_t wanted =
+      static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size - offset));
   std::size_t done = 0;
   while (done < wanted) {
     const std::size_t got = stream_->Read(buffer.subspan(done, wanted - done));

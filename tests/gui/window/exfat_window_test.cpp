@@ -93,8 +93,7 @@ std::unique_ptr<ui::TMainForm> ExFatWindowTest::OpenExFat(const fs::path& image,
   return window;
 }
 
-QModelIndex ExFatWindowTest::NodeAt(ui::TMainForm& window, TopFolder top,
-                                    const QStringList& path) {
+QModelIndex ExFatWindowTest::NodeAt(ui::TMainForm& window, TopFolder top, const QStringList& path) {
   QModelIndex node = window.TopNode(top);
   for (const QString& text : path) {
     node = ChildNode(window, node, text);
@@ -169,7 +168,8 @@ void ExFatWindowTest::browsesRootWithSizesDatesAndAGrownFolder() {
   // ones too).
   std::set<std::string> deletedFiles;
   std::ifstream deletedList(kExFatImages / "exfat-card.img.deleted");
-  for (std::string line; std::getline(deletedList, line);) deletedFiles.insert(line);
+  for (std::string line; std::getline(deletedList, line);)
+    deletedFiles.insert(line);
   std::set<QString> expected;
   for (const auto& entry : fs::recursive_directory_iterator(kCardFiles)) {
     const fs::path relative = fs::relative(entry.path(), kCardFiles);
@@ -228,19 +228,43 @@ void ExFatWindowTest::savesDeletedFilesByteForByteInTheModeChosen() {
     bool Equal;
   };
   const Case cases[] = {
-      {"contiguous, default", {QStringLiteral("Archive")}, "contiguous.bin", "Archive/contiguous.bin",
-       0, true},
-      {"three scripts' neighbour, default", {QStringLiteral("Archive")}, "Entwurf für später.txt",
-       "Archive/Entwurf für später.txt", 0, true},
-      {"fragmented, default", {QStringLiteral("Fragments")}, "fragmented.bin",
-       "Fragments/fragmented.bin", 0, true},
-      {"fragmented, around clusters in use", {QStringLiteral("Fragments")}, "fragmented.bin",
-       "Fragments/fragmented.bin", 2, true},
+      {"contiguous, default",
+       {QStringLiteral("Archive")},
+       "contiguous.bin",
+       "Archive/contiguous.bin",
+       0,
+       true},
+      {"three scripts' neighbour, default",
+       {QStringLiteral("Archive")},
+       "Entwurf für später.txt",
+       "Archive/Entwurf für später.txt",
+       0,
+       true},
+      {"fragmented, default",
+       {QStringLiteral("Fragments")},
+       "fragmented.bin",
+       "Fragments/fragmented.bin",
+       0,
+       true},
+      {"fragmented, around clusters in use",
+       {QStringLiteral("Fragments")},
+       "fragmented.bin",
+       "Fragments/fragmented.bin",
+       2,
+       true},
       // Read straight on, the clusters of the file written into the hole come in between.
-      {"fragmented, consecutive", {QStringLiteral("Fragments")}, "fragmented.bin",
-       "Fragments/fragmented.bin", 3, false},
-      {"in a deleted tree", {QStringLiteral("Old Stuff"), QStringLiteral("inner")}, "Ärger.txt",
-       "Old Stuff/inner/Ärger.txt", 0, true},
+      {"fragmented, consecutive",
+       {QStringLiteral("Fragments")},
+       "fragmented.bin",
+       "Fragments/fragmented.bin",
+       3,
+       false},
+      {"in a deleted tree",
+       {QStringLiteral("Old Stuff"), QStringLiteral("inner")},
+       "Ärger.txt",
+       "Old Stuff/inner/Ärger.txt",
+       0,
+       true},
   };
   for (const Case& test : cases) {
     const QModelIndex node = NodeAt(*window, TopFolder::Deleted, test.Folder);
@@ -285,8 +309,11 @@ void ExFatWindowTest::viewsAFileInItsDefaultReadingMode() {
   };
   const Case cases[] = {
       {TopFolder::Root, {}, "README.TXT", "README.TXT", QStringLiteral("as recorded")},
-      {TopFolder::Deleted, {QStringLiteral("Archive")}, "Entwurf für später.txt",
-       "Archive/Entwurf für später.txt", QStringLiteral("around clusters in use")},
+      {TopFolder::Deleted,
+       {QStringLiteral("Archive")},
+       "Entwurf für später.txt",
+       "Archive/Entwurf für später.txt",
+       QStringLiteral("around clusters in use")},
   };
   for (const Case& test : cases) {
     const QModelIndex node = NodeAt(*window, test.Top, test.Folder);
