@@ -67,20 +67,20 @@
         <translation>All files (*)</translation>
     </message>
     <message>
-        <source>'%1' is a disk or image, not a file for the script: nothing was written. Choose another file.</source>
-        <translation>'%1' is a disk or image, not a file for the script: nothing was written. Choose another file.</translation>
+        <source>&apos;%1&apos; is a disk or image, not a file for the script: nothing was written. Choose another file.</source>
+        <translation>&apos;%1&apos; is a disk or image, not a file for the script: nothing was written. Choose another file.</translation>
     </message>
     <message>
-        <source>Cannot write '%1'.</source>
-        <translation>Cannot write '%1'.</translation>
+        <source>Cannot write &apos;%1&apos;.</source>
+        <translation>Cannot write &apos;%1&apos;.</translation>
     </message>
     <message>
         <source>There is no FAT drive on %1 to put in a partition table.</source>
         <translation>There is no FAT drive on %1 to put in a partition table.</translation>
     </message>
     <message>
-        <source>The partition table script is in '%1'. Nothing has been written to the disk: review the script, then apply it with sfdisk yourself.</source>
-        <translation>The partition table script is in '%1'. Nothing has been written to the disk: review the script, then apply it with sfdisk yourself.</translation>
+        <source>The partition table script is in &apos;%1&apos;. Nothing has been written to the disk: review the script, then apply it with sfdisk yourself.</source>
+        <translation>The partition table script is in &apos;%1&apos;. Nothing has been written to the disk: review the script, then apply it with sfdisk yourself.</translation>
     </message>
     <message>
         <source>%1 exists already and has no map to go on from. Replace it?</source>
@@ -269,6 +269,48 @@
     <message>
         <source>Size to scan:</source>
         <translation>Size to scan:</translation>
+    </message>
+</context>
+<context>
+    <name>ReadingModeDialog</name>
+    <message>
+        <source>Select reading mode</source>
+        <translation>Select reading mode</translation>
+    </message>
+    <message>
+        <source>The data to be read is found in the clusters:</source>
+        <translation>The data to be read is found in the clusters:</translation>
+    </message>
+    <message>
+        <source>Note: select &apos;around clusters in use&apos; for a deleted file, whose entry no longer says where all of its clusters lie!</source>
+        <translation>Note: select &apos;around clusters in use&apos; for a deleted file, whose entry no longer says where all of its clusters lie!</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>ReadingModes</name>
+    <message>
+        <source>as recorded</source>
+        <translation>as recorded</translation>
+    </message>
+    <message>
+        <source>around clusters in use</source>
+        <translation>around clusters in use</translation>
+    </message>
+    <message>
+        <source>consecutive clusters</source>
+        <translation>consecutive clusters</translation>
+    </message>
+    <message>
+        <source>each file&apos;s default</source>
+        <translation>each file&apos;s default</translation>
     </message>
 </context>
 <context>

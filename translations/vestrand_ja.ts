@@ -67,20 +67,20 @@
         <translation>すべてのファイル (*)</translation>
     </message>
     <message>
-        <source>'%1' is a disk or image, not a file for the script: nothing was written. Choose another file.</source>
-        <translation>'%1' はディスクまたはイメージで、スクリプト用のファイルではありません。何も書き込まれていません。別のファイルを選んでください。</translation>
+        <source>&apos;%1&apos; is a disk or image, not a file for the script: nothing was written. Choose another file.</source>
+        <translation>&apos;%1&apos; はディスクまたはイメージで、スクリプト用のファイルではありません。何も書き込まれていません。別のファイルを選んでください。</translation>
     </message>
     <message>
-        <source>Cannot write '%1'.</source>
-        <translation>'%1' に書き込めません。</translation>
+        <source>Cannot write &apos;%1&apos;.</source>
+        <translation>&apos;%1&apos; に書き込めません。</translation>
     </message>
     <message>
         <source>There is no FAT drive on %1 to put in a partition table.</source>
         <translation>%1 にはパーティションテーブルに入れる FAT ドライブがありません。</translation>
     </message>
     <message>
-        <source>The partition table script is in '%1'. Nothing has been written to the disk: review the script, then apply it with sfdisk yourself.</source>
-        <translation>パーティションテーブルスクリプトは '%1' にあります。ディスクには何も書き込まれていません。スクリプトを確認してから、ご自身で sfdisk で適用してください。</translation>
+        <source>The partition table script is in &apos;%1&apos;. Nothing has been written to the disk: review the script, then apply it with sfdisk yourself.</source>
+        <translation>パーティションテーブルスクリプトは &apos;%1&apos; にあります。ディスクには何も書き込まれていません。スクリプトを確認してから、ご自身で sfdisk で適用してください。</translation>
     </message>
     <message>
         <source>%1 exists already and has no map to go on from. Replace it?</source>
@@ -269,6 +269,48 @@
     <message>
         <source>Size to scan:</source>
         <translation>スキャンするサイズ:</translation>
+    </message>
+</context>
+<context>
+    <name>ReadingModeDialog</name>
+    <message>
+        <source>Select reading mode</source>
+        <translation>読み取り方法の選択</translation>
+    </message>
+    <message>
+        <source>The data to be read is found in the clusters:</source>
+        <translation>読み取るデータをクラスタから次の方法で探します:</translation>
+    </message>
+    <message>
+        <source>Note: select &apos;around clusters in use&apos; for a deleted file, whose entry no longer says where all of its clusters lie!</source>
+        <translation>注意: 削除されたファイルには &apos;使用中のクラスタを避ける&apos; を選んでください。そのエントリはもうすべてのクラスタの位置を示しません!</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+</context>
+<context>
+    <name>ReadingModes</name>
+    <message>
+        <source>as recorded</source>
+        <translation>記録どおり</translation>
+    </message>
+    <message>
+        <source>around clusters in use</source>
+        <translation>使用中のクラスタを避ける</translation>
+    </message>
+    <message>
+        <source>consecutive clusters</source>
+        <translation>連続したクラスタ</translation>
+    </message>
+    <message>
+        <source>each file&apos;s default</source>
+        <translation>各ファイルの既定の方法</translation>
     </message>
 </context>
 <context>

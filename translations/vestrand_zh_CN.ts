@@ -67,11 +67,11 @@
         <translation>所有文件 (*)</translation>
     </message>
     <message>
-        <source>'%1' is a disk or image, not a file for the script: nothing was written. Choose another file.</source>
+        <source>&apos;%1&apos; is a disk or image, not a file for the script: nothing was written. Choose another file.</source>
         <translation>“%1”是磁盘或映像，不是用于脚本的文件：未写入任何内容。请选择其他文件。</translation>
     </message>
     <message>
-        <source>Cannot write '%1'.</source>
+        <source>Cannot write &apos;%1&apos;.</source>
         <translation>无法写入“%1”。</translation>
     </message>
     <message>
@@ -79,7 +79,7 @@
         <translation>%1 上没有可放入分区表的 FAT 驱动器。</translation>
     </message>
     <message>
-        <source>The partition table script is in '%1'. Nothing has been written to the disk: review the script, then apply it with sfdisk yourself.</source>
+        <source>The partition table script is in &apos;%1&apos;. Nothing has been written to the disk: review the script, then apply it with sfdisk yourself.</source>
         <translation>分区表脚本已保存到“%1”。磁盘未被写入任何内容：请检查脚本，然后自行用 sfdisk 应用。</translation>
     </message>
     <message>
@@ -269,6 +269,48 @@
     <message>
         <source>Size to scan:</source>
         <translation>扫描大小:</translation>
+    </message>
+</context>
+<context>
+    <name>ReadingModeDialog</name>
+    <message>
+        <source>Select reading mode</source>
+        <translation>选择读取方式</translation>
+    </message>
+    <message>
+        <source>The data to be read is found in the clusters:</source>
+        <translation>要读取的数据按以下方式在簇中查找:</translation>
+    </message>
+    <message>
+        <source>Note: select &apos;around clusters in use&apos; for a deleted file, whose entry no longer says where all of its clusters lie!</source>
+        <translation>注意: 已删除的文件请选择 &apos;绕过使用中的簇&apos;, 其目录项已不能说明所有簇的位置!</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>ReadingModes</name>
+    <message>
+        <source>as recorded</source>
+        <translation>按记录</translation>
+    </message>
+    <message>
+        <source>around clusters in use</source>
+        <translation>绕过使用中的簇</translation>
+    </message>
+    <message>
+        <source>consecutive clusters</source>
+        <translation>连续的簇</translation>
+    </message>
+    <message>
+        <source>each file&apos;s default</source>
+        <translation>每个文件的默认方式</translation>
     </message>
 </context>
 <context>

@@ -67,11 +67,11 @@
         <translation>所有檔案 (*)</translation>
     </message>
     <message>
-        <source>'%1' is a disk or image, not a file for the script: nothing was written. Choose another file.</source>
+        <source>&apos;%1&apos; is a disk or image, not a file for the script: nothing was written. Choose another file.</source>
         <translation>「%1」是磁碟或映像檔，不是指令碼用的檔案：未寫入任何內容。請選擇其他檔案。</translation>
     </message>
     <message>
-        <source>Cannot write '%1'.</source>
+        <source>Cannot write &apos;%1&apos;.</source>
         <translation>無法寫入「%1」。</translation>
     </message>
     <message>
@@ -79,7 +79,7 @@
         <translation>%1 上沒有可放入分割表的 FAT 磁碟機。</translation>
     </message>
     <message>
-        <source>The partition table script is in '%1'. Nothing has been written to the disk: review the script, then apply it with sfdisk yourself.</source>
+        <source>The partition table script is in &apos;%1&apos;. Nothing has been written to the disk: review the script, then apply it with sfdisk yourself.</source>
         <translation>分割表指令碼已儲存至「%1」。磁碟未被寫入任何內容：請檢查指令碼，然後自行用 sfdisk 套用。</translation>
     </message>
     <message>
@@ -269,6 +269,48 @@
     <message>
         <source>Size to scan:</source>
         <translation>掃描大小:</translation>
+    </message>
+</context>
+<context>
+    <name>ReadingModeDialog</name>
+    <message>
+        <source>Select reading mode</source>
+        <translation>選擇讀取方式</translation>
+    </message>
+    <message>
+        <source>The data to be read is found in the clusters:</source>
+        <translation>要讀取的資料按以下方式在簇中尋找:</translation>
+    </message>
+    <message>
+        <source>Note: select &apos;around clusters in use&apos; for a deleted file, whose entry no longer says where all of its clusters lie!</source>
+        <translation>注意: 已刪除的檔案請選擇 &apos;繞過使用中的簇&apos;, 其目錄項已不能說明所有簇的位置!</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>確定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>ReadingModes</name>
+    <message>
+        <source>as recorded</source>
+        <translation>按記錄</translation>
+    </message>
+    <message>
+        <source>around clusters in use</source>
+        <translation>繞過使用中的簇</translation>
+    </message>
+    <message>
+        <source>consecutive clusters</source>
+        <translation>連續的簇</translation>
+    </message>
+    <message>
+        <source>each file&apos;s default</source>
+        <translation>每個檔案的預設方式</translation>
     </message>
 </context>
 <context>
