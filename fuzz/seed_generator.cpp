@@ -459,6 +459,31 @@ void WriteExFatSeeds(const SeedWriter& seeds) {
   auto backup = ExFatTree();
   backup.Image()[100] = std::byte{0x42};  // the main region's checksum fails
   seeds.Write(Kind::ExFat, "exfat-main-boot-damaged", backup.Image());
+
+  // Entry sets sound but for one field: more secondaries than there are, a name longer than its
+  // name entries hold; then the bitmap and the up-case table said to lie beyond the volume.
+  using vestrand::test::ExFatImage;
+  const auto withSet = [&](const char* name, std::size_t entry, std::size_t offset,
+                           std::uint8_t value) {
+    auto image = ExFatTree();
+    auto set = ExFatImage::EntrySet({.Name = u"damaged.bin", .FirstCluster = 30, .DataLength = 9});
+    set[entry][offset] = std::byte{value};
+    ExFatImage::Reseal(set);
+    image.Chain({image.RootCluster(), image.Allocate(1)});  // the root is full: it grows
+    image.Append(image.RootCluster(), set);
+    seeds.Write(Kind::ExFat, name, image.Image());
+  };
+  withSet("exfat-set-count-beyond-the-folder", 0, 1, 17);
+  withSet("exfat-name-length-beyond-its-entries", 1, 3, 200);
+  const auto withRootEntry = [&](const char* name, std::size_t slot) {
+    auto image = ExFatTree();
+    const std::uint64_t entry = image.ClusterOffset(image.RootCluster()) + 32 * slot;
+    StoreLittleEndian<std::uint32_t>(image.Image(), entry + 20, 0xFFFFFFF0);
+    StoreLittleEndian<std::uint64_t>(image.Image(), entry + 24, 1ull << 40);
+    seeds.Write(Kind::ExFat, name, image.Image());
+  };
+  withRootEntry("exfat-bitmap-out-of-range", 1);
+  withRootEntry("exfat-upcase-table-out-of-range", 2);
 }
 
 void WriteSeeds(const SeedWriter& seeds) {

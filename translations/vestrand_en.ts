@@ -272,6 +272,48 @@
     </message>
 </context>
 <context>
+    <name>ReadingModeDialog</name>
+    <message>
+        <source>Select reading mode</source>
+        <translation>Select reading mode</translation>
+    </message>
+    <message>
+        <source>The data to be read is found in the clusters:</source>
+        <translation>The data to be read is found in the clusters:</translation>
+    </message>
+    <message>
+        <source>Note: select &apos;around clusters in use&apos; for a deleted file, whose entry no longer says where all of its clusters lie!</source>
+        <translation>Note: select &apos;around clusters in use&apos; for a deleted file, whose entry no longer says where all of its clusters lie!</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>ReadingModes</name>
+    <message>
+        <source>as recorded</source>
+        <translation>as recorded</translation>
+    </message>
+    <message>
+        <source>around clusters in use</source>
+        <translation>around clusters in use</translation>
+    </message>
+    <message>
+        <source>consecutive clusters</source>
+        <translation>consecutive clusters</translation>
+    </message>
+    <message>
+        <source>each file&apos;s default</source>
+        <translation>each file&apos;s default</translation>
+    </message>
+</context>
+<context>
     <name>SaveNotice</name>
     <message>
         <source>Files saved: %1</source>

@@ -272,6 +272,48 @@
     </message>
 </context>
 <context>
+    <name>ReadingModeDialog</name>
+    <message>
+        <source>Select reading mode</source>
+        <translation>読み取り方法の選択</translation>
+    </message>
+    <message>
+        <source>The data to be read is found in the clusters:</source>
+        <translation>読み取るデータをクラスタから次の方法で探します:</translation>
+    </message>
+    <message>
+        <source>Note: select &apos;around clusters in use&apos; for a deleted file, whose entry no longer says where all of its clusters lie!</source>
+        <translation>注意: 削除されたファイルには &apos;使用中のクラスタを避ける&apos; を選んでください。そのエントリはもうすべてのクラスタの位置を示しません!</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+</context>
+<context>
+    <name>ReadingModes</name>
+    <message>
+        <source>as recorded</source>
+        <translation>記録どおり</translation>
+    </message>
+    <message>
+        <source>around clusters in use</source>
+        <translation>使用中のクラスタを避ける</translation>
+    </message>
+    <message>
+        <source>consecutive clusters</source>
+        <translation>連続したクラスタ</translation>
+    </message>
+    <message>
+        <source>each file&apos;s default</source>
+        <translation>各ファイルの既定の方法</translation>
+    </message>
+</context>
+<context>
     <name>SaveNotice</name>
     <message>
         <source>Files saved: %1</source>

@@ -272,6 +272,48 @@
     </message>
 </context>
 <context>
+    <name>ReadingModeDialog</name>
+    <message>
+        <source>Select reading mode</source>
+        <translation>选择读取方式</translation>
+    </message>
+    <message>
+        <source>The data to be read is found in the clusters:</source>
+        <translation>要读取的数据按以下方式在簇中查找:</translation>
+    </message>
+    <message>
+        <source>Note: select &apos;around clusters in use&apos; for a deleted file, whose entry no longer says where all of its clusters lie!</source>
+        <translation>注意: 已删除的文件请选择 &apos;绕过使用中的簇&apos;, 其目录项已不能说明所有簇的位置!</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>ReadingModes</name>
+    <message>
+        <source>as recorded</source>
+        <translation>按记录</translation>
+    </message>
+    <message>
+        <source>around clusters in use</source>
+        <translation>绕过使用中的簇</translation>
+    </message>
+    <message>
+        <source>consecutive clusters</source>
+        <translation>连续的簇</translation>
+    </message>
+    <message>
+        <source>each file&apos;s default</source>
+        <translation>每个文件的默认方式</translation>
+    </message>
+</context>
+<context>
     <name>SaveNotice</name>
     <message>
         <source>Files saved: %1</source>

@@ -272,6 +272,48 @@
     </message>
 </context>
 <context>
+    <name>ReadingModeDialog</name>
+    <message>
+        <source>Select reading mode</source>
+        <translation>選擇讀取方式</translation>
+    </message>
+    <message>
+        <source>The data to be read is found in the clusters:</source>
+        <translation>要讀取的資料按以下方式在簇中尋找:</translation>
+    </message>
+    <message>
+        <source>Note: select &apos;around clusters in use&apos; for a deleted file, whose entry no longer says where all of its clusters lie!</source>
+        <translation>注意: 已刪除的檔案請選擇 &apos;繞過使用中的簇&apos;, 其目錄項已不能說明所有簇的位置!</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>確定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>ReadingModes</name>
+    <message>
+        <source>as recorded</source>
+        <translation>按記錄</translation>
+    </message>
+    <message>
+        <source>around clusters in use</source>
+        <translation>繞過使用中的簇</translation>
+    </message>
+    <message>
+        <source>consecutive clusters</source>
+        <translation>連續的簇</translation>
+    </message>
+    <message>
+        <source>each file&apos;s default</source>
+        <translation>每個檔案的預設方式</translation>
+    </message>
+</context>
+<context>
     <name>SaveNotice</name>
     <message>
         <source>Files saved: %1</source>

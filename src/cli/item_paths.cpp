@@ -4,6 +4,7 @@
 
 #include "cli/session.h"
 #include "disk/helpers.h"
+#include "exfat/exfat_drive.h"
 
 namespace vestrand::cli {
 namespace {
@@ -29,13 +30,22 @@ disk::TCustomDirectory* TopFolder(disk::TCustomDrive& drive, std::string_view na
 }
 
 // The item of that name: the one shown exactly so, or else one whose name differs only in case,
-// since FAT names are compared without regard to case.
+// since FAT and exFAT names are compared without regard to case: on exFAT by the volume's up-case
+// table, which knows the cases of every script.
 disk::TCustomItem* Child(disk::TCustomDirectory& folder, std::string_view name,
                          bool includeDeleted) {
   EnsureRead(folder, includeDeleted);
   if (!folder.Items) return nullptr;
   for (const auto& item : *folder.Items) {
     if (item->DisplayName() == name) return item.get();
+  }
+  if (const auto* exDrive = dynamic_cast<const exfat::TExFATdrive*>(folder.Drive)) {
+    for (const auto& item : *folder.Items) {
+      if (exDrive->Upcase().SameName(std::string_view(item->DisplayName()), name)) {
+        return item.get();
+      }
+    }
+    return nullptr;
   }
   const std::string folded = disk::FoldCase(name);
   for (const auto& item : *folder.Items) {

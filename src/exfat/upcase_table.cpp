@@ -1,5 +1,6 @@
 #include "exfat/upcase_table.h"
 
+#include "disk/helpers.h"
 #include "disk/little_endian.h"
 #include "exfat/exfat_format.h"
 
@@ -8,6 +9,21 @@ namespace {
 
 constexpr std::size_t kUnits = 0x10000;
 constexpr std::uint16_t kIdentityRun = 0xFFFF;
+
+// UTF-16 units of a UTF-8 name, characters past U+FFFF as surrogate pairs.
+std::u16string Utf16Of(std::string_view name) {
+  std::u16string units;
+  for (const char32_t c : disk::DecodeUtf8(name)) {
+    if (c < 0x10000) {
+      units.push_back(static_cast<char16_t>(c));
+    } else {
+      const char32_t above = c - 0x10000;
+      units.push_back(static_cast<char16_t>(0xD800 + (above >> 10)));
+      units.push_back(static_cast<char16_t>(0xDC00 + (above & 0x3FF)));
+    }
+  }
+  return units;
+}
 
 }  // namespace
 
@@ -63,6 +79,16 @@ std::uint16_t UpcaseTable::NameHash(std::u16string_view name) const {
     hash = AddToChecksum16(hash, static_cast<std::uint8_t>(upper >> 8));
   }
   return hash;
+}
+
+bool UpcaseTable::SameName(std::string_view a, std::string_view b) const {
+  return SameName(Utf16Of(a), Utf16Of(b));
+}
+
+std::string UpcaseTable::UpcaseUtf8(std::string_view name) const {
+  const std::u16string upper = Upcase(Utf16Of(name));
+  const std::vector<std::uint16_t> units(upper.begin(), upper.end());
+  return disk::WideCharsToString(units);
 }
 
 bool UpcaseTable::SameName(std::u16string_view a, std::u16string_view b) const {

@@ -34,6 +34,10 @@ class UpcaseTable {
   [[nodiscard]] std::uint16_t NameHash(std::u16string_view name) const;
   // True for names that differ at most in case, as the volume compares them.
   [[nodiscard]] bool SameName(std::u16string_view a, std::u16string_view b) const;
+  // The same for names in UTF-8, as items show them.
+  [[nodiscard]] bool SameName(std::string_view a, std::string_view b) const;
+  // A UTF-8 name with every unit up-cased: names that are the same name give the same text.
+  [[nodiscard]] std::string UpcaseUtf8(std::string_view name) const;
 
   // True when the table came from the volume rather than the a-z fallback.
   [[nodiscard]] bool FromVolume() const { return fromVolume_; }

@@ -54,11 +54,31 @@ TFATdrive& TDriveList::AddDrive(disk::TDevice& device, std::int64_t bootSector,
   return drive;
 }
 
-void TDriveList::AddExFatDrive(disk::TDevice& device, std::int64_t baseSector,
-                               std::uint64_t sectorCount) {
-  auto& drive = *drives_.emplace_back(std::make_unique<exfat::TExFATdrive>(context_));
-  Place(drive, device, baseSector, baseSector, sectorCount, 0);
+exfat::TExFATdrive& TDriveList::AddExFatDrive(disk::TDevice& device, std::int64_t baseSector,
+                                              std::uint64_t sectorCount, std::uint8_t flags) {
+  auto owned = std::make_unique<exfat::TExFATdrive>(context_);
+  exfat::TExFATdrive& drive = *owned;
+  drives_.push_back(std::move(owned));
+  Place(drive, device, baseSector, baseSector, sectorCount, flags);
   (void)drive.Open(false);  // a drive that does not open stays in the list
+  return drive;
+}
+
+exfat::TExFATdrive& TDriveList::AddLostExFatDrive(disk::TDevice& device, std::int64_t baseSector,
+                                                  std::uint64_t sectorCount) {
+  exfat::TExFATdrive& drive =
+      AddExFatDrive(device, baseSector, sectorCount, disk::drive_flag::kLost);
+  if (sectorCount == 0 && drive.IsOpen() && device.BytesPerSector != 0) {
+    // The boot region counts the volume's sectors; the drive list counts the device's.
+    drive.SectorCount =
+        drive.Layout.VolumeLength * drive.Layout.BytesPerSector / device.BytesPerSector;
+    if (baseSector >= 0 && static_cast<std::uint64_t>(baseSector) < device.SizeInSectors) {
+      drive.SectorCount = std::min(drive.SectorCount,
+                                   device.SizeInSectors - static_cast<std::uint64_t>(baseSector));
+    }
+  }
+  drive.Name += " (lost)";
+  return drive;
 }
 
 void TDriveList::AddDrivesOfDevice(disk::TDevice& device) {

@@ -13,6 +13,10 @@
 #include "disk/engine_context.h"
 #include "fat/fat_drive.h"
 
+namespace vestrand::exfat {
+class TExFATdrive;
+}  // namespace vestrand::exfat
+
 namespace vestrand::fat {
 
 class TDriveList {
@@ -39,6 +43,11 @@ class TDriveList {
   TFATdrive& AddLostDrive(disk::TDevice& device, std::int64_t bootSector, std::int64_t baseSector,
                           std::uint64_t sectorCount, bool silent);
 
+  // Appends an exFAT volume found by a search at baseSector, named "... (lost)". A sectorCount of
+  // 0 takes the volume's own length from its boot region.
+  exfat::TExFATdrive& AddLostExFatDrive(disk::TDevice& device, std::int64_t baseSector,
+                                        std::uint64_t sectorCount);
+
   // Appends a drive whose boot sector is gone, opened on a boot record rebuilt in memory (it is
   // never written), with its reserved sector at baseSector. Named "DRIVE (without BootSec)".
   TFATdrive& AddRebuiltDrive(disk::TDevice& device, std::int64_t baseSector,
@@ -62,7 +71,8 @@ class TDriveList {
   TFATdrive& AddDrive(disk::TDevice& device, std::int64_t bootSector, std::int64_t baseSector,
                       std::uint64_t sectorCount, std::uint8_t flags, bool silent);
   // Appends an exFAT volume whose first sector is baseSector.
-  void AddExFatDrive(disk::TDevice& device, std::int64_t baseSector, std::uint64_t sectorCount);
+  exfat::TExFATdrive& AddExFatDrive(disk::TDevice& device, std::int64_t baseSector,
+                                    std::uint64_t sectorCount, std::uint8_t flags = 0);
   // Gives the new drive its device and place, ending it where the disk ends.
   void Place(disk::TCustomDrive& drive, disk::TDevice& device, std::int64_t bootSector,
              std::int64_t baseSector, std::uint64_t sectorCount, std::uint8_t flags) const;

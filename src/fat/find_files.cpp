@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "disk/helpers.h"
+#include "exfat/exfat_items.h"
 
 namespace vestrand::fat {
 namespace {
@@ -11,6 +12,30 @@ namespace {
 constexpr char kCaption[] = "Find";
 // The folder being searched is shown in at most about this many characters.
 constexpr std::size_t kScanningPathLength = 30;
+
+// An independent copy of a folder or file of Folder and File, for Searched; null for other items.
+// A folder's copy reads its own items from the disk when it is opened.
+template <typename Folder, typename File>
+std::unique_ptr<disk::TCustomItem> CopyAs(const disk::TCustomItem& found) {
+  if (const auto* folder = dynamic_cast<const Folder*>(&found)) {
+    auto folderCopy = std::make_unique<Folder>();
+    folder->CopyTo(*folderCopy);
+    folderCopy->Items.reset();
+    folderCopy->Expanded = false;
+    return folderCopy;
+  }
+  if (const auto* file = dynamic_cast<const File*>(&found)) {
+    auto fileCopy = std::make_unique<File>();
+    file->CopyTo(*fileCopy);
+    return fileCopy;
+  }
+  return nullptr;
+}
+
+std::unique_ptr<disk::TCustomItem> SearchedCopy(const disk::TCustomItem& found) {
+  if (auto copy = CopyAs<TFATDirectory, TFATFile>(found)) return copy;
+  return CopyAs<exfat::TExFATDirectory, exfat::TExFATFile>(found);
+}
 
 }  // namespace
 
@@ -25,26 +50,36 @@ bool MatchesFindPattern(std::string_view displayName, std::string_view pattern) 
   return disk::MatchMask(displayName, pattern, U'?', false, U'*');
 }
 
-FindSearch::FindSearch(TFATdrive& drive, std::string pattern, disk::TStatusDialog& progress,
-                       FindHitSink onHit)
+bool MatchesFindPattern(const disk::TCustomDrive& drive, std::string_view displayName,
+                        std::string_view pattern) {
+  if (const auto* exDrive = dynamic_cast<const exfat::TExFATdrive*>(&drive)) {
+    const exfat::UpcaseTable& table = exDrive->Upcase();
+    return disk::MatchMask(table.UpcaseUtf8(displayName), table.UpcaseUtf8(pattern), U'?', true,
+                           U'*');
+  }
+  return MatchesFindPattern(displayName, pattern);
+}
+
+FindSearch::FindSearch(disk::TCustomDrive& drive, std::string pattern,
+                       disk::TStatusDialog& progress, FindHitSink onHit)
     : drive_(drive), pattern_(std::move(pattern)), progress_(progress), onHit_(std::move(onHit)) {}
 
 FindReport FindSearch::FindFiles() {
   hits_ = 0;
   progress_.Start(kCaption, "", "", "", "", false, false);
-  if (TFATDirectory* searched = drive_.Searched()) {
+  if (disk::TCustomDirectory* searched = drive_.SearchedDir.get()) {
     searched->Clear();
     if (!searched->Items) searched->Items.emplace();
     searched->Expanded = false;
   }
   // A cancel ends each top folder's walk after its first item; the later ones are still entered.
-  Walk(drive_.Deleted(), true);
-  Walk(drive_.Lost(), false);
-  Walk(drive_.Root(), false);
+  Walk(drive_.DeletedDir.get(), true);
+  Walk(drive_.LostDir.get(), false);
+  Walk(drive_.RootDir.get(), false);
   return {hits_, progress_.Cancelled};
 }
 
-void FindSearch::Walk(TFATDirectory* top, bool underDeleted) {
+void FindSearch::Walk(disk::TCustomDirectory* top, bool underDeleted) {
   if (top == nullptr) return;
   top_ = top;
   (void)top->ForEachItem([&](disk::TCustomItem& item) { return VisitForFind(item, underDeleted); },
@@ -52,15 +87,15 @@ void FindSearch::Walk(TFATDirectory* top, bool underDeleted) {
 }
 
 bool FindSearch::VisitForFind(disk::TCustomItem& item, bool underDeleted) {
-  if (auto* folder = dynamic_cast<TFATDirectory*>(&item)) {
+  if (auto* folder = dynamic_cast<disk::TCustomDirectory*>(&item)) {
     ShowScanning(*folder);
     // Below Deleted the present folders are only the way to the deleted items inside them.
     const bool counts = !underDeleted || folder->IsDeleted();
-    if (counts && MatchesFindPattern(folder->DisplayName(), pattern_)) AddHit(*folder);
+    if (counts && MatchesFindPattern(drive_, folder->DisplayName(), pattern_)) AddHit(*folder);
     progress_.ProcessPendingMessages();
   } else {
     ShowScanning(item);
-    if (MatchesFindPattern(item.DisplayName(), pattern_)) {
+    if (MatchesFindPattern(drive_, item.DisplayName(), pattern_)) {
       AddHit(item);
       progress_.ProcessPendingMessages();
     }
@@ -77,23 +112,10 @@ void FindSearch::ShowScanning(const disk::TCustomItem& item) {
 }
 
 void FindSearch::AddHit(const disk::TCustomItem& found) {
-  TFATDirectory* searched = drive_.Searched();
+  disk::TCustomDirectory* searched = drive_.SearchedDir.get();
   if (searched == nullptr) return;
-  std::unique_ptr<disk::TCustomItem> copy;
-  if (const auto* folder = dynamic_cast<const TFATDirectory*>(&found)) {
-    auto folderCopy = std::make_unique<TFATDirectory>();
-    folder->CopyTo(*folderCopy);
-    // The copy reads its own items from the disk when it is opened.
-    folderCopy->Items.reset();
-    folderCopy->Expanded = false;
-    copy = std::move(folderCopy);
-  } else if (const auto* file = dynamic_cast<const TFATFile*>(&found)) {
-    auto fileCopy = std::make_unique<TFATFile>();
-    file->CopyTo(*fileCopy);
-    copy = std::move(fileCopy);
-  } else {
-    return;
-  }
+  std::unique_ptr<disk::TCustomItem> copy = SearchedCopy(found);
+  if (!copy) return;
   copy->Parent = searched;
   if (!searched->Items) searched->Items.emplace();
   disk::TCustomItem& added = *searched->Items->emplace_back(std::move(copy));
@@ -102,8 +124,8 @@ void FindSearch::AddHit(const disk::TCustomItem& found) {
   if (onHit_) onHit_(added.DisplayName(), added);
 }
 
-FindReport FindFiles(TFATdrive& drive, std::string_view pattern, disk::TStatusDialog& progress,
-                     const FindHitSink& onHit) {
+FindReport FindFiles(disk::TCustomDrive& drive, std::string_view pattern,
+                     disk::TStatusDialog& progress, const FindHitSink& onHit) {
   return FindSearch(drive, std::string(pattern), progress, onHit).FindFiles();
 }
 

@@ -1,4 +1,4 @@
-// Finding files and folders of a FAT drive by name.
+// Finding files and folders of a drive (FAT or exFAT) by name.
 //
 // A search walks the drive's top folders Deleted, Lost and Root, in that order, depth first, and
 // puts an independent copy of every item whose display name matches the pattern into Searched
@@ -34,6 +34,10 @@ namespace vestrand::fat {
 // True when the display name matches the pattern: "?" stands for one character, "*" for any run
 // of characters, and the letters a-z and A-Z are taken as equal (no other character changes case).
 [[nodiscard]] bool MatchesFindPattern(std::string_view displayName, std::string_view pattern);
+// The same on a drive of the file system: an exFAT volume takes two characters as equal where
+// its up-case table maps them to the same one (the way it compares names itself).
+[[nodiscard]] bool MatchesFindPattern(const disk::TCustomDrive& drive, std::string_view displayName,
+                                      std::string_view pattern);
 
 // Called for every hit with its display name and its copy in Searched (owned by Searched, valid
 // until Searched is cleared).
@@ -48,7 +52,7 @@ struct FindReport {
 class FindSearch {
  public:
   // pattern is used as given (see NormaliseFindMask for what the find dialog makes of a mask).
-  FindSearch(TFATdrive& drive, std::string pattern, disk::TStatusDialog& progress,
+  FindSearch(disk::TCustomDrive& drive, std::string pattern, disk::TStatusDialog& progress,
              FindHitSink onHit = {});
 
   // Empties Searched, then walks Deleted, Lost and Root. Does not show or hide the progress.
@@ -62,20 +66,20 @@ class FindSearch {
   [[nodiscard]] std::size_t Hits() const { return hits_; }
 
  private:
-  void Walk(TFATDirectory* top, bool underDeleted);
+  void Walk(disk::TCustomDirectory* top, bool underDeleted);
   void ShowScanning(const disk::TCustomItem& item);
   void AddHit(const disk::TCustomItem& found);
 
-  TFATdrive& drive_;
+  disk::TCustomDrive& drive_;
   std::string pattern_;
   disk::TStatusDialog& progress_;
   FindHitSink onHit_;
   std::size_t hits_ = 0;
-  const TFATDirectory* top_ = nullptr;  // the top folder being searched
+  const disk::TCustomDirectory* top_ = nullptr;  // the top folder being searched
 };
 
 // Runs one search: see FindSearch::FindFiles.
-FindReport FindFiles(TFATdrive& drive, std::string_view pattern, disk::TStatusDialog& progress,
-                     const FindHitSink& onHit = {});
+FindReport FindFiles(disk::TCustomDrive& drive, std::string_view pattern,
+                     disk::TStatusDialog& progress, const FindHitSink& onHit = {});
 
 }  // namespace vestrand::fat

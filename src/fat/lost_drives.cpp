@@ -11,6 +11,8 @@
 
 #include "disk/helpers.h"
 #include "disk/little_endian.h"
+#include "exfat/boot_region.h"
+#include "exfat/exfat_drive.h"
 #include "fat/fat_analyser.h"
 
 namespace vestrand::fat {
@@ -168,15 +170,22 @@ std::uint16_t ReadRun(disk::TDevice& device, std::uint64_t first, std::uint16_t 
   return got;
 }
 
-// The drives of the device that opened as FAT volumes.
+// True for a drive whose volume opened: a FAT volume of a known type, an exFAT volume with a
+// sound boot region.
+bool IsOpenedVolume(const disk::TCustomDrive& drive) {
+  if (const auto* fatDrive = dynamic_cast<const TFATdrive*>(&drive)) {
+    return fatDrive->FATType != FatType::Unknown;
+  }
+  const auto* exDrive = dynamic_cast<const exfat::TExFATdrive*>(&drive);
+  return exDrive != nullptr && exDrive->IsOpen();
+}
+
+// The drives of the device that opened as FAT or exFAT volumes.
 template <typename Visit>
 void ForEachOpenedDrive(const TDriveList& drives, const disk::TDevice& device, Visit visit) {
   for (std::size_t i = 0; i < drives.Count(); ++i) {
-    TFATdrive* drive = drives.FatDrive(i);
-    if (drive != nullptr && drive->Device == &device && drive->FATType != FatType::Unknown &&
-        drive->BaseSector >= 0) {
-      visit(*drive);
-    }
+    const disk::TCustomDrive& drive = drives.Items(i);
+    if (drive.Device == &device && drive.BaseSector >= 0 && IsOpenedVolume(drive)) visit(drive);
   }
 }
 
@@ -185,7 +194,7 @@ void ForEachOpenedDrive(const TDriveList& drives, const disk::TDevice& device, V
 std::uint64_t NextVolumeStart(const TDriveList& drives, const disk::TDevice& device,
                               std::uint64_t after) {
   std::uint64_t next = device.SizeInSectors;
-  ForEachOpenedDrive(drives, device, [&](const TFATdrive& drive) {
+  ForEachOpenedDrive(drives, device, [&](const disk::TCustomDrive& drive) {
     const auto base = static_cast<std::uint64_t>(drive.BaseSector);
     if (base > after) next = std::min(next, base);
   });
@@ -196,7 +205,7 @@ std::uint64_t NextVolumeStart(const TDriveList& drives, const disk::TDevice& dev
 bool InsideKnownVolume(const TDriveList& drives, const disk::TDevice& device,
                        std::uint64_t sector) {
   bool inside = false;
-  ForEachOpenedDrive(drives, device, [&](const TFATdrive& drive) {
+  ForEachOpenedDrive(drives, device, [&](const disk::TCustomDrive& drive) {
     const auto base = static_cast<std::uint64_t>(drive.BaseSector);
     inside = inside || ((drive.Flags & disk::drive_flag::kRebuiltBoot) == 0 && sector >= base &&
                         sector - base < drive.SectorCount);
@@ -208,7 +217,7 @@ bool InsideKnownVolume(const TDriveList& drives, const disk::TDevice& device,
 std::uint64_t EndOfVolumesBefore(const TDriveList& drives, const disk::TDevice& device,
                                  std::uint64_t sector) {
   std::uint64_t end = 0;
-  ForEachOpenedDrive(drives, device, [&](const TFATdrive& drive) {
+  ForEachOpenedDrive(drives, device, [&](const disk::TCustomDrive& drive) {
     const auto base = static_cast<std::uint64_t>(drive.BaseSector);
     if (base < sector) end = std::max(end, base + drive.SectorCount);
   });
@@ -446,10 +455,32 @@ std::uint32_t VolumeCandidate::ClusterLimit(std::uint32_t bytesPerSector) const 
 // --- The search.
 
 LostDriveSearch::LostDriveSearch(disk::TDevice& device, TDriveList& drives)
-    : device_(device), drives_(drives) {}
+    : device_(device), drives_(drives) {
+  for (std::size_t i = 0; i < drives_.Count(); ++i) {
+    const disk::TCustomDrive& drive = drives_.Items(i);
+    if (drive.Device == &device_ && drive.BaseSector >= 0 &&
+        dynamic_cast<const exfat::TExFATdrive*>(&drive) != nullptr && IsOpenedVolume(drive)) {
+      NoteExFatVolume(drive);
+    }
+  }
+}
+
+void LostDriveSearch::NoteExFatVolume(const disk::TCustomDrive& drive) {
+  const auto base = static_cast<std::uint64_t>(drive.BaseSector);
+  exFatVolumes_.push_back({base, base + drive.SectorCount});
+}
+
+bool LostDriveSearch::InsideExFatVolume(std::uint64_t sector) const {
+  return std::any_of(exFatVolumes_.begin(), exFatVolumes_.end(), [sector](const auto& volume) {
+    return sector >= volume.first && sector < volume.second;
+  });
+}
 
 std::uint64_t LostDriveSearch::Examine(std::uint64_t sector, std::span<const std::byte> buffer) {
   if (buffer.empty()) return 0;
+  // An exFAT volume's sectors hold its own structures and its files' data: a table or boot
+  // sector seen there (a disk image kept on the card, say) belongs to no volume of this disk.
+  if (!exFatVolumes_.empty() && InsideExFatVolume(sector)) return 0;
   const std::uint8_t first = disk::Load8(buffer, 0);
   std::uint64_t added = 0;
   if (first == kJumpByte) {
@@ -526,12 +557,28 @@ std::uint64_t LostDriveSearch::ExamineRun(std::uint64_t first, std::span<const s
 
 std::uint64_t LostDriveSearch::ExamineBootSector(std::uint64_t sector,
                                                  std::span<const std::byte> buffer) {
+  if (exfat::HasExFatName(buffer)) return ExamineExFatBootSector(sector);
   if (!TFATAnalyser::IsBootSector(buffer)) return 0;
   const std::uint64_t start = BootVolumeStart(device_, sector, buffer);
   if (drives_.HasDriveAt(device_, static_cast<std::int64_t>(start))) return 0;
   const TFATdrive& drive = drives_.AddLostDrive(device_, static_cast<std::int64_t>(sector),
                                                 static_cast<std::int64_t>(start), 0, true);
   if (drive.FATType != FatType::Unknown) LimitHorizons(start);
+  return 1;
+}
+
+std::uint64_t LostDriveSearch::ExamineExFatBootSector(std::uint64_t sector) {
+  // A main boot region, or the backup twelve sectors into a volume whose first one is gone.
+  const auto found = exfat::RecognizeBootRegion(device_, sector);
+  if (!found || drives_.HasDriveAt(device_, static_cast<std::int64_t>(found->BaseSector))) {
+    return 0;
+  }
+  const exfat::TExFATdrive& drive =
+      drives_.AddLostExFatDrive(device_, static_cast<std::int64_t>(found->BaseSector), 0);
+  if (drive.IsOpen()) {
+    NoteExFatVolume(drive);
+    LimitHorizons(found->BaseSector);
+  }
   return 1;
 }
 

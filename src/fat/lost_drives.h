@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "disk/device.h"
@@ -29,10 +30,13 @@ struct SectorRange {
 
 // Reads the sectors of range in ascending order and adds to the end of drives: a lost drive at
 // every FAT boot sector no drive of the list starts at (a FAT32 backup boot sector whose volume
-// lost its first one counts for the volume's true start), and a drive with a rebuilt boot record
+// lost its first one counts for the volume's true start), a lost exFAT drive at every sound exFAT
+// boot region (main, or the backup of a volume whose main one is gone) of a volume no drive
+// starts at, and a drive with a rebuilt boot record
 // for every volume whose boot sector is gone but whose tables and folders the search recognises.
 // Every drive added has its size: the boot sector's total, or for a rebuilt one what its tables
-// can address, cut at the start of the next volume and at the device's end. Cancel keeps the
+// can address, cut at the start of the next volume and at the device's end. Nothing inside an
+// exFAT volume that opened is taken for a FAT volume's table or boot sector. Cancel keeps the
 // drives found; a sector that cannot be read ends the search.
 void FindLostDrives(disk::TDevice& device, TDriveList& drives, SectorRange range,
                     disk::TStatusDialog& progress);
@@ -107,6 +111,12 @@ class LostDriveSearch {
  private:
   // A boot sector no drive starts at becomes a lost drive; the number added.
   std::uint64_t ExamineBootSector(std::uint64_t sector, std::span<const std::byte> buffer);
+  // A sector naming exFAT: a lost exFAT drive when a sound boot region of a volume no drive
+  // starts at is found there; the number added.
+  std::uint64_t ExamineExFatBootSector(std::uint64_t sector);
+  // The device sectors of an exFAT volume that opened, where the search takes nothing for FAT's.
+  void NoteExFatVolume(const disk::TCustomDrive& drive);
+  [[nodiscard]] bool InsideExFatVolume(std::uint64_t sector) const;
   // The first sector of an allocation table: the next copy of a candidate's table, or a new
   // candidate unless a known drive has its tables there.
   void NoteTableStart(std::uint64_t sector, std::span<const std::byte> buffer, FatType type);
@@ -132,6 +142,8 @@ class LostDriveSearch {
   std::vector<std::uint64_t>
       fsInfoSectors_;                // FAT32 information sectors since the last table start
   std::vector<TFATdrive*> rebuilt_;  // drives this search rebuilt, in the list
+  // First and end (exclusive) device sectors of the device's exFAT volumes.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> exFatVolumes_;
 };
 
 }  // namespace vestrand::fat

@@ -4,11 +4,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/bytes.h"
@@ -240,6 +242,100 @@ TEST_F(CliExFat, SaveTakesTheReadingModeGivenAndKeepsTheModificationTime) {
 
   EXPECT_EQ(RunCli({"save", "-o", target_ / "bad", "--fat", "7", kCard, "Root"}).ExitCode, 2);
   EXPECT_FALSE(fs::exists(target_ / "bad"));
+}
+
+// Paths are matched as the volume matches names: by its up-case table, which knows the cases of
+// Armenian and full-width letters (the a-z rule of FAT names does not).
+TEST_F(CliExFat, PathsMatchNamesByTheVolumesUpCaseTable) {
+  const std::string truth = FileText(truth_.Files / fs::u8path("նամակ ｆｏｔｏ.txt"));
+  ASSERT_FALSE(truth.empty());
+  struct Case {
+    const char* Path;
+    bool Found;
+  };
+  const Case cases[] = {
+      {"Root/նամակ ｆｏｔｏ.txt", true},
+      {"Root/ՆԱՄԱԿ ＦＯＴＯ.TXT", true},
+      {"root/Նամակ Ｆｏｔｏ.Txt", true},
+      {"Root/ՆԱՄԱԳ ＦＯＴＯ.TXT", false},  // another letter, not another case
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Path);
+    const auto cat = RunCli({"cat", kCard, c.Path});
+    if (c.Found) {
+      EXPECT_EQ(cat.ExitCode, 0) << cat.Err;
+      EXPECT_EQ(cat.Out, truth);
+    } else {
+      EXPECT_NE(cat.ExitCode, 0);
+      EXPECT_THAT(cat.Err, HasSubstr("no item"));
+    }
+  }
+}
+
+// The mixed disk with its partition table wiped: the search finds the FAT32 volume, the exFAT
+// volume (by its main boot region, or by the backup one when its first sector is gone too) and the
+// FAT16 volume behind it, and nothing inside the exFAT volume; the files come back byte for byte.
+TEST_F(CliExFat, FindDrivesFindsTheExFatVolumeOfAWipedTable) {
+  struct Case {
+    const char* What;
+    std::vector<std::uint64_t> Zeroed;  // sectors of the copy filled with zeros
+  };
+  const Case cases[] = {
+      {"table wiped", {0}},
+      {"table and the exFAT boot sector wiped", {0, 71680}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    const fs::path folder = target_ / std::to_string(&c - cases);
+    fs::create_directories(folder);
+    const fs::path image = folder / "wiped.img";
+    fs::copy_file(kMixed, image, fs::copy_options::overwrite_existing);
+    {
+      std::fstream out(image, std::ios::binary | std::ios::in | std::ios::out);
+      const std::string zeros(512, '\0');
+      for (const std::uint64_t sector : c.Zeroed) {
+        out.seekp(static_cast<std::streamoff>(sector * 512));
+        out.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+      }
+    }
+    ImageGuard wipedGuard({image});
+    const auto before = RunCli({"drives", "--json", image});
+    ASSERT_EQ(before.ExitCode, 0) << before.Err;
+    EXPECT_TRUE(nlohmann::json::parse(before.Out).empty()) << "the table is gone";
+
+    const auto found = RunCli({"drives", "--json", "--find-drives", image});
+    ASSERT_EQ(found.ExitCode, 0) << found.Err;
+    const auto drives = nlohmann::json::parse(found.Out);
+    ASSERT_EQ(drives.size(), 3u) << found.Out;
+    const std::vector<std::pair<std::string, std::int64_t>> expected = {
+        {"FAT32", 2048}, {"exFAT", 71680}, {"FAT16", 202752}};
+    for (std::size_t i = 0; i < drives.size(); ++i) {
+      EXPECT_EQ(drives[i]["file_system"], expected[i].first);
+      EXPECT_EQ(drives[i]["base_sector"], expected[i].second);
+      EXPECT_EQ(drives[i]["lost"], true);
+    }
+    EXPECT_EQ(drives[1]["sector_count"], 131072) << "the length its boot region gives";
+
+    const fs::path saved = folder / "saved";
+    const auto save = RunCli(
+        {"save", "-o", saved, "--find-drives", "--drive", kExFatDrive, image, "Root", "Deleted"});
+    ASSERT_EQ(save.ExitCode, 0) << save.Err;
+    for (const bool deleted : {false, true}) {
+      for (const std::string& path : truth_.Paths(deleted)) {
+        SCOPED_TRACE(path);
+        const fs::path file = saved / (deleted ? "Deleted" : "Root") / path;
+        ASSERT_TRUE(fs::exists(file)) << "not saved";
+        EXPECT_EQ(Sha256OfFile(file), Sha256OfFile(truth_.Files / path));
+      }
+    }
+    for (const auto& [drive, file] :
+         {std::pair<std::string, std::string>{"1", "1/ERSTE.TXT"}, {"3", "3/DRITTE.TXT"}}) {
+      const auto cat = RunCli({"cat", "--find-drives", "--drive", drive, image,
+                               "Root/" + fs::path(file).filename().string()});
+      EXPECT_EQ(cat.ExitCode, 0) << cat.Err;
+      EXPECT_EQ(cat.Out, FileText(kMixed.string() + ".files/" + file));
+    }
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <functional>
 #include <set>
 
+#include "support/exfat_image_builder.h"
 #include "support/image_builder.h"
 #include "support/image_guard.h"
 #include "support/process.h"
@@ -66,7 +67,114 @@ std::vector<std::byte> Patched(std::size_t offset, std::uint16_t value) {
   return image.Image();
 }
 
+// A small exFAT volume (512-byte clusters, smaller than the FAT16 one above, whose size bounds
+// every saved file) holding good.txt, with damage done to it.
+std::vector<std::byte> ExFat(const std::function<void(ExFatImage&)>& damage) {
+  ExFatImage image({.BytesPerSector = 512, .SectorsPerCluster = 1, .ClusterCount = 4000});
+  image.AddFile(image.RootCluster(), u"good.txt", std::vector<std::byte>(700, std::byte{'g'}));
+  image.AddFile(image.RootCluster(), u"gone.bin", std::vector<std::byte>(3000, std::byte{'d'}),
+                true);
+  damage(image);
+  return image.Image();
+}
+
+// An entry set of a file of 100 bytes at cluster 900, changed by change and sealed again (its
+// checksum fits what change made of it) unless change says otherwise.
+std::vector<ExFatEntry> ChangedSet(const std::u16string& name,
+                                   const std::function<bool(std::vector<ExFatEntry>&)>& change) {
+  auto set = ExFatImage::EntrySet({.Name = name, .FirstCluster = 900, .DataLength = 100});
+  if (change(set)) ExFatImage::Reseal(set);
+  return set;
+}
+
+constexpr std::size_t kSecondaryCount = 1;  // of the file entry
+constexpr std::size_t kNameLength = 3;      // of the stream extension entry
+
+std::vector<Hostile> ExFatImages() {
+  return {
+      {"exfat-looping-chain",
+       [] {
+         return ExFat([](ExFatImage& i) {
+           i.Append(i.RootCluster(), ExFatImage::EntrySet({.Name = u"loop.bin",
+                                                           .FirstCluster = 900,
+                                                           .DataLength = 5ull << 30,
+                                                           .NoFatChain = false}));
+           i.Chain({900, 901, 902});
+           i.SetFat(902, 900);
+         });
+       },
+       "Root/loop.bin"},
+      {"exfat-looping-root",
+       [] {
+         return ExFat([](ExFatImage& i) {
+           const auto second = i.Allocate(1);
+           i.SetFat(i.RootCluster(), second);
+           i.SetFat(second, i.RootCluster());
+         });
+       },
+       "Root/good.txt"},
+      {"exfat-bad-set-counts-and-checksums",
+       [] {
+         return ExFat([](ExFatImage& i) {
+           // More secondaries than the folder has entries; none at all; a wrong checksum. The
+           // root grows into a second cluster to hold them.
+           i.Chain({i.RootCluster(), i.Allocate(1)});
+           i.Append(i.RootCluster(), ChangedSet(u"many.bin", [](auto& set) {
+                      set[0][kSecondaryCount] = std::byte{255};
+                      return false;
+                    }));
+           i.Append(i.RootCluster(), ChangedSet(u"none.bin", [](auto& set) {
+                      set[0][kSecondaryCount] = std::byte{0};
+                      return true;
+                    }));
+           i.Append(i.RootCluster(), ChangedSet(u"sum.bin", [](auto& set) {
+                      set[1][20] ^= std::byte{1};
+                      return false;
+                    }));
+         });
+       },
+       "Root/good.txt"},
+      {"exfat-name-length-beyond-its-entries",
+       [] {
+         return ExFat([](ExFatImage& i) {
+           i.Append(i.RootCluster(), ChangedSet(u"short.bin", [](auto& set) {
+                      set[1][kNameLength] = std::byte{200};
+                      return true;
+                    }));
+         });
+       },
+       "Root/good.txt"},
+      {"exfat-bitmap-out-of-range",
+       [] {
+         return ExFat([](ExFatImage& i) {
+           const std::uint64_t entry = i.ClusterOffset(i.RootCluster()) + 32;
+           StoreLittleEndian<std::uint32_t>(i.Image(), entry + 20, 0xFFFFFFF0);
+           StoreLittleEndian<std::uint64_t>(i.Image(), entry + 24, 1ull << 40);
+         });
+       },
+       "Root/good.txt"},
+      {"exfat-upcase-table-out-of-range",
+       [] {
+         return ExFat([](ExFatImage& i) {
+           const std::uint64_t entry = i.ClusterOffset(i.RootCluster()) + 64;
+           StoreLittleEndian<std::uint32_t>(i.Image(), entry + 20, 5000);
+           StoreLittleEndian<std::uint64_t>(i.Image(), entry + 24, 1ull << 30);
+         });
+       },
+       "Root/good.txt"},
+  };
+}
+
+std::vector<Hostile> FatImages();
+
 std::vector<Hostile> Images() {
+  std::vector<Hostile> images = FatImages();
+  for (Hostile& exfat : ExFatImages())
+    images.push_back(std::move(exfat));
+  return images;
+}
+
+std::vector<Hostile> FatImages() {
   return {
       {"looping-chain",
        [] {

@@ -205,6 +205,15 @@ std::vector<ExFatEntry> ExFatImage::EntrySet(const ExFatFileSpec& spec) {
       StoreLittleEndian<std::uint16_t>(name, 2 + 2 * u, spec.Name[15 * i + u]);
     }
   }
+  Reseal(set);
+  if (spec.Deleted) {
+    for (ExFatEntry& e : set)
+      e[0] &= std::byte{0x7F};
+  }
+  return set;
+}
+
+void ExFatImage::Reseal(std::vector<ExFatEntry>& set) {
   std::uint16_t sum = 0;
   for (std::size_t n = 0; n < set.size(); ++n) {
     for (std::size_t i = 0; i < 32; ++i) {
@@ -213,12 +222,7 @@ std::vector<ExFatEntry> ExFatImage::EntrySet(const ExFatFileSpec& spec) {
                                        std::to_integer<std::uint16_t>(set[n][i]));
     }
   }
-  StoreLittleEndian<std::uint16_t>(file, 2, sum);
-  if (spec.Deleted) {
-    for (ExFatEntry& e : set)
-      e[0] &= std::byte{0x7F};
-  }
-  return set;
+  StoreLittleEndian<std::uint16_t>(set.front(), 2, sum);
 }
 
 std::vector<std::uint64_t> ExFatImage::SlotOffsets(std::uint32_t folder) const {

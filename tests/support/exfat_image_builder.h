@@ -77,6 +77,9 @@ class ExFatImage {
 
   // The entries of a set, its checksum filled in; a deleted set's types lose their in-use bit.
   [[nodiscard]] static std::vector<ExFatEntry> EntrySet(const ExFatFileSpec& spec);
+  // The set checksum in the file entry computed again over the entries as they are (a set a test
+  // changed, which is then sound but for what the test made of it).
+  static void Reseal(std::vector<ExFatEntry>& set);
   // Writes entries into folder (its first cluster) at the first slot whose type is 0, following
   // the folder's FAT chain; returns that slot. Throws when the folder has no room.
   std::size_t Append(std::uint32_t folder, const std::vector<ExFatEntry>& entries);

@@ -233,8 +233,14 @@ QString DriveDialog::DriveRowText(const disk::TCustomDrive& drive,
                                      drive.Device->BytesPerSector) +
            ")";
   }
+  // FAT rows read as they always did; a volume of another file system names it, so the user
+  // tells an exFAT card from a FAT one.
+  std::string fileSystem;
+  if (dynamic_cast<const fat::TFATdrive*>(&drive) == nullptr && !drive.FileSystemName().empty()) {
+    fileSystem = "   [" + drive.FileSystemName() + "]";
+  }
   return QString::fromStdString((drive.Name.empty() ? std::string("NONAME") : drive.Name) +
-                                "   on " + deviceName + size);
+                                "   on " + deviceName + size + fileSystem);
 }
 
 void DriveDialog::Refill() {
@@ -255,8 +261,6 @@ void DriveDialog::FillLogicalList() {
   const QSignalBlocker block(logicalList_);
   logicalList_->clear();
   for (std::size_t i = 0; i < context_.Drives.Count(); ++i) {
-    // The window browses FAT volumes only so far; other file systems are left out of its list.
-    if (context_.Drives.FatDrive(i) == nullptr) continue;
     const disk::TCustomDrive& drive = context_.Drives.Items(i);
     const std::uint8_t kind = drive.Device != nullptr ? drive.Device->Kind : 0;
     auto* row = new QListWidgetItem(DriveIcon(*style(), kind, false),
@@ -278,16 +282,20 @@ void DriveDialog::FillPhysicalList() {
   }
 }
 
-fat::TFATdrive* DriveDialog::SelectedDrive() const {
+disk::TCustomDrive* DriveDialog::SelectedDrive() const {
   const auto rows = logicalList_->selectedItems();
   if (rows.isEmpty()) return nullptr;
   const std::size_t index = RowIndex(*rows.front());
-  return index < context_.Drives.Count() ? context_.Drives.FatDrive(index) : nullptr;
+  return index < context_.Drives.Count() ? &context_.Drives.Items(index) : nullptr;
+}
+
+fat::TFATdrive* DriveDialog::SelectedFatDrive() const {
+  return dynamic_cast<fat::TFATdrive*>(SelectedDrive());
 }
 
 disk::TDevice* DriveDialog::SelectedDevice() const {
   if (CurrentPage() == Page::Logical) {
-    const fat::TFATdrive* drive = SelectedDrive();
+    const disk::TCustomDrive* drive = SelectedDrive();
     return drive != nullptr ? drive->Device : nullptr;
   }
   const auto rows = physicalList_->selectedItems();
@@ -317,10 +325,12 @@ void DriveDialog::UpdateButtons() {
           static_cast<QWidget*>(okButton_), static_cast<QWidget*>(previewButton_)}) {
       control->setEnabled(selected);
     }
-    if (selected) {
+    // The FAT choice, the bad cluster switch and the boot sector preview are FAT's own.
+    if (selected && SelectedFatDrive() != nullptr) {
       FillFatCombo();
     } else {
       clearFatChoice();
+      previewButton_->setEnabled(false);
     }
     return;
   }
@@ -337,7 +347,7 @@ void DriveDialog::UpdateButtons() {
 void DriveDialog::FillFatCombo() {
   const QSignalBlocker block(fatCombo_);
   fatCombo_->clear();
-  const fat::TFATdrive* drive = SelectedDrive();
+  const fat::TFATdrive* drive = SelectedFatDrive();
   if (drive == nullptr) {
     fatCombo_->setEnabled(false);
     return;
@@ -352,7 +362,7 @@ void DriveDialog::FillFatCombo() {
 
 void DriveDialog::FatComboChanged(int index) {
   // The drive follows the list at once, before OK; Cancel does not undo it.
-  fat::TFATdrive* drive = SelectedDrive();
+  fat::TFATdrive* drive = SelectedFatDrive();
   if (drive != nullptr && index >= 0) drive->FATCopy = static_cast<std::uint8_t>(index);
 }
 
@@ -363,14 +373,16 @@ void DriveDialog::LogicalRowActivated() {
 
 std::optional<DriveChoice> DriveDialog::CurrentChoice() const {
   const auto rows = logicalList_->selectedItems();
-  fat::TFATdrive* drive = SelectedDrive();
+  disk::TCustomDrive* drive = SelectedDrive();
   if (drive == nullptr) return std::nullopt;
   DriveChoice choice;
   choice.Drive = drive;
   choice.DriveIndex = RowIndex(*rows.front());
-  choice.FATIndex = fatCombo_->currentIndex() >= 0
-                        ? static_cast<std::uint8_t>(fatCombo_->currentIndex())
-                        : drive->FATCopy;
+  if (const fat::TFATdrive* fatDrive = SelectedFatDrive()) {
+    choice.FATIndex = fatCombo_->currentIndex() >= 0
+                          ? static_cast<std::uint8_t>(fatCombo_->currentIndex())
+                          : fatDrive->FATCopy;
+  }
   choice.SkipBadClusters = skipBadClusters_->isChecked();
   return choice;
 }
@@ -382,7 +394,7 @@ std::optional<DriveChoice> DriveDialog::Execute() {
 }
 
 void DriveDialog::Preview() {
-  fat::TFATdrive* drive = SelectedDrive();
+  fat::TFATdrive* drive = SelectedFatDrive();
   if (drive == nullptr) return;
   previewDialog_->Execute(*drive);
   Refill();

@@ -45,7 +45,7 @@ namespace vestrand::ui {
 // What the dialog hands back on OK. Drive points into the drive list; it is valid until the next
 // rescan.
 struct DriveChoice {
-  fat::TFATdrive* Drive = nullptr;
+  disk::TCustomDrive* Drive = nullptr;  // FAT or exFAT
   std::size_t DriveIndex = 0;  // in the drive list
   std::uint8_t FATIndex = 0;   // 0: consecutive clusters ("no"), n: FAT copy n
   bool SkipBadClusters = true;
@@ -147,7 +147,9 @@ class DriveDialog final : public QDialog {
   void FillFatCombo();
   void FatComboChanged(int index);
   void LogicalRowActivated();
-  [[nodiscard]] fat::TFATdrive* SelectedDrive() const;
+  [[nodiscard]] disk::TCustomDrive* SelectedDrive() const;
+  // The selected drive when it is a FAT drive (the FAT choice and the preview are FAT's own).
+  [[nodiscard]] fat::TFATdrive* SelectedFatDrive() const;
   [[nodiscard]] disk::TDevice* SelectedDevice() const;  // the device Find searches
   void ShowScanProblems(const disk::ScanReport& report);
   void ShowMessage(disk::MessageIcon icon, const QString& text);

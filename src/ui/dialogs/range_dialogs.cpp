@@ -193,6 +193,18 @@ void ClusterRangeDialog::SetVolume(const fat::TFATdrive& drive) {
   EndCluster = drive.ClusterCount + 1;
 }
 
+void ClusterRangeDialog::SetVolume(const disk::TCustomDrive& drive) {
+  if (const auto* fatDrive = dynamic_cast<const fat::TFATdrive*>(&drive)) {
+    SetVolume(*fatDrive);
+    return;
+  }
+  ClusterCount = drive.DataClusters();
+  BytesPerCluster =
+      ClusterCount == 0 ? 0 : static_cast<std::uint32_t>(drive.DataBytes() / ClusterCount);
+  StartCluster = 2;
+  EndCluster = ClusterCount + 1;
+}
+
 void ClusterRangeDialog::Activate() {
   // These two captions are the same in every language.
   StartGroup()->setTitle(QStringLiteral("开始簇 (最小. 2)"));

@@ -125,6 +125,8 @@ class ClusterRangeDialog final : public RangeDialog {
 
   // The fields for a volume: its cluster count and size, the whole volume as the range.
   void SetVolume(const fat::TFATdrive& drive);
+  // A drive of any file system: its data clusters (a FAT drive as above).
+  void SetVolume(const disk::TCustomDrive& drive);
   // Captions, then both edits from where the sliders stand, then the size line.
   void Activate();
   fat::ClusterRange TakeEdits();

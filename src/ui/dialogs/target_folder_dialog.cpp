@@ -12,7 +12,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "ui/dialogs/fat_selection_dialog.h"
 #include "ui/dialogs/modal_runner.h"
 
 namespace vestrand::ui {
@@ -92,12 +91,10 @@ TargetFolderDialog::TargetFolderDialog(QWidget* parent, std::filesystem::path st
   FolderChanged();
 }
 
-void TargetFolderDialog::SetFatEntries(const QStringList& entries, std::uint8_t preset) {
+void TargetFolderDialog::SetModeEntries(const QStringList& entries, int preset) {
   fatCombo_->clear();
   fatCombo_->addItems(entries);
-  if (!entries.isEmpty()) {
-    fatCombo_->setCurrentIndex(std::clamp(FatEntryOf(preset), 0, fatCombo_->count() - 1));
-  }
+  if (!entries.isEmpty()) fatCombo_->setCurrentIndex(std::clamp(preset, 0, fatCombo_->count() - 1));
 }
 
 void TargetFolderDialog::SelectFolder(const std::filesystem::path& folder) {
@@ -138,15 +135,7 @@ std::optional<TargetChoice> TargetFolderDialog::Execute() {
   const std::filesystem::path folder = SelectedFolder();
   if (folder.empty() || fatCombo_->currentIndex() < 0) return std::nullopt;
   lastFolder_ = folder;
-  return TargetChoice{folder, FatModeAt(fatCombo_->currentIndex())};
-}
-
-std::optional<TargetChoice> TargetFolderDialog::Ask(QWidget* parent, std::uint32_t fatCopies,
-                                                    std::uint8_t preset,
-                                                    const std::filesystem::path& startFolder) {
-  TargetFolderDialog dialog(parent, startFolder);
-  dialog.SetFatEntries(FatModeEntries(fatCopies), preset);
-  return dialog.Execute();
+  return TargetChoice{folder, fatCombo_->currentIndex()};
 }
 
 }  // namespace vestrand::ui

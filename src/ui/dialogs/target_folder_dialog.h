@@ -22,7 +22,7 @@ namespace vestrand::ui {
 
 struct TargetChoice {
   std::filesystem::path TargetPath;  // the folder, absolute
-  std::uint8_t FATIndex = 0;         // the FAT mode of the list entry chosen (FatModeAt)
+  int ModeEntry = 0;                 // the reading mode list's entry chosen
 };
 
 class TargetFolderDialog final : public QDialog {
@@ -32,8 +32,9 @@ class TargetFolderDialog final : public QDialog {
   // startFolder: where the first showing starts (the home folder when empty).
   explicit TargetFolderDialog(QWidget* parent = nullptr, std::filesystem::path startFolder = {});
 
-  // Fills the FAT list and selects the entry of the FAT mode preset (clamped to the list).
-  void SetFatEntries(const QStringList& entries, std::uint8_t preset);
+  // Fills the reading mode list (the FAT choice on FAT drives) and selects the entry preset
+  // (clamped to the list).
+  void SetModeEntries(const QStringList& entries, int preset);
   // Selects folder in the tree (and shows its path under "Directory:").
   void SelectFolder(const std::filesystem::path& folder);
   // The folder selected in the tree; empty when none.
@@ -45,13 +46,10 @@ class TargetFolderDialog final : public QDialog {
   // The path shown under "Directory:" for a folder: the path with "/" at its end, the root once.
   [[nodiscard]] static QString DirectoryText(const std::filesystem::path& folder);
 
-  // Selects the last folder, runs modally; on OK the folder and FAT mode (and the folder becomes
-  // the last one). Empty on Cancel, Esc or the close box. OK needs a selected folder.
+  // Selects the last folder, runs modally; on OK the folder and reading mode entry (and the
+  // folder becomes the last one). Empty on Cancel, Esc or the close box. OK needs a selected
+  // folder.
   [[nodiscard]] std::optional<TargetChoice> Execute();
-  // The FAT list filled from fatCopies with preset, for one question.
-  [[nodiscard]] static std::optional<TargetChoice> Ask(QWidget* parent, std::uint32_t fatCopies,
-                                                       std::uint8_t preset,
-                                                       const std::filesystem::path& startFolder);
 
   // Controls, for tests.
   [[nodiscard]] QTreeView* FolderTree() const { return tree_; }

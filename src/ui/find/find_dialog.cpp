@@ -156,7 +156,7 @@ bool TFindDialog::Execute() {
   return started_;
 }
 
-void TFindDialog::Search(fat::TFATdrive& drive) {
+void TFindDialog::Search(disk::TCustomDrive& drive) {
   searching_ = true;
   const auto done = qScopeGuard([this] {
     searching_ = false;
@@ -171,7 +171,7 @@ void TFindDialog::Search(fat::TFATdrive& drive) {
                        });
 }
 
-bool TFindDialog::FindFiles(fat::TFATdrive& drive) {
+bool TFindDialog::FindFiles(disk::TCustomDrive& drive) {
   if (!Execute()) return false;
   Search(drive);
   return true;

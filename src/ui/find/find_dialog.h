@@ -55,13 +55,13 @@ class TFindDialog final : public QDialog, private disk::ProgressView {
   // Searches drive for Pattern (the dialog must have been started with Execute), showing the
   // folder being searched and the hits, with the window to disable disabled; hides the dialog at
   // the end. Searched holds the hits afterwards, also after a Cancel.
-  void Search(fat::TFATdrive& drive);
+  void Search(disk::TCustomDrive& drive);
 
   // Execute, then Search when Start was pressed. False only when the user cancelled before
   // starting (then Searched keeps what it held). The drive must stay open while the dialog waits:
   // a caller whose drive may go away meanwhile calls Execute and Search separately and looks the
   // drive up again in between.
-  bool FindFiles(fat::TFATdrive& drive);
+  bool FindFiles(disk::TCustomDrive& drive);
 
   // Records one hit: appends its name to the list (scrolled so that the last five show) and shows
   // the number of hits.

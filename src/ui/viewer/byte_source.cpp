@@ -4,6 +4,8 @@
 #include <iterator>
 #include <limits>
 
+#include "fat/fat_items.h"
+
 namespace vestrand::ui {
 namespace {
 
@@ -73,6 +75,35 @@ std::size_t FatFileSource::Read(std::uint64_t offset, std::span<std::byte> buffe
     done += got;
   }
   return done;
+}
+
+StreamFileSource::StreamFileSource(std::unique_ptr<disk::TFileStream> stream)
+    : stream_(std::move(stream)) {}
+
+std::size_t StreamFileSource::Read(std::uint64_t offset, std::span<std::byte> buffer) {
+  const std::uint64_t size = stream_->Size();
+  if (offset >= size) return 0;
+  const auto at = static_cast<std::int64_t>(offset);
+  if (stream_->Position() != at && stream_->Seek(at, disk::StreamOrigin::Begin) != at) return 0;
+  const std::size_t wanted =
+      static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size - offset));
+  std::size_t done = 0;
+  while (done < wanted) {
+    const std::size_t got = stream_->Read(buffer.subspan(done, wanted - done));
+    if (got == 0) break;
+    done += got;
+  }
+  return done;
+}
+
+std::unique_ptr<ByteSource> OpenFileSource(disk::TCustomFile& file, std::uint8_t mode) {
+  if (auto* fatFile = dynamic_cast<fat::TFATFile*>(&file)) {
+    return std::make_unique<FatFileSource>(fatFile->FatDrive(), mode, fatFile->Size,
+                                           fatFile->FirstCluster);
+  }
+  auto stream = file.OpenStream(mode);
+  if (!stream) return nullptr;
+  return std::make_unique<StreamFileSource>(std::move(stream));
 }
 
 }  // namespace vestrand::ui

@@ -5,9 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <span>
 #include <vector>
 
+#include "disk/file_stream.h"
+#include "disk/model.h"
 #include "fat/fat_drive.h"
 
 namespace vestrand::ui {
@@ -54,5 +57,24 @@ class FatFileSource final : public ByteSource {
   fat::TReadPosition position_;
   std::map<std::uint32_t, std::uint32_t> knownClusters_;  // cluster index -> cluster
 };
+
+// The data of a file of any file system through its stream (see disk::TCustomFile::OpenStream).
+// A read at any offset seeks there first. Owns the stream, which refers to the drive.
+class StreamFileSource final : public ByteSource {
+ public:
+  explicit StreamFileSource(std::unique_ptr<disk::TFileStream> stream);
+
+  [[nodiscard]] std::uint64_t Size() const override { return stream_->Size(); }
+  [[nodiscard]] std::size_t Read(std::uint64_t offset, std::span<std::byte> buffer) override;
+
+ private:
+  std::unique_ptr<disk::TFileStream> stream_;
+};
+
+// The bytes of file read in mode: a FAT file along its chain in FAT copy mode (FatFileSource),
+// any other file through its stream in its drive's reading mode. Null when the file has no data
+// on a disk.
+[[nodiscard]] std::unique_ptr<ByteSource> OpenFileSource(disk::TCustomFile& file,
+                                                         std::uint8_t mode);
 
 }  // namespace vestrand::ui

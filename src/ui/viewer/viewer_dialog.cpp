@@ -89,6 +89,10 @@ bool TViewerDialog::ViewAsText(fat::TFATdrive& drive, const QString& displayName
                                std::uint8_t fatMode, std::uint32_t size,
                                std::uint32_t firstCluster) {
   OpenFile(tr("View as text: ") + displayName, drive, fatMode, size, firstCluster);
+  return ShowText();
+}
+
+bool TViewerDialog::ShowText() {
   QString text = DecodeFileText(ReadFromStart(*source_, kTextLimit));
   if (source_->Size() > kTextLimit) {
     text +=
@@ -104,6 +108,10 @@ bool TViewerDialog::ViewAsHex(fat::TFATdrive& drive, const QString& displayName,
                               std::uint8_t fatMode, std::uint32_t size,
                               std::uint32_t firstCluster) {
   OpenFile(tr("View as hex: ") + displayName, drive, fatMode, size, firstCluster);
+  return ShowHex();
+}
+
+bool TViewerDialog::ShowHex() {
   hexView_->SetStream(source_.get());
   hexView_->setEnabled(true);
   notebook_->setCurrentWidget(hexView_);
@@ -114,6 +122,10 @@ bool TViewerDialog::ViewAsPicture(fat::TFATdrive& drive, const QString& displayN
                                   std::uint8_t fatMode, std::uint32_t size,
                                   std::uint32_t firstCluster) {
   OpenFile(tr("View as picture: ") + displayName, drive, fatMode, size, firstCluster);
+  return ShowPicture();
+}
+
+bool TViewerDialog::ShowPicture() {
   const std::vector<std::byte> bytes = ReadFromStart(*source_, kPictureLimit);
   QByteArray encoded = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
                                                static_cast<qsizetype>(bytes.size()));
@@ -128,9 +140,30 @@ bool TViewerDialog::ViewAsPicture(fat::TFATdrive& drive, const QString& displayN
 
 void TViewerDialog::OpenFile(const QString& title, fat::TFATdrive& drive, std::uint8_t fatMode,
                              std::uint32_t size, std::uint32_t firstCluster) {
+  OpenSource(title, std::make_unique<FatFileSource>(drive, fatMode, size, firstCluster));
+}
+
+void TViewerDialog::OpenSource(const QString& title, std::unique_ptr<ByteSource> source) {
   hexView_->setEnabled(false);
   setWindowTitle(title);
-  source_ = std::make_unique<FatFileSource>(drive, fatMode, size, firstCluster);
+  source_ = std::move(source);
+}
+
+bool TViewerDialog::View(ViewMode mode, const QString& displayName,
+                         std::unique_ptr<ByteSource> source) {
+  if (!source) return false;
+  switch (mode) {
+    case ViewMode::Text:
+      OpenSource(tr("View as text: ") + displayName, std::move(source));
+      return ShowText();
+    case ViewMode::Hex:
+      OpenSource(tr("View as hex: ") + displayName, std::move(source));
+      return ShowHex();
+    case ViewMode::Picture:
+      OpenSource(tr("View as picture: ") + displayName, std::move(source));
+      return ShowPicture();
+  }
+  return false;
 }
 
 bool TViewerDialog::RunView() {

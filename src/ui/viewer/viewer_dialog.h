@@ -62,6 +62,10 @@ class TViewerDialog final : public QDialog {
   bool ViewAsPicture(fat::TFATdrive& drive, const QString& displayName, std::uint8_t fatMode,
                      std::uint32_t size, std::uint32_t firstCluster);
 
+  // Shows the bytes of source (a file of any file system, see OpenFileSource) modally in mode.
+  // False when there is no source, or as the three above.
+  bool View(ViewMode mode, const QString& displayName, std::unique_ptr<ByteSource> source);
+
   // Shows file (its display name, size and first cluster) in a new dialog over parent.
   static void ShowFile(QWidget* parent, fat::TFATdrive& drive, const fat::TFATFile& file,
                        std::uint8_t fatMode, ViewMode mode);
@@ -78,6 +82,11 @@ class TViewerDialog final : public QDialog {
   // Titles the dialog and opens the file's bytes as the source of either page.
   void OpenFile(const QString& title, fat::TFATdrive& drive, std::uint8_t fatMode,
                 std::uint32_t size, std::uint32_t firstCluster);
+  void OpenSource(const QString& title, std::unique_ptr<ByteSource> source);
+  // Fill a page from the source opened, then show it (RunView).
+  bool ShowText();
+  bool ShowHex();
+  bool ShowPicture();
   // Shows the dialog modally and lets go of the source afterwards.
   bool RunView();
 

@@ -159,7 +159,7 @@ void TMainForm::UpdateStatus() {
   std::uint64_t bytes = 0;
   for (const int row : rows) {
     if (const auto* file = dynamic_cast<const disk::TCustomFile*>(listModel_->ItemAt(row))) {
-      bytes += file->Size;
+      bytes += file->Length();
     }
   }
   statusPanels_[0]->setText(QStringLiteral("%1 目标").arg(rows.size()));
@@ -202,7 +202,11 @@ std::vector<disk::TCustomItem*> TMainForm::SelectedItems() const {
   return items;
 }
 
-void TMainForm::OpenDrive(fat::TFATdrive& drive) {
+fat::TFATdrive* TMainForm::CurrentFatDrive() const {
+  return dynamic_cast<fat::TFATdrive*>(currentDrive_);
+}
+
+void TMainForm::OpenDrive(disk::TCustomDrive& drive) {
   treeStatus_->setText(QStringLiteral("文件夹"));
   trace_.DebugOut("drive selected: " + drive.Name, 1);
   SetMode(2);

@@ -33,8 +33,7 @@ namespace {
 // from its records on the disk.
 bool HasSubfolders(disk::TCustomDirectory& folder, bool includeDeleted) {
   if (folder.Items) return folder.HasSubfolderItems();
-  auto* fatFolder = dynamic_cast<fat::TFATDirectory*>(&folder);
-  return fatFolder != nullptr && fatFolder->HasSubfoldersOnDisk(includeDeleted);
+  return folder.HasSubfoldersOnDisk(includeDeleted);
 }
 
 void ForgetChildNodes(disk::TCustomDirectory& folder) {
@@ -169,11 +168,7 @@ std::optional<std::string> FolderTreeModel::ExpandNode(const QModelIndex& index,
   if (node == nullptr || node->Folder == nullptr || node->Folder->Expanded) return std::nullopt;
   disk::TCustomDirectory& folder = *node->Folder;
   try {
-    if (!folder.Items) {
-      if (auto* fatFolder = dynamic_cast<fat::TFATDirectory*>(&folder)) {
-        fatFolder->ReadItems(includeDeleted, true);
-      }
-    }
+    if (!folder.Items) folder.ReadItems(includeDeleted, true);
     if (!folder.Items) return std::nullopt;
     auto children = ChildNodesOf(folder, includeDeleted, node);
     // Nodes read while a read-error prompt was open may have gone with a new tree.

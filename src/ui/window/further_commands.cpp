@@ -8,6 +8,7 @@
 #include "fat/fat_items.h"
 #include "settings/options.h"
 #include "ui/dialogs/fat_selection_dialog.h"
+#include "ui/dialogs/reading_modes.h"
 #include "ui/find/find_dialog.h"
 #include "ui/properties/drive_info_dialog.h"
 #include "ui/properties/item_properties_dialog.h"
@@ -77,12 +78,18 @@ void TMainForm::ViewAsPictureCommand() {
 void TMainForm::ViewFile(ViewMode mode) {
   const std::vector<int> rows = SelectedRows();
   if (rows.empty()) return;
-  auto* file = dynamic_cast<fat::TFATFile*>(listModel_->ItemAt(rows.front()));
-  if (file == nullptr) return;
-  fat::TFATdrive& drive = file->FatDrive();
+  disk::TCustomItem* item = listModel_->ItemAt(rows.front());
   // A file shown under Deleted has lost its chain: its clusters are read around those in use.
   const bool underDeleted =
       treeModel_->IsUnder(tree_->selectionModel()->currentIndex(), TopFolder::Deleted);
+  auto* file = dynamic_cast<fat::TFATFile*>(item);
+  if (file == nullptr) {
+    if (auto* otherFile = dynamic_cast<disk::TCustomFile*>(item)) {
+      ViewStreamFile(*otherFile, mode, underDeleted);
+    }
+    return;
+  }
+  fat::TFATdrive& drive = file->FatDrive();
   const auto fatMode =
       FatSelectionDialog::Ask(this, drive.FatCopies, drive.DefaultReadingMode(*file, underDeleted));
   if (!fatMode) return;
@@ -101,11 +108,24 @@ void TMainForm::ViewFile(ViewMode mode) {
   }
 }
 
+void TMainForm::ViewStreamFile(disk::TCustomFile& file, ViewMode mode, bool underDeleted) {
+  if (file.Drive == nullptr) return;
+  const auto readingMode =
+      ReadingModeDialog::Ask(this, file.Drive->DefaultReadingMode(file, underDeleted));
+  if (!readingMode) return;
+  (void)viewerDialog_->View(mode, QString::fromStdString(file.DisplayName()),
+                            OpenFileSource(file, *readingMode));
+}
+
 std::optional<ThumbnailMaker::Reading> TMainForm::CurrentReading() const {
   if (currentDrive_ == nullptr || !currentNode_.isValid()) return std::nullopt;
   const bool underDeleted = treeModel_->IncludeDeleted(currentNode_);
-  return ThumbnailMaker::Reading{currentDrive_,
-                                 PresetFatMode(underDeleted, currentDrive_->FATCopy)};
+  const fat::TFATdrive* fatDrive = CurrentFatDrive();
+  const std::uint8_t fatMode =
+      fatDrive != nullptr
+          ? static_cast<std::uint8_t>(PresetFatMode(underDeleted, fatDrive->FATCopy))
+          : 0;
+  return ThumbnailMaker::Reading{currentDrive_, fatMode, underDeleted};
 }
 
 void TMainForm::DropSearchedNodes() {

@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <numeric>
 
-#include "fat/fat_items.h"
-
 namespace vestrand::ui {
 
 ItemListModel::ItemListModel(QObject* parent) : QAbstractTableModel(parent) {
@@ -16,11 +14,7 @@ ItemListModel::ItemListModel(QObject* parent) : QAbstractTableModel(parent) {
 
 void ItemListModel::Fill(disk::TCustomDirectory& folder, bool includeDeleted, int sortColumn,
                          bool ascending) {
-  if (!folder.Items) {
-    if (auto* fatFolder = dynamic_cast<fat::TFATDirectory*>(&folder)) {
-      fatFolder->ReadItems(includeDeleted, true);
-    }
-  }
+  if (!folder.Items) folder.ReadItems(includeDeleted, true);
   std::vector<ItemRow> rows;
   if (folder.Items) {
     rows.reserve(folder.Items->size());

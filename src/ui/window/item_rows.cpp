@@ -80,13 +80,14 @@ ItemRow MakeRow(disk::TCustomItem& item) {
   ItemRow row;
   row.Item = &item;
   const bool deleted = item.IsDeleted();
-  if (const auto* folder = dynamic_cast<const fat::TFATDirectory*>(&item)) {
+  const disk::DosDateTime modified = item.Modified();
+  if (dynamic_cast<const disk::TCustomDirectory*>(&item) != nullptr) {
     row.Picture = static_cast<int>(deleted ? Picture::DeletedFolderClosed : Picture::FolderClosed);
-    row.TextOf(Column::Modified) = Text(disk::FormatDosDateTime(folder->Time, folder->Date));
+    row.TextOf(Column::Modified) = Text(disk::FormatDosDateTime(modified.Time, modified.Date));
     row.TextOf(Column::Type) = ShellTypeName(item.Name, true);
-  } else if (const auto* file = dynamic_cast<const fat::TFATFile*>(&item)) {
+  } else if (dynamic_cast<const disk::TCustomFile*>(&item) != nullptr) {
     row.Picture = static_cast<int>(deleted ? Picture::DeletedFile : Picture::File);
-    row.TextOf(Column::Modified) = Text(disk::FormatDosDateTime(file->Time, file->Date));
+    row.TextOf(Column::Modified) = Text(disk::FormatDosDateTime(modified.Time, modified.Date));
     row.TextOf(Column::Type) = ShellTypeName(item.Name, false);
   }
   row.TextOf(Column::Condition) = ConditionText(item);
@@ -96,12 +97,12 @@ ItemRow MakeRow(disk::TCustomItem& item) {
 
 void UpdateListItem(ItemRow& row) {
   row.TextOf(Column::Name) = Text(row.Item->DisplayName());
-  if (const auto* folder = dynamic_cast<const fat::TFATDirectory*>(row.Item)) {
+  if (dynamic_cast<const disk::TCustomDirectory*>(row.Item) != nullptr) {
     row.TextOf(Column::Size).clear();
-    row.TextOf(Column::Cluster) = Text(disk::UIntToText(folder->FirstCluster));
-  } else if (const auto* file = dynamic_cast<const fat::TFATFile*>(row.Item)) {
-    row.TextOf(Column::Size) = Text(disk::UIntToText(file->Size));
-    row.TextOf(Column::Cluster) = Text(disk::UIntToText(file->FirstCluster));
+    row.TextOf(Column::Cluster) = Text(disk::UIntToText(row.Item->FirstClusterNumber()));
+  } else if (const auto* file = dynamic_cast<const disk::TCustomFile*>(row.Item)) {
+    row.TextOf(Column::Size) = Text(disk::UIntToText(file->Length()));
+    row.TextOf(Column::Cluster) = Text(disk::UIntToText(file->FirstClusterNumber()));
   }
 }
 

@@ -140,7 +140,9 @@ class TMainForm final : public QMainWindow {
   // Lets go of the tree, the list and the current drive and returns to mode 1 (before a rescan).
   void DropDrive();
 
-  [[nodiscard]] fat::TFATdrive* CurrentDrive() const { return currentDrive_; }
+  // The open drive (FAT or exFAT); CurrentFatDrive: the same when it is a FAT drive.
+  [[nodiscard]] disk::TCustomDrive* CurrentDrive() const { return currentDrive_; }
+  [[nodiscard]] fat::TFATdrive* CurrentFatDrive() const;
   [[nodiscard]] disk::TDevice* CurrentDevice() const { return currentDevice_; }
   [[nodiscard]] QModelIndex CurrentNode() const { return currentNode_; }
   [[nodiscard]] QModelIndex TopNode(TopFolder top) const { return treeModel_->TopNode(top); }
@@ -203,7 +205,7 @@ class TMainForm final : public QMainWindow {
     Enable(Action(QString::fromLatin1(name)), enabled);
   }
 
-  void OpenDrive(fat::TFATdrive& drive);
+  void OpenDrive(disk::TCustomDrive& drive);
   void ResetBrowser();
   // The list's columns as wide as their captions and texts, the last one taking the rest.
   void ResetColumnWidths();
@@ -231,6 +233,8 @@ class TMainForm final : public QMainWindow {
   void DescendTo(disk::TCustomDirectory& folder);
   void ShowError(const std::string& text);
   void ViewFile(ViewMode mode);
+  // Views a file of a drive other than FAT, in the reading mode the user picks.
+  void ViewStreamFile(disk::TCustomFile& file, ViewMode mode, bool underDeleted);
   // How the list's files are read now: the open drive and the FAT mode a view or save presets.
   [[nodiscard]] std::optional<ThumbnailMaker::Reading> CurrentReading() const;
   // Takes the nodes below Searched out of the tree, and the list off Searched's items.
@@ -259,7 +263,7 @@ class TMainForm final : public QMainWindow {
   int mode_ = 1;
   bool scanPending_ = true;
   bool activated_ = false;
-  fat::TFATdrive* currentDrive_ = nullptr;
+  disk::TCustomDrive* currentDrive_ = nullptr;
   disk::TDevice* currentDevice_ = nullptr;
   QPersistentModelIndex currentNode_;
   int sortColumn_ = 0;

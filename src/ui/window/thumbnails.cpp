@@ -226,6 +226,11 @@ void ThumbnailMaker::Forget() {
   done_.clear();
 }
 
+std::uint8_t ThumbnailMaker::Reading::ModeFor(const disk::TCustomFile& file) const {
+  if (dynamic_cast<const fat::TFATdrive*>(Drive) != nullptr) return FatMode;
+  return Drive != nullptr ? Drive->DefaultReadingMode(file, UnderDeleted) : FatMode;
+}
+
 int ThumbnailMaker::NextVisibleRow() const {
   if (!view_.isVisible()) return -1;
   const QRect shown = view_.viewport()->rect();
@@ -240,7 +245,7 @@ int ThumbnailMaker::NextVisibleRow() const {
     seenVisible = true;
     const disk::TCustomItem* item = model_.ItemAt(row);
     if (item != nullptr && !done_.contains(item) &&
-        dynamic_cast<const fat::TFATFile*>(item) != nullptr && HasPictureName(*item)) {
+        dynamic_cast<const disk::TCustomFile*>(item) != nullptr && HasPictureName(*item)) {
       return row;
     }
   }
@@ -253,13 +258,14 @@ void ThumbnailMaker::MakeNext() {
     timer_.stop();
     return;
   }
-  const auto* file = dynamic_cast<const fat::TFATFile*>(model_.ItemAt(row));
+  auto* file = dynamic_cast<disk::TCustomFile*>(model_.ItemAt(row));
   QImage image;
   const auto reading = reading_();
   if (reading && reading->Drive != nullptr) {
     quiet_([&] {
-      FatFileSource source(*reading->Drive, reading->FatMode, file->Size, file->FirstCluster);
-      image = MakeThumbnail(source, size_);
+      if (const auto source = OpenFileSource(*file, reading->ModeFor(*file))) {
+        image = MakeThumbnail(*source, size_);
+      }
     });
   }
   done_[file] = image.isNull() ? QPixmap() : QPixmap::fromImage(image);

@@ -2,9 +2,10 @@
 // looking, before saving.
 //
 // A thumbnail is made from the bytes the current reading mode gives (the same FAT mode viewing
-// and saving preset: around the clusters in use under Deleted, the drive's FAT copy elsewhere), so
-// what the user sees is what a save would write. JPEG, PNG, GIF and BMP files are recognised by
-// their first bytes; a JPEG's EXIF thumbnail is taken when it has one, so only its first 64 KiB are
+// and saving preset: around the clusters in use under Deleted, the drive's FAT copy elsewhere; on
+// other file systems each file's default reading mode), so what the user sees is what a save would
+// write. JPEG, PNG, GIF and BMP files are recognised by their first bytes; a JPEG's EXIF thumbnail
+// is taken when it has one, so only its first 64 KiB are
 // read. Only the items the view shows are done, one per turn of the event loop, with reads that
 // never ask about read errors (a file with an unreadable sector simply gets no picture).
 #pragma once
@@ -44,11 +45,14 @@ class ThumbnailMaker final : public QObject {
   Q_OBJECT
 
  public:
-  // How the items of the list are read now: the drive and the FAT mode; empty when nothing is
-  // shown.
+  // How the items of the list are read now: the drive, the FAT mode (FAT drives) and whether
+  // the list lies under Deleted (other drives read each file in its default mode); empty when
+  // nothing is shown.
   struct Reading {
-    fat::TFATdrive* Drive = nullptr;
+    disk::TCustomDrive* Drive = nullptr;
     std::uint8_t FatMode = 0;
+    bool UnderDeleted = false;
+    [[nodiscard]] std::uint8_t ModeFor(const disk::TCustomFile& file) const;
   };
   using ReadingOf = std::function<std::optional<Reading>()>;
   // Runs work with read errors answered without asking.

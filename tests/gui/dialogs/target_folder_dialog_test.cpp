@@ -48,7 +48,7 @@ TEST_F(TargetFolderDialogTest, ShowsTheChosenFolderWithATrailingSlashAndTheRootO
 
 TEST_F(TargetFolderDialogTest, OkHandsBackTheFolderAndFatModeAndTheNextShowingStartsThere) {
   TargetFolderDialog dialog(nullptr, root_);
-  dialog.SetFatEntries(ui::FatModeEntries(2), 2);
+  dialog.SetModeEntries(ui::FatModeEntries(2), ui::FatEntryOf(2));
   {
     ui::ScopedModalRunner runner([&](QDialog& shown) {
       EXPECT_EQ(dialog.SelectedFolder(), root_) << "the first showing starts where it was told";
@@ -61,9 +61,9 @@ TEST_F(TargetFolderDialogTest, OkHandsBackTheFolderAndFatModeAndTheNextShowingSt
     const auto choice = dialog.Execute();
     ASSERT_TRUE(choice.has_value());
     EXPECT_EQ(choice->TargetPath, root_ / "first");
-    EXPECT_EQ(choice->FATIndex, fat::kOwnedClusters);
+    EXPECT_EQ(ui::FatModeAt(choice->ModeEntry), fat::kOwnedClusters);
   }
-  dialog.SetFatEntries(ui::FatModeEntries(1), 1);
+  dialog.SetModeEntries(ui::FatModeEntries(1), ui::FatEntryOf(1));
   ui::ScopedModalRunner runner([&](QDialog& shown) {
     EXPECT_EQ(dialog.SelectedFolder(), root_ / "first");
     dialog.SelectFolder(root_ / "second");

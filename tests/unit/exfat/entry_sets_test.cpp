@@ -132,5 +132,34 @@ TEST(ExFatUpcaseTable, DecodesRunsAndChecksItsChecksum) {
   EXPECT_TRUE(fallback.SameName(u"Readme.TXT", u"README.txt"));
 }
 
+TEST(ExFatUpcaseTable, ComparesUtf8NamesByItsUnits) {
+  // a b c as A B C, and the Armenian small ayb (U+0561) as its capital (U+0531).
+  const std::uint16_t units[] = {0xFFFF, 0x61, 'A', 'B', 'C', 0xFFFF, 0x561 - 0x64, 0x531};
+  std::vector<std::byte> stored(2 * std::size(units));
+  for (std::size_t i = 0; i < std::size(units); ++i)
+    StoreLittleEndian<std::uint16_t>(stored, 2 * i, units[i]);
+  const auto table = UpcaseTable::Decode(stored, std::nullopt);
+  ASSERT_TRUE(table);
+  struct Case {
+    const char* A;
+    const char* B;
+    bool Same;
+  };
+  const Case cases[] = {
+      {"abա", "ABԱ", true},
+      {"abա", "abԲ", false},
+      {"d", "D", false},  // beyond the table: no case
+      // A character past U+FFFF is a surrogate pair, which the table leaves alone.
+      {"a\U0001F600", "A\U0001F600", true},
+      {"a\U0001F600", "A\U0001F601", false},
+      {"ab", "ab ", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(table->SameName(std::string_view(c.A), std::string_view(c.B)), c.Same)
+        << c.A << " ~ " << c.B;
+  }
+  EXPECT_EQ(table->UpcaseUtf8("abա\U0001F600d"), "ABԱ\U0001F600d");
+}
+
 }  // namespace
 }  // namespace vestrand::exfat
