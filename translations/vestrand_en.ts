@@ -363,6 +363,10 @@
         <source>Open folder</source>
         <translation>Open folder</translation>
     </message>
+    <message>
+        <source>Deleted files left out, another file holding their first cluster: %1</source>
+        <translation>Deleted files left out, another file holding their first cluster: %1</translation>
+    </message>
 </context>
 <context>
     <name>SectorRangeDialog</name>

@@ -363,6 +363,10 @@
         <source>Open folder</source>
         <translation>フォルダーを開く</translation>
     </message>
+    <message>
+        <source>Deleted files left out, another file holding their first cluster: %1</source>
+        <translation>除外された削除済みファイル (先頭クラスタが別のファイルに使われています): %1</translation>
+    </message>
 </context>
 <context>
     <name>SectorRangeDialog</name>

@@ -363,6 +363,10 @@
         <source>Open folder</source>
         <translation>打开文件夹</translation>
     </message>
+    <message>
+        <source>Deleted files left out, another file holding their first cluster: %1</source>
+        <translation>未保存的已删除文件 (其首簇已被其他文件占用): %1</translation>
+    </message>
 </context>
 <context>
     <name>SectorRangeDialog</name>

@@ -363,6 +363,10 @@
         <source>Open folder</source>
         <translation>開啟資料夾</translation>
     </message>
+    <message>
+        <source>Deleted files left out, another file holding their first cluster: %1</source>
+        <translation>未儲存的已刪除檔案 (其首叢集已被其他檔案佔用): %1</translation>
+    </message>
 </context>
 <context>
     <name>SectorRangeDialog</name>

@@ -73,6 +73,11 @@ void Summarise(const fat::SaveReport& report, const fs::path& target) {
     std::cerr << "; " << Count(report.FilesShort, "file is", "files are") << " short: "
               << report.BytesMissing << " bytes are missing where their chains end";
   }
+  if (report.FilesOverwritten > 0) {
+    std::cerr << "; " << Count(report.FilesOverwritten, "deleted file was", "deleted files were")
+              << " left out, " << (report.FilesOverwritten == 1 ? "its" : "their")
+              << " first cluster held by another file (--fat consecutive saves such files anyway)";
+  }
   if (report.UnreadableSectors > 0) {
     std::cerr << "; " << report.UnreadableSectors
               << " sectors could not be read and were saved as zeros";

@@ -52,17 +52,23 @@ std::string Joined(const std::vector<std::string>& parts) {
 
 }  // namespace
 
+bool FirstClusterHeldByAnother(TFATFile& file) {
+  TFATdrive& drive = file.FatDrive();
+  if (drive.FATType == FatType::Unknown || !drive.IsDataCluster(file.FirstCluster)) return false;
+  ClusterOwners& owners = drive.Owners();
+  const ClusterClaim* holder = owners.ClaimAt(file.FirstCluster);
+  return owners.IsLive(file.FirstCluster) ||
+         (holder != nullptr && holder != owners.ClaimOf(file.FirstCluster, file.Size));
+}
+
 std::string ConditionReason(TFATFile& file, std::uint8_t fatMode) {
   if (file.Kind == disk::item_kind::kPresent) return {};
   TFATdrive& drive = file.FatDrive();
   if (drive.FATType == FatType::Unknown || !drive.IsDataCluster(file.FirstCluster)) return {};
-  ClusterOwners& owners = drive.Owners();
   const std::uint32_t first = file.FirstCluster;
   const std::string cluster = std::to_string(first);
   std::vector<std::string> parts;
-  const ClusterClaim* holder = owners.ClaimAt(first);
-  const ClusterClaim* own = owners.ClaimOf(first, file.Size);
-  if (owners.IsLive(first) || (holder != nullptr && holder != own)) {
+  if (FirstClusterHeldByAnother(file)) {
     const std::string path = HolderOf(drive, first);
     parts.push_back(
         path.empty()

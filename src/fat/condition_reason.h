@@ -12,6 +12,10 @@ namespace vestrand::fat {
 
 class TFATFile;
 
+// Whether something else holds the deleted or lost file's first cluster: a live chain, or the
+// claim of another deleted file (a younger one, which claimed its clusters first).
+[[nodiscard]] bool FirstClusterHeldByAnother(TFATFile& file);
+
 // The reason for the condition of a file read in fatMode: where its first cluster stands, and,
 // read around other owners, the clusters it passes over and whose they are (the first few), and
 // whether its rest was found after a break. Empty for a present file.

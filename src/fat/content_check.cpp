@@ -320,7 +320,8 @@ class ContinuationSearch {
 formats::CheckResult CheckFileContent(TFATFile& file, std::uint8_t fatMode,
                                       bool searchContinuation) {
   TFATdrive& drive = file.FatDrive();
-  const auto key = std::make_tuple(file.FirstCluster, file.Size, fatMode);
+  const std::string extension = ExtensionOf(file.Name);
+  const auto key = std::make_tuple(file.FirstCluster, file.Size, fatMode, extension);
   const auto known = drive.ContentChecks.find(key);
   // A result found without the search is taken again unless the search is asked for now.
   if (known != drive.ContentChecks.end() &&
@@ -328,7 +329,6 @@ formats::CheckResult CheckFileContent(TFATFile& file, std::uint8_t fatMode,
        drive.ContinuationSearched(file.FirstCluster, file.Size))) {
     return known->second;
   }
-  const std::string extension = ExtensionOf(file.Name);
   formats::CheckResult result;
   if (drive.FATType != FatType::Unknown && drive.BytesPerCluster != 0) {
     result = CheckClusters(drive, extension,

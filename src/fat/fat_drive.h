@@ -253,8 +253,10 @@ class TFATdrive final : public disk::TCustomDrive {
   [[nodiscard]] std::uint8_t DefaultReadingMode(const disk::TCustomFile& file,
                                                 bool underDeleted) const override;
 
-  // Content checks made so far: (first cluster, size, reading mode) and what the check said.
-  std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint8_t>, formats::CheckResult>
+  // Content checks made so far: (first cluster, size, reading mode, extension: the format the
+  // bytes were checked as) and what the check said.
+  std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint8_t, std::string>,
+           formats::CheckResult>
       ContentChecks;
 
   // Who owns the volume's clusters, worked out on the first call and kept until ForgetOwners.

@@ -5,6 +5,7 @@
 
 #include "disk/device.h"
 #include "disk/helpers.h"
+#include "fat/condition_reason.h"
 #include "fat/content_check.h"
 #include "fat/target_file.h"
 #include "platform/file_systems.h"
@@ -48,6 +49,7 @@ SaveReport& SaveReport::operator+=(const SaveReport& part) {
   FilesFailed += part.FilesFailed;
   FilesShort += part.FilesShort;
   BytesMissing += part.BytesMissing;
+  FilesOverwritten += part.FilesOverwritten;
   UnreadableSectors += part.UnreadableSectors;
   OutOfSpace = OutOfSpace || part.OutOfSpace;
   Cancelled = Cancelled || part.Cancelled;
@@ -222,6 +224,11 @@ bool SaveOperation::HasRoomFor(std::uint64_t size) {
 }
 
 bool SaveOperation::SaveFile(disk::TCustomFile& file, std::size_t level) {
+  // Saving it would copy another file's clusters under its name.
+  if (StartIsOverwritten(file)) {
+    ++report_.FilesOverwritten;
+    return true;
+  }
   FolderNames& names = tree_.NamesAt(level);
   bool changed = false;
   std::string name = names.Claim(file.DisplayName(), changed);
@@ -261,6 +268,16 @@ bool SaveOperation::SaveFile(disk::TCustomFile& file, std::size_t level) {
 std::uint8_t SaveOperation::ModeOf(const disk::TCustomFile& file) const {
   return options_.ModePerFile ? drive_.DefaultReadingMode(file, options_.DeletedMode)
                               : options_.FatMode;
+}
+
+bool SaveOperation::StartIsOverwritten(disk::TCustomFile& file) const {
+  auto* fatFile = dynamic_cast<TFATFile*>(&file);
+  if (fatFile == nullptr || !fatFile->IsDeleted() || ModeOf(file) != kOwnedClusters ||
+      !FirstClusterHeldByAnother(*fatFile)) {
+    return false;
+  }
+  const formats::CheckResult check = CheckFileContent(*fatFile, kOwnedClusters);
+  return check.State == formats::CheckState::Broken && check.BrokenAt == 0;
 }
 
 std::optional<std::uint64_t> SaveOperation::CopyData(disk::TCustomFile& file, TargetFile& output) {

@@ -53,6 +53,9 @@ struct SaveReport {
   std::uint64_t FilesFailed = 0;        // could not be read or written
   std::uint64_t FilesShort = 0;         // saved, but their data ends before their size
   std::uint64_t BytesMissing = 0;       // what those files lack
+  // Deleted files left out of a read around other owners: another file holds their first
+  // cluster and the bytes there do not start a file of their type.
+  std::uint64_t FilesOverwritten = 0;
   std::uint64_t UnreadableSectors = 0;  // saved as zeros
   bool OutOfSpace = false;        // a file did not fit, or all of them would not and nothing was saved
   bool Cancelled = false;
@@ -65,8 +68,9 @@ struct SaveReport {
 
   // True when everything chosen was saved as it is on the disk.
   [[nodiscard]] bool Complete() const {
-    return ItemsKept == 0 && FilesFailed == 0 && FilesShort == 0 && UnreadableSectors == 0 &&
-           !OutOfSpace && !Cancelled && !Aborted && !BeyondTheDisk && !OnExaminedDisk;
+    return ItemsKept == 0 && FilesFailed == 0 && FilesShort == 0 && FilesOverwritten == 0 &&
+           UnreadableSectors == 0 && !OutOfSpace && !Cancelled && !Aborted && !BeyondTheDisk &&
+           !OnExaminedDisk;
   }
   SaveReport& operator+=(const SaveReport& part);
 };
@@ -134,6 +138,9 @@ class SaveOperation {
                                  const std::vector<std::string>& values = {}) const;
   // The reading mode the file is read in.
   [[nodiscard]] std::uint8_t ModeOf(const disk::TCustomFile& file) const;
+  // A deleted file read around other owners whose first cluster another file holds, and whose
+  // format says the bytes there do not start it: nothing it would give is its own.
+  [[nodiscard]] bool StartIsOverwritten(disk::TCustomFile& file) const;
   void Tell(disk::MessageIcon icon, const char* caption, disk::TextId id,
             const std::vector<std::string>& values);
   [[nodiscard]] disk::ReplaceAnswer AskReplace(disk::TextId id, const std::string& value);

@@ -148,7 +148,8 @@ TEST_F(CliSave, BadInputSavesNothing) {
 
 // A card where a file was written into the holes two deleted files left and on after a third,
 // and then deleted with the files around it: every file whose data is intact comes back whole,
-// and the manifest tells what was saved, from where, and how it was read.
+// the one whose start the big file took is left out (its bytes would be the big file's), and the
+// manifest tells what was saved, from where, and how it was read.
 TEST_F(CliSave, FragmentedDeletesComeBackWholeWithTheirManifest) {
   const fs::path image = kTestImages / "fragmented-deletes.img";
   ImageGuard guard({image});
@@ -156,7 +157,10 @@ TEST_F(CliSave, FragmentedDeletesComeBackWholeWithTheirManifest) {
   const fs::path manifest = target_.string() + ".manifest";
   const auto result =
       RunCli({"save", "--manifest", manifest, "-o", target_, image, "Deleted/Cards"});
-  EXPECT_EQ(result.ExitCode, 0) << result.Err;
+  EXPECT_EQ(result.ExitCode, 1) << result.Err;
+  EXPECT_THAT(result.Err, HasSubstr("Saved 3 files"));
+  EXPECT_THAT(result.Err,
+              HasSubstr("1 deleted file was left out, its first cluster held by another file"));
   const fs::path files = image.string() + ".files/Cards";
   std::map<std::string, std::string> expected;  // saved name -> the file that went in
   for (const char* name : {"big.zip", "charlie.zip", "echo.zip"}) {

@@ -36,6 +36,12 @@ QStringList SaveReportLines(const fat::SaveReport& report) {
                                   "(%2 bytes missing)"))
                  .arg(Count(report.FilesShort), Count(report.BytesMissing));
   }
+  if (report.FilesOverwritten > 0) {
+    lines << Tr(QT_TRANSLATE_NOOP("SaveNotice",
+                                  "Deleted files left out, another file holding their first "
+                                  "cluster: %1"))
+                 .arg(Count(report.FilesOverwritten));
+  }
   if (report.UnreadableSectors > 0) {
     lines << Tr(QT_TRANSLATE_NOOP("SaveNotice",
                                   "Sectors that could not be read, saved as zeros: %1"))

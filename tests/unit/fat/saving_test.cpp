@@ -165,6 +165,39 @@ TEST_F(SavingTest, UnderDeletedOnlyDeletedFilesAreSavedInTheirFolders) {
   EXPECT_EQ(saved.at("DOCS/_ONE.BIN"), volume.Gone);
 }
 
+// Two deleted files whose first cluster a live file now holds: read around the owners, the
+// archive is left out (the bytes there start no archive: they are the live file's), the text
+// file, whose format tells nothing, is saved; read as consecutive clusters, as the user may ask,
+// both are saved.
+TEST_F(SavingTest, ADeletedFileWhoseStartAnotherFileHoldsIsLeftOutWhereItsFormatSaysSo) {
+  SampleVolume volume;
+  volume.Image.AppendRecords(
+      0, test::Deleted({ShortRecord(SampleVolume::File("OLD", "ZIP", 300, 4096)),
+                        ShortRecord(SampleVolume::File("OLD", "TXT", 300, 4096))}));
+  struct Case {
+    std::uint8_t Mode;
+    std::vector<std::string> Saved;
+    std::uint64_t LeftOut;
+  };
+  for (const Case& c : {Case{kOwnedClusters, {"_LD.TXT"}, 1},
+                        Case{kConsecutiveClusters, {"_LD.TXT", "_LD.ZIP"}, 0}}) {
+    SCOPED_TRACE(static_cast<int>(c.Mode));
+    TFATdrive& drive = Open(volume.Image.Image());
+    const SaveReport report =
+        Save(drive,
+             {test::ItemAt(*drive.Deleted(), "_LD.ZIP"), test::ItemAt(*drive.Deleted(), "_LD.TXT")},
+             true, c.Mode);
+    EXPECT_EQ(report.FilesOverwritten, c.LeftOut);
+    EXPECT_EQ(report.Complete(), c.LeftOut == 0);
+    std::vector<std::string> saved;
+    for (const auto& [path, bytes] : Tree(target_))
+      saved.push_back(path);
+    EXPECT_EQ(saved, c.Saved);
+    fs::remove_all(target_);
+    fs::create_directories(target_);
+  }
+}
+
 TEST_F(SavingTest, ExistingFilesAreReplacedOnlyWhenTheUserSaysSo) {
   SampleVolume volume;
   TFATdrive& drive = Open(volume.Image.Image());
