@@ -9,7 +9,7 @@
 #include "cli/drive_search.h"
 #include "cli/global_options.h"
 #include "cli/item_paths.h"
-#include "cli/session.h"
+#include "cli/opened_disks.h"
 #include "disk/device.h"
 #include "fat/fat_items.h"
 #include "fat/file_content.h"
@@ -76,10 +76,10 @@ int CatModelFile(const CatArguments& arguments, disk::TCustomDrive& drive, disk:
 }
 
 int Run(const CatArguments& arguments, const GlobalOptions& global) {
-  Session session(global);
+  OpenedDisks disks(global);
   int failure = kExitOk;
-  disk::TCustomDrive* found = session.OpenDrive(arguments.Image, arguments.Drive, failure, [&] {
-    return RunDriveSearch(session, arguments.DriveSearch);
+  disk::TCustomDrive* found = disks.OpenDrive(arguments.Image, arguments.Drive, failure, [&] {
+    return RunDriveSearch(disks, arguments.DriveSearch);
   });
   if (found == nullptr) return failure;
   const ItemLocation location = LocateItem(*found, arguments.Path, failure);

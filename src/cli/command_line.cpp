@@ -5,7 +5,7 @@
 #include <map>
 
 #include "cli/global_options.h"
-#include "cli/session.h"
+#include "cli/opened_disks.h"
 #include "disk/code_page.h"
 #include "exfat/exfat_drive.h"
 #include "fat/fat_drive.h"

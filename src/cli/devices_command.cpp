@@ -9,7 +9,7 @@
 
 #include "cli/global_options.h"
 #include "cli/output.h"
-#include "cli/session.h"
+#include "cli/opened_disks.h"
 
 namespace vestrand::cli {
 namespace {
@@ -75,12 +75,12 @@ void PrintDevicesTable(disk::TDeviceList& devices) {
 }
 
 int Run(const DevicesArguments& arguments, const GlobalOptions& global) {
-  Session session(global);
-  if (!session.ScanDevices(arguments.Images, !arguments.ImagesOnly)) return kExitBadInput;
+  OpenedDisks disks(global);
+  if (!disks.ScanDevices(arguments.Images, !arguments.ImagesOnly)) return kExitBadInput;
   if (arguments.Json) {
-    PrintDevicesJson(session.Devices());
+    PrintDevicesJson(disks.Devices());
   } else {
-    PrintDevicesTable(session.Devices());
+    PrintDevicesTable(disks.Devices());
   }
   return kExitOk;
 }

@@ -43,9 +43,9 @@ void AddDriveSearchOption(CLI::App& command, DriveSearchOptions& options) {
       "the sectors FIRST to LAST");
 }
 
-bool RunDriveSearch(Session& session, const DriveSearchOptions& options) {
+bool RunDriveSearch(OpenedDisks& disks, const DriveSearchOptions& options) {
   if (options.FindDrives == nullptr || options.FindDrives->count() == 0) return true;
-  disk::TDeviceList& devices = session.Devices();
+  disk::TDeviceList& devices = disks.Devices();
   std::vector<fat::SectorRange> ranges;
   for (std::size_t i = 0; i < devices.Count(); ++i) {
     const auto range = RangeOn(devices.Items(i), options.Range);
@@ -55,7 +55,7 @@ bool RunDriveSearch(Session& session, const DriveSearchOptions& options) {
   for (std::size_t i = 0; i < devices.Count(); ++i) {
     disk::TDevice& device = devices.Items(i);
     const std::uint64_t unreadableBefore = device.ZeroFilledSectors();
-    fat::FindLostDrives(device, session.Drives(), ranges[i], session.Progress());
+    fat::FindLostDrives(device, disks.Drives(), ranges[i], disks.Progress());
     ReportUnreadable("the lost drive search", device.ZeroFilledSectors() - unreadableBefore);
   }
   return true;

@@ -5,7 +5,7 @@
 #include <CLI/CLI.hpp>
 #include <string>
 
-#include "cli/session.h"
+#include "cli/opened_disks.h"
 
 namespace vestrand::cli {
 
@@ -16,9 +16,9 @@ struct DriveSearchOptions {
 
 void AddDriveSearchOption(CLI::App& command, DriveSearchOptions& options);
 
-// Searches every device of the session when asked to: the range given, or every sector. False
+// Searches every opened device when asked to: the range given, or every sector. False
 // (after printing why, on one line) when the range is not two numbers FIRST-LAST with FIRST not
 // above LAST and LAST inside each device; then nothing is searched.
-[[nodiscard]] bool RunDriveSearch(Session& session, const DriveSearchOptions& options);
+[[nodiscard]] bool RunDriveSearch(OpenedDisks& disks, const DriveSearchOptions& options);
 
 }  // namespace vestrand::cli

@@ -8,7 +8,7 @@
 #include "cli/drive_search.h"
 #include "cli/global_options.h"
 #include "cli/output.h"
-#include "cli/session.h"
+#include "cli/opened_disks.h"
 #include "fat/partition_script.h"
 
 namespace vestrand::cli {
@@ -63,17 +63,17 @@ int PrintPartitionScript(disk::TDevice& device, const fat::TDriveList& drives) {
 }
 
 int Run(const DrivesArguments& arguments, const GlobalOptions& global) {
-  Session session(global);
+  OpenedDisks disks(global);
   // Without images, the drives of this machine; with images, theirs alone, numbered as ls,
   // cat and save number them.
-  if (!session.ScanDevices(arguments.Images, arguments.Images.empty(), true)) {
+  if (!disks.ScanDevices(arguments.Images, arguments.Images.empty(), true)) {
     return kExitBadInput;
   }
-  disk::TDevice* scriptDevice = arguments.Sfdisk ? ScriptDevice(session.Devices()) : nullptr;
+  disk::TDevice* scriptDevice = arguments.Sfdisk ? ScriptDevice(disks.Devices()) : nullptr;
   if (arguments.Sfdisk && scriptDevice == nullptr) return kExitBadInput;
-  if (!RunDriveSearch(session, arguments.DriveSearch)) return kExitBadInput;
-  if (scriptDevice != nullptr) return PrintPartitionScript(*scriptDevice, session.Drives());
-  fat::TDriveList& drives = session.Drives();
+  if (!RunDriveSearch(disks, arguments.DriveSearch)) return kExitBadInput;
+  if (scriptDevice != nullptr) return PrintPartitionScript(*scriptDevice, disks.Drives());
+  fat::TDriveList& drives = disks.Drives();
   auto list = nlohmann::json::array();
   Table table({{"#", true},
                {"Name"},

@@ -10,7 +10,7 @@
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/global_options.h"
-#include "cli/session.h"
+#include "cli/opened_disks.h"
 #include "disk/disk_imaging.h"
 #include "disk/helpers.h"
 #include "version.h"

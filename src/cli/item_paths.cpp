@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "cli/session.h"
+#include "cli/opened_disks.h"
 #include "disk/helpers.h"
 #include "exfat/exfat_drive.h"
 

@@ -35,7 +35,7 @@ void AddLostScanOptions(CLI::App& command, LostScanOptions& options) {
                    "With --find-lost: look for lost folders only, not for files by their type");
 }
 
-bool RunLostScan(Session& session, disk::TCustomDrive& drive, const LostScanOptions& options) {
+bool RunLostScan(OpenedDisks& disks, disk::TCustomDrive& drive, const LostScanOptions& options) {
   if (options.FindLost == nullptr || options.FindLost->count() == 0) return true;
   const std::uint64_t lastCluster = std::uint64_t{drive.DataClusters()} + 1;
   fat::ClusterRange range{2, static_cast<std::uint32_t>(lastCluster)};
@@ -49,12 +49,12 @@ bool RunLostScan(Session& session, disk::TCustomDrive& drive, const LostScanOpti
     }
     range = {static_cast<std::uint32_t>(parsed->first), static_cast<std::uint32_t>(parsed->second)};
   }
-  if (options.NoLostFiles) session.Settings().FindLostFiles = false;
+  if (options.NoLostFiles) disks.Settings().FindLostFiles = false;
   const auto unreadable = [&drive] {
     return drive.UnreadableDataSectors() + drive.Device->ZeroFilledSectors();
   };
   const std::uint64_t unreadableBefore = unreadable();
-  drive.FindLostData(range.First, range.Last, session.Progress());
+  drive.FindLostData(range.First, range.Last, disks.Progress());
   ReportUnreadable("the lost data scan", unreadable() - unreadableBefore);
   return true;
 }

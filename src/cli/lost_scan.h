@@ -9,7 +9,7 @@
 #include <string_view>
 #include <utility>
 
-#include "cli/session.h"
+#include "cli/opened_disks.h"
 #include "disk/model.h"
 
 namespace vestrand::cli {
@@ -27,7 +27,7 @@ void AddLostScanOptions(CLI::App& command, LostScanOptions& options);
     std::string_view text);
 
 // Scans the drive when asked to. False (after printing why) when the range is not understood.
-[[nodiscard]] bool RunLostScan(Session& session, disk::TCustomDrive& drive,
+[[nodiscard]] bool RunLostScan(OpenedDisks& disks, disk::TCustomDrive& drive,
                                const LostScanOptions& options);
 
 // Says on standard error how many sectors an operation could not read (and took as zeros); says

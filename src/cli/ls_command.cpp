@@ -12,7 +12,7 @@
 #include "cli/item_paths.h"
 #include "cli/lost_scan.h"
 #include "cli/output.h"
-#include "cli/session.h"
+#include "cli/opened_disks.h"
 #include "disk/helpers.h"
 #include "fat/condition_reason.h"
 #include "fat/content_check.h"
@@ -102,13 +102,13 @@ std::vector<std::string> RowOf(const disk::TCustomDirectory& top, const disk::TC
 }
 
 int Run(const ListArguments& arguments, const GlobalOptions& global) {
-  Session session(global);
+  OpenedDisks disks(global);
   int failure = kExitOk;
-  disk::TCustomDrive* drive = session.OpenDrive(arguments.Image, arguments.Drive, failure, [&] {
-    return RunDriveSearch(session, arguments.DriveSearch);
+  disk::TCustomDrive* drive = disks.OpenDrive(arguments.Image, arguments.Drive, failure, [&] {
+    return RunDriveSearch(disks, arguments.DriveSearch);
   });
   if (drive == nullptr) return failure;
-  if (!RunLostScan(session, *drive, arguments.Lost)) return kExitBadInput;
+  if (!RunLostScan(disks, *drive, arguments.Lost)) return kExitBadInput;
   const ItemLocation location = LocateItem(*drive, arguments.Folder, failure);
   if (location.Item == nullptr) return failure;
   auto* folder = dynamic_cast<disk::TCustomDirectory*>(location.Item);

@@ -7,7 +7,7 @@
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/global_options.h"
-#include "cli/session.h"
+#include "cli/opened_disks.h"
 #include "platform/disk_access.h"
 #include "version.h"
 

@@ -11,7 +11,7 @@
 #include "cli/command_line.h"
 #include "cli/item_paths.h"
 #include "cli/output.h"
-#include "cli/session.h"
+#include "cli/opened_disks.h"
 #include "fat/condition_reason.h"
 #include "fat/content_check.h"
 #include "fat/fat_items.h"

@@ -14,7 +14,7 @@
 #include "cli/item_paths.h"
 #include "cli/lost_scan.h"
 #include "cli/manifest.h"
-#include "cli/session.h"
+#include "cli/opened_disks.h"
 #include "fat/saving.h"
 
 namespace vestrand::cli {
@@ -119,15 +119,15 @@ std::optional<fs::path> PrepareTarget(const std::string& given) {
 int Run(const SaveArguments& arguments, const GlobalOptions& global) {
   const ReplacePolicy overwrite = arguments.Overwrite.value_or(
       TerminalPrompts::CanAsk() ? ReplacePolicy::Ask : ReplacePolicy::None);
-  Session session(global, overwrite);
-  session.Prompts().SaveWhatFits(arguments.Partial);
-  session.Prompts().AllowSameDevice(arguments.AllowSameDevice);
+  OpenedDisks disks(global, overwrite);
+  disks.Prompts().SaveWhatFits(arguments.Partial);
+  disks.Prompts().AllowSameDevice(arguments.AllowSameDevice);
   int failure = kExitOk;
-  disk::TCustomDrive* drive = session.OpenDrive(arguments.Image, arguments.Drive, failure, [&] {
-    return RunDriveSearch(session, arguments.DriveSearch);
+  disk::TCustomDrive* drive = disks.OpenDrive(arguments.Image, arguments.Drive, failure, [&] {
+    return RunDriveSearch(disks, arguments.DriveSearch);
   });
   if (drive == nullptr) return failure;
-  if (!RunLostScan(session, *drive, arguments.Lost)) return kExitBadInput;
+  if (!RunLostScan(disks, *drive, arguments.Lost)) return kExitBadInput;
   const auto groups = Locate(*drive, arguments.Paths, failure);
   if (!groups) return failure;
 
@@ -161,7 +161,7 @@ int Run(const SaveArguments& arguments, const GlobalOptions& global) {
         manifest->Add(*group.Top, file, saved, readIn);
       };
     }
-    fat::SaveOperation save(*drive, session.Context(), std::move(options), session.Progress());
+    fat::SaveOperation save(*drive, disks.Context(), std::move(options), disks.Progress());
     total += save.SaveSelected(group.Items);
     if (total.OutOfSpace || total.Aborted || total.Cancelled) break;
   }

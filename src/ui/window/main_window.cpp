@@ -6,6 +6,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -85,7 +86,11 @@ TMainForm::TMainForm(MainWindowSetup setup, QWidget* parent)
   clusterDialog_ = std::make_unique<ClusterRangeDialog>(this);
   targetDialog_ = std::make_unique<TargetFolderDialog>(this);
   splash_ = std::make_unique<SplashWindow>();
-  CreateAuxiliaryDialogs();
+  urlOpener_ = [](const QUrl& address) { return QDesktopServices::openUrl(address); };
+  viewerDialog_ = std::make_unique<TViewerDialog>(this);
+  findDialog_ = std::make_unique<TFindDialog>();
+  findDialog_->SetOwnerWindow(this);
+  findDialog_->SetWindowToDisable(this);
 
   BuildActions();
   BuildMenus();
@@ -180,14 +185,14 @@ void TMainForm::Enable(QAction* action, bool enabled) {
 }
 
 void TMainForm::BuildActions() {
-  struct Spec {
+  struct ActionSpec {
     const char* Name;
     const char* Caption;
     const char* Hint;
     void (TMainForm::*Command)();
   };
   // The commands of this version; the others are listed below as unavailable.
-  const Spec specs[] = {
+  const ActionSpec specs[] = {
       {"MenuDrive", QT_TRANSLATE_NOOP("TMainForm", "&Drive..."),
        QT_TRANSLATE_NOOP("TMainForm", "Select a logical drive to access"),
        &TMainForm::DriveCommand},
@@ -197,13 +202,17 @@ void TMainForm::BuildActions() {
       {"MenuRename", QT_TRANSLATE_NOOP("TMainForm", "&Rename..."),
        QT_TRANSLATE_NOOP("TMainForm", "Rename selected file or folder"), &TMainForm::RenameCommand},
       {"MenuProperties", QT_TRANSLATE_NOOP("TMainForm", "&Properties..."),
-       QT_TRANSLATE_NOOP("TMainForm", "Set properties of selected file or folder"), nullptr},
+       QT_TRANSLATE_NOOP("TMainForm", "Set properties of selected file or folder"),
+       &TMainForm::PropertiesCommand},
       {"MenuViewAsHex", QT_TRANSLATE_NOOP("TMainForm", "&hex dump..."),
-       QT_TRANSLATE_NOOP("TMainForm", "View file as hex dump"), nullptr},
+       QT_TRANSLATE_NOOP("TMainForm", "View file as hex dump"),
+       &TMainForm::ViewAsHexCommand},
       {"MenuViewAsText", QT_TRANSLATE_NOOP("TMainForm", "&text..."),
-       QT_TRANSLATE_NOOP("TMainForm", "View file as text"), nullptr},
+       QT_TRANSLATE_NOOP("TMainForm", "View file as text"),
+       &TMainForm::ViewAsTextCommand},
       {"MenuViewAsPicture", QT_TRANSLATE_NOOP("TMainForm", "&picture..."),
-       QT_TRANSLATE_NOOP("TMainForm", "View file as picture"), nullptr},
+       QT_TRANSLATE_NOOP("TMainForm", "View file as picture"),
+       &TMainForm::ViewAsPictureCommand},
       {"MenuSaveTo", QT_TRANSLATE_NOOP("TMainForm", "&Save to..."),
        QT_TRANSLATE_NOOP("TMainForm", "Save selected files and folders"),
        &TMainForm::SaveToCommand},
@@ -211,9 +220,10 @@ void TMainForm::BuildActions() {
        QT_TRANSLATE_NOOP(
            "TMainForm",
            "Search for specific files and directories in the deleted, lost and root folders"),
-       nullptr},
+       &TMainForm::FindCommand},
       {"MenuOptions", QT_TRANSLATE_NOOP("TMainForm", "&Options..."),
-       QT_TRANSLATE_NOOP("TMainForm", "Set program options"), nullptr},
+       QT_TRANSLATE_NOOP("TMainForm", "Set program options"),
+       &TMainForm::OptionsCommand},
       {"MenuExit", QT_TRANSLATE_NOOP("TMainForm", "E&xit"),
        QT_TRANSLATE_NOOP("TMainForm", "Quit the application"), &TMainForm::ExitCommand},
       {"MenuSelectAll", QT_TRANSLATE_NOOP("TMainForm", "Select &all"),
@@ -242,7 +252,8 @@ void TMainForm::BuildActions() {
       {"MenuArrangeAscendingOrder", QT_TRANSLATE_NOOP("TMainForm", "&ascending order"), "",
        nullptr},
       {"MenuDrvInfo", QT_TRANSLATE_NOOP("TMainForm", "&Drive info..."),
-       QT_TRANSLATE_NOOP("TMainForm", "Show physical drive information"), nullptr},
+       QT_TRANSLATE_NOOP("TMainForm", "Show physical drive information"),
+       &TMainForm::DriveInfoCommand},
       {"MenuSysInfo", QT_TRANSLATE_NOOP("TMainForm", "&System info..."),
        QT_TRANSLATE_NOOP("TMainForm", "Show system information"), nullptr},
       {"MenuFindLostData", QT_TRANSLATE_NOOP("TMainForm", "&Find lost data..."),
@@ -251,22 +262,26 @@ void TMainForm::BuildActions() {
       {"MenuHelpTopic", QT_TRANSLATE_NOOP("TMainForm", "&Help topics"),
        QT_TRANSLATE_NOOP("TMainForm", "List help topics"), nullptr},
       {"MenuVestrandHomepage", QT_TRANSLATE_NOOP("TMainForm", "&Maroven home page"),
-       QT_TRANSLATE_NOOP("TMainForm", "Go to homepage"), nullptr},
-      {"MenuAbout", QT_TRANSLATE_NOOP("TMainForm", "&About..."), "", nullptr},
+       QT_TRANSLATE_NOOP("TMainForm", "Go to homepage"),
+       &TMainForm::HomePageCommand},
+      {"MenuAbout", QT_TRANSLATE_NOOP("TMainForm", "&About..."), "", &TMainForm::AboutCommand},
       {"PopupMenuSaveFileTo", QT_TRANSLATE_NOOP("TMainForm", "&Save  to..."), "",
        &TMainForm::SaveToCommand},
-      {"PopupMenuProperties", QT_TRANSLATE_NOOP("TMainForm", "&Properties..."), "", nullptr},
+      {"PopupMenuProperties", QT_TRANSLATE_NOOP("TMainForm", "&Properties..."), "",
+       &TMainForm::PropertiesCommand},
       {"PopupMenuRename", QT_TRANSLATE_NOOP("TMainForm", "&Rename..."), "",
        &TMainForm::RenameCommand},
-      {"PopupMenuViewAsHex", QT_TRANSLATE_NOOP("TMainForm", "View as &hex dump..."), "", nullptr},
-      {"PopupMenuViewAsText", QT_TRANSLATE_NOOP("TMainForm", "View as &text..."), "", nullptr},
+      {"PopupMenuViewAsHex", QT_TRANSLATE_NOOP("TMainForm", "View as &hex dump..."), "",
+       &TMainForm::ViewAsHexCommand},
+      {"PopupMenuViewAsText", QT_TRANSLATE_NOOP("TMainForm", "View as &text..."), "",
+       &TMainForm::ViewAsTextCommand},
       {"PopupMenuViewAsPicture", QT_TRANSLATE_NOOP("TMainForm", "View as p&icture..."), "",
-       nullptr},
+       &TMainForm::ViewAsPictureCommand},
       {"ButtonOpenDrive", "打开驱动器", QT_TRANSLATE_NOOP("TMainForm", "Open drive"),
        &TMainForm::DriveCommand},
       {"ButtonSaveTo", "保存文件", QT_TRANSLATE_NOOP("TMainForm", "Save file/directory"),
        &TMainForm::SaveToCommand},
-      {"ButtonFind", "查找文件", QT_TRANSLATE_NOOP("TMainForm", "Find files"), nullptr},
+      {"ButtonFind", "查找文件", QT_TRANSLATE_NOOP("TMainForm", "Find files"), &TMainForm::FindCommand},
       {"ButtonFindLostData", "查找数据", QT_TRANSLATE_NOOP("TMainForm", "Find lost data"),
        &TMainForm::FindLostDataCommand},
       {"ButtonParentDir", QT_TRANSLATE_NOOP("TMainForm", "Parent folder"), "",
@@ -277,7 +292,7 @@ void TMainForm::BuildActions() {
       {"ButtonViewList", QT_TRANSLATE_NOOP("TMainForm", "List"), "", nullptr},
       {"ButtonViewReport", QT_TRANSLATE_NOOP("TMainForm", "Details"), "", nullptr},
   };
-  for (const Spec& spec : specs) {
+  for (const ActionSpec& spec : specs) {
     QAction* action = MakeAction(spec.Name, Translated(spec.Caption), Translated(spec.Hint));
     if (spec.Command != nullptr) connect(action, &QAction::triggered, this, spec.Command);
   }
@@ -286,7 +301,6 @@ void TMainForm::BuildActions() {
     QAction* button = Action(QString::fromLatin1(name));
     button->setToolTip(button->statusTip());
   }
-  ConnectFurtherCommands();
   // The system information window is not part of the program.
   unavailable_.insert(Action("MenuSysInfo"));
 

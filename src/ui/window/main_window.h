@@ -190,8 +190,6 @@ class TMainForm final : public QMainWindow {
   void LoadOptions(const MainWindowSetup& setup);
   void ApplyOptions();
   void BuildActions();
-  void CreateAuxiliaryDialogs();
-  void ConnectFurtherCommands();
   void BuildMenus();
   void BuildToolbar();
   void BuildBrowser();

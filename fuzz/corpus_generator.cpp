@@ -1,6 +1,6 @@
-// Writes the fuzz seeds that real FAT tools cannot make, byte by byte with the tests' image
+// Writes the fuzz inputs that real FAT tools cannot make, byte by byte with the tests' image
 // builder: volumes cut short after their first clusters (a FAT32 volume needs 65,525 clusters, so
-// its seed keeps a small table and says the volume goes on), FAT12 entries across a sector
+// the input keeps a small table and says the volume goes on), FAT12 entries across a sector
 // boundary, looping chains and folders, 4096-byte sectors, 64 KiB clusters, long-name sequences
 // that do not hold together, a quick-formatted volume, disks with looping extended partitions and
 // lost boot sectors, and a cluster of each file type that detection knows.
@@ -10,8 +10,8 @@
 // damaged main boot region (4096-byte sectors would pass 64 KiB: the unit tests and the fixture
 // images cover them).
 //
-// Usage: fuzz_seed_generator OUTDIR. Each seed goes into OUTDIR/<target>/ for every target that
-// takes its kind of input; every seed stays well under 64 KiB.
+// Usage: fuzz_corpus_generator OUTDIR. Each input goes into OUTDIR/<target>/ for every target that
+// takes its kind of input; every input stays well under 64 KiB.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -45,12 +45,12 @@ using namespace std::string_view_literals;
 constexpr std::size_t kSector = 512;
 constexpr std::size_t kTotalSectors32 = 32;  // boot sector field
 
-// Which targets take a seed.
+// Which targets take an input.
 enum class Kind { Volume, Disk, Cluster, ExFat };
 
-class SeedWriter {
+class CorpusWriter {
  public:
-  explicit SeedWriter(fs::path root) : root_(std::move(root)) {}
+  explicit CorpusWriter(fs::path root) : root_(std::move(root)) {}
 
   void Write(Kind kind, const std::string& name, std::span<const std::byte> bytes) const {
     for (const char* target : TargetsOf(kind)) {
@@ -93,7 +93,7 @@ Bytes FileData(std::size_t size, std::string_view signature = {}) {
   return bytes;
 }
 
-// The first sectors of an image: the volume says it is larger than what the seed keeps.
+// The first sectors of an image: the volume says it is larger than what the input keeps.
 Bytes FirstSectors(const FatImage& image, std::size_t sectors) {
   const std::size_t bytes = std::min(image.Image().size(), sectors * image.Layout().BytesPerSector);
   return {image.Image().begin(), image.Image().begin() + static_cast<std::ptrdiff_t>(bytes)};
@@ -151,7 +151,7 @@ void PutFolder(FatImage& image, std::uint32_t parent, std::u16string_view longNa
   image.AppendRecords(cluster, DotRecords(cluster, parent == image.RootFolder() ? 0 : parent));
 }
 
-// A FAT32 volume of 65,600 clusters of which the seed keeps the first 48: a table of one sector
+// A FAT32 volume of 65,600 clusters of which the input keeps the first 48: a table of one sector
 // (the chains all lie in its first entries), folders, long names, a fragmented and a deleted file.
 FatImage Fat32ShortTable() {
   FatLayout layout;
@@ -388,7 +388,7 @@ Bytes MpegAudio() {
   return bytes;
 }
 
-void WriteClusterSeeds(const SeedWriter& seeds) {
+void WriteClusterInputs(const CorpusWriter& corpus) {
   const std::initializer_list<std::pair<const char*, std::string_view>> signatures = {
       {"jpeg", "\xFF\xD8\xFF\xE0\x00\x10JFIF"sv},
       {"ole-doc", "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"sv},
@@ -407,16 +407,16 @@ void WriteClusterSeeds(const SeedWriter& seeds) {
       {"rtf", "{\\rtf1\\ansi\\deff0\r\n"sv},
   };
   for (const auto& [name, signature] : signatures) {
-    seeds.Write(Kind::Cluster, name, FileData(512, signature));
+    corpus.Write(Kind::Cluster, name, FileData(512, signature));
   }
   Bytes tar = FileData(512);
   const Bytes ustar = Text("ustar\0"sv);
   std::copy(ustar.begin(), ustar.end(), tar.begin() + 257);
-  seeds.Write(Kind::Cluster, "tar", tar);
+  corpus.Write(Kind::Cluster, "tar", tar);
   Bytes dbase(512);
   dbase[0] = std::byte{0x03};
-  seeds.Write(Kind::Cluster, "dbase", dbase);
-  seeds.Write(Kind::Cluster, "mpeg-audio", MpegAudio());
+  corpus.Write(Kind::Cluster, "dbase", dbase);
+  corpus.Write(Kind::Cluster, "mpeg-audio", MpegAudio());
 }
 
 vestrand::test::ExFatImage ExFatTree() {
@@ -451,14 +451,14 @@ vestrand::test::ExFatImage ExFatTree() {
   return image;
 }
 
-void WriteExFatSeeds(const SeedWriter& seeds) {
-  seeds.Write(Kind::ExFat, "exfat-tree", ExFatTree().Image());
+void WriteExFatInputs(const CorpusWriter& corpus) {
+  corpus.Write(Kind::ExFat, "exfat-tree", ExFatTree().Image());
   auto looping = ExFatTree();
   looping.SetFat(looping.RootCluster(), looping.RootCluster());
-  seeds.Write(Kind::ExFat, "exfat-looping-root", looping.Image());
+  corpus.Write(Kind::ExFat, "exfat-looping-root", looping.Image());
   auto backup = ExFatTree();
   backup.Image()[100] = std::byte{0x42};  // the main region's checksum fails
-  seeds.Write(Kind::ExFat, "exfat-main-boot-damaged", backup.Image());
+  corpus.Write(Kind::ExFat, "exfat-main-boot-damaged", backup.Image());
 
   // Entry sets sound but for one field: more secondaries than there are, a name longer than its
   // name entries hold; then the bitmap and the up-case table said to lie beyond the volume.
@@ -471,7 +471,7 @@ void WriteExFatSeeds(const SeedWriter& seeds) {
     ExFatImage::Reseal(set);
     image.Chain({image.RootCluster(), image.Allocate(1)});  // the root is full: it grows
     image.Append(image.RootCluster(), set);
-    seeds.Write(Kind::ExFat, name, image.Image());
+    corpus.Write(Kind::ExFat, name, image.Image());
   };
   withSet("exfat-set-count-beyond-the-folder", 0, 1, 17);
   withSet("exfat-name-length-beyond-its-entries", 1, 3, 200);
@@ -480,26 +480,26 @@ void WriteExFatSeeds(const SeedWriter& seeds) {
     const std::uint64_t entry = image.ClusterOffset(image.RootCluster()) + 32 * slot;
     StoreLittleEndian<std::uint32_t>(image.Image(), entry + 20, 0xFFFFFFF0);
     StoreLittleEndian<std::uint64_t>(image.Image(), entry + 24, 1ull << 40);
-    seeds.Write(Kind::ExFat, name, image.Image());
+    corpus.Write(Kind::ExFat, name, image.Image());
   };
   withRootEntry("exfat-bitmap-out-of-range", 1);
   withRootEntry("exfat-upcase-table-out-of-range", 2);
 }
 
-void WriteSeeds(const SeedWriter& seeds) {
-  WriteExFatSeeds(seeds);
-  seeds.Write(Kind::Volume, "fat32-short-table", Fat32ShortTable().Image());
-  seeds.Write(Kind::Volume, "fat32-quick-formatted", Fat32QuickFormatted().Image());
-  seeds.Write(Kind::Volume, "fat12-entry-across-sectors",
+void WriteCorpus(const CorpusWriter& corpus) {
+  WriteExFatInputs(corpus);
+  corpus.Write(Kind::Volume, "fat32-short-table", Fat32ShortTable().Image());
+  corpus.Write(Kind::Volume, "fat32-quick-formatted", Fat32QuickFormatted().Image());
+  corpus.Write(Kind::Volume, "fat12-entry-across-sectors",
               FirstSectors(Fat12EntryAcrossSectors(), 40));
-  seeds.Write(Kind::Volume, "fat16-loops", FirstSectors(Fat16Loops(), 50));
-  seeds.Write(Kind::Volume, "fat16-4096-byte-sectors", FirstSectors(Fat16LargeSectors(), 14));
-  seeds.Write(Kind::Volume, "fat12-64k-clusters", FirstSectors(Fat12LargeClusters(), 20));
-  seeds.Write(Kind::Volume, "fat12-long-names", Fat12LongNames().Image());
-  seeds.Write(Kind::Volume, "fat12-rebuildable", FirstSectors(RebuildableFat12(), 80));
-  seeds.Write(Kind::Disk, "mbr-looping-extended", LoopingExtendedDisk());
-  seeds.Write(Kind::Disk, "mbr-lost-boot-sectors", LostBootDisk());
-  WriteClusterSeeds(seeds);
+  corpus.Write(Kind::Volume, "fat16-loops", FirstSectors(Fat16Loops(), 50));
+  corpus.Write(Kind::Volume, "fat16-4096-byte-sectors", FirstSectors(Fat16LargeSectors(), 14));
+  corpus.Write(Kind::Volume, "fat12-64k-clusters", FirstSectors(Fat12LargeClusters(), 20));
+  corpus.Write(Kind::Volume, "fat12-long-names", Fat12LongNames().Image());
+  corpus.Write(Kind::Volume, "fat12-rebuildable", FirstSectors(RebuildableFat12(), 80));
+  corpus.Write(Kind::Disk, "mbr-looping-extended", LoopingExtendedDisk());
+  corpus.Write(Kind::Disk, "mbr-lost-boot-sectors", LostBootDisk());
+  WriteClusterInputs(corpus);
 }
 
 }  // namespace
@@ -510,9 +510,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    WriteSeeds(SeedWriter(argv[1]));
+    WriteCorpus(CorpusWriter(argv[1]));
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "fuzz_seed_generator: %s\n", error.what());
+    std::fprintf(stderr, "fuzz_corpus_generator: %s\n", error.what());
     return 1;
   }
   return 0;

@@ -1,4 +1,4 @@
-// The main window's further commands on a FAT16 image: the View menu's list styles and bars, the
+// The main window's menu commands on a FAT16 image: the View menu's list styles and bars, the
 // two views of a file with their FAT copy preset, item properties, find by name, the options,
 // drive information, the home page and About. Every dialog is answered by the test; the image
 // must be unchanged afterwards.
@@ -174,7 +174,7 @@ PhotoCard::PhotoCard() : image_(folder_.Path() / "card.img") {
   }
 }
 
-class FurtherCommandsTest : public QObject {
+class MenuCommandsTest : public QObject {
   Q_OBJECT
 
  private slots:
@@ -185,7 +185,7 @@ class FurtherCommandsTest : public QObject {
   void switchesListStylesFromMenuAndButtons();
   void togglesToolbarAndStatusBar();
   void arrangesBySizeThenDescending();
-  void enablesTheFurtherCommands();
+  void enablesTheItemAndProgramCommands();
   void opensTheHomePageFromTheSetting();
   void aboutShowsTheSplashWindow();
   void viewsAFileWithTheFatCopyPreset();
@@ -210,24 +210,24 @@ class FurtherCommandsTest : public QObject {
   std::optional<ImageCheck> images_;
 };
 
-void FurtherCommandsTest::initTestCase() {
+void MenuCommandsTest::initTestCase() {
   // The settings store (home page, options) lives under a test folder, not the user's.
   QStandardPaths::setTestModeEnabled(true);
 }
 
-void FurtherCommandsTest::init() {
+void MenuCommandsTest::init() {
   answers_ = DialogAnswers{};
   dialogs_.emplace(answers_);
   images_.emplace(std::vector<fs::path>{kFat16});
 }
 
-void FurtherCommandsTest::cleanup() {
+void MenuCommandsTest::cleanup() {
   dialogs_.reset();
   QCOMPARE(images_->Changed(), QStringList());
   images_.reset();
 }
 
-std::unique_ptr<ui::TMainForm> FurtherCommandsTest::OpenFat16() {
+std::unique_ptr<ui::TMainForm> MenuCommandsTest::OpenFat16() {
   auto window = MakeWindow({kFat16});
   answers_.Drive = [](ui::DriveDialog& dialog) { return ChooseLogicalDrive(dialog, 0); };
   window->DriveCommand();
@@ -235,7 +235,7 @@ std::unique_ptr<ui::TMainForm> FurtherCommandsTest::OpenFat16() {
   return window;
 }
 
-int FurtherCommandsTest::ShowRow(ui::TMainForm& window, const QModelIndex& node,
+int MenuCommandsTest::ShowRow(ui::TMainForm& window, const QModelIndex& node,
                                  const QString& name) {
   if (!ShowFolder(window, node)) return -1;
   const int row = RowNamed(window, name);
@@ -243,7 +243,7 @@ int FurtherCommandsTest::ShowRow(ui::TMainForm& window, const QModelIndex& node,
   return row;
 }
 
-void FurtherCommandsTest::switchesListStylesFromMenuAndButtons() {
+void MenuCommandsTest::switchesListStylesFromMenuAndButtons() {
   auto window = OpenFat16();
   QVERIFY(window);
   using Style = ui::TMainForm::ListStyle;
@@ -280,7 +280,7 @@ void FurtherCommandsTest::switchesListStylesFromMenuAndButtons() {
   }
 }
 
-void FurtherCommandsTest::togglesToolbarAndStatusBar() {
+void MenuCommandsTest::togglesToolbarAndStatusBar() {
   auto window = MakeWindow({kFat16});
   const std::pair<const char*, QWidget*> bars[] = {{"MenuToolbar", window->Toolbar()},
                                                    {"MenuStatusbar", window->statusBar()}};
@@ -294,7 +294,7 @@ void FurtherCommandsTest::togglesToolbarAndStatusBar() {
   }
 }
 
-void FurtherCommandsTest::arrangesBySizeThenDescending() {
+void MenuCommandsTest::arrangesBySizeThenDescending() {
   auto window = OpenFat16();
   QVERIFY(window);
   QVERIFY(ShowFolder(*window, window->TopNode(TopFolder::Root)));
@@ -317,7 +317,7 @@ void FurtherCommandsTest::arrangesBySizeThenDescending() {
   QVERIFY(fileSizes.front() > fileSizes.back());
 }
 
-void FurtherCommandsTest::enablesTheFurtherCommands() {
+void MenuCommandsTest::enablesTheItemAndProgramCommands() {
   auto window = OpenFat16();
   QVERIFY(window);
   // Help's items work in every mode; the system information window is not part of the program.
@@ -334,7 +334,7 @@ void FurtherCommandsTest::enablesTheFurtherCommands() {
   }
 }
 
-void FurtherCommandsTest::opensTheHomePageFromTheSetting() {
+void MenuCommandsTest::opensTheHomePageFromTheSetting() {
   auto window = MakeWindow({kFat16});
   QList<QUrl> opened;
   window->SetUrlOpener([&](const QUrl& address) {
@@ -353,7 +353,7 @@ void FurtherCommandsTest::opensTheHomePageFromTheSetting() {
                                 QUrl(QStringLiteral("https://example.org/own"))}));
 }
 
-void FurtherCommandsTest::aboutShowsTheSplashWindow() {
+void MenuCommandsTest::aboutShowsTheSplashWindow() {
   auto window = MakeWindow({kFat16});
   int shown = 0;
   answers_.Other = [&](QDialog& dialog) -> std::optional<int> {
@@ -370,7 +370,7 @@ void FurtherCommandsTest::aboutShowsTheSplashWindow() {
   QCOMPARE(answers_.Unanswered, QStringList());
 }
 
-void FurtherCommandsTest::viewsAFileWithTheFatCopyPreset() {
+void MenuCommandsTest::viewsAFileWithTheFatCopyPreset() {
   auto window = OpenFat16();
   QVERIFY(window);
   const QModelIndex deletedArchive =
@@ -423,7 +423,7 @@ void FurtherCommandsTest::viewsAFileWithTheFatCopyPreset() {
   QCOMPARE(answers_.Unanswered, QStringList());
 }
 
-void FurtherCommandsTest::propertiesActOnlyWithTheListFocused() {
+void MenuCommandsTest::propertiesActOnlyWithTheListFocused() {
   auto window = OpenFat16();
   QVERIFY(window);
   const int row = ShowRow(*window, window->TopNode(TopFolder::Root), QStringLiteral("README.TXT"));
@@ -450,7 +450,7 @@ void FurtherCommandsTest::propertiesActOnlyWithTheListFocused() {
   QCOMPARE(window->ListModel().index(row, 1).data().toString(), QStringLiteral("5"));
 }
 
-void FurtherCommandsTest::findShowsTheHitsUnderSearched() {
+void MenuCommandsTest::findShowsTheHitsUnderSearched() {
   auto window = OpenFat16();
   QVERIFY(window);
   ui::TFindDialog* find = &window->FindDialogWindow();
@@ -467,7 +467,7 @@ void FurtherCommandsTest::findShowsTheHitsUnderSearched() {
   QVERIFY(!hits.contains(QStringLiteral("contiguous.bin")));
 }
 
-void FurtherCommandsTest::findCancelledLeavesSearchedAlone() {
+void MenuCommandsTest::findCancelledLeavesSearchedAlone() {
   auto window = OpenFat16();
   QVERIFY(window);
   ui::TFindDialog* find = &window->FindDialogWindow();
@@ -485,7 +485,7 @@ void FurtherCommandsTest::findCancelledLeavesSearchedAlone() {
   QVERIFY(!find->isVisible());
 }
 
-void FurtherCommandsTest::findAgainFromInsideAFoundFolder() {
+void MenuCommandsTest::findAgainFromInsideAFoundFolder() {
   auto window = OpenFat16();
   QVERIFY(window);
   ui::TFindDialog* find = &window->FindDialogWindow();
@@ -514,7 +514,7 @@ void FurtherCommandsTest::findAgainFromInsideAFoundFolder() {
   QVERIFY(RowNames(*window).contains(QStringLiteral("level1")));
 }
 
-void FurtherCommandsTest::optionsApplyOnlyOnOk() {
+void MenuCommandsTest::optionsApplyOnlyOnOk() {
   auto window = MakeWindow({kFat16});
   for (const bool ok : {false, true}) {
     answers_.Other = [&](QDialog& dialog) -> std::optional<int> {
@@ -529,7 +529,7 @@ void FurtherCommandsTest::optionsApplyOnlyOnOk() {
   QCOMPARE(answers_.Unanswered, QStringList());
 }
 
-void FurtherCommandsTest::driveInfoShowsTheOpenDevice() {
+void MenuCommandsTest::driveInfoShowsTheOpenDevice() {
   auto window = OpenFat16();
   QVERIFY(window);
   QString name;
@@ -548,15 +548,15 @@ void FurtherCommandsTest::driveInfoShowsTheOpenDevice() {
 
 }  // namespace vestrand::test
 
-QTEST_MAIN(vestrand::test::FurtherCommandsTest)
-#include "further_commands_test.moc"
+QTEST_MAIN(vestrand::test::MenuCommandsTest)
+#include "menu_commands_test.moc"
 
 namespace vestrand::test {
 
 // The large-icon view shows each picture file as a picture made from its own bytes: JPEG (its
 // EXIF thumbnail when it has one), PNG, GIF and BMP; a file named like a picture that is none
 // keeps its icon; a deleted photo is read as consecutive clusters, as saving it would.
-void FurtherCommandsTest::showsPicturesOfPictureFilesInLargeIcons() {
+void MenuCommandsTest::showsPicturesOfPictureFilesInLargeIcons() {
   const PhotoCard card;
   QVERIFY2(card.Problem().isEmpty(), qPrintable(card.Problem()));
   const ImageCheck unchanged({card.Path()});
@@ -607,7 +607,7 @@ void FurtherCommandsTest::showsPicturesOfPictureFilesInLargeIcons() {
 
 // Pictures are made for the items the view shows, not for a whole folder at once; scrolling on
 // makes those that come into view.
-void FurtherCommandsTest::makesPicturesOnlyOfTheItemsInView() {
+void MenuCommandsTest::makesPicturesOnlyOfTheItemsInView() {
   const PhotoCard card;
   QVERIFY2(card.Problem().isEmpty(), qPrintable(card.Problem()));
   auto window = MakeWindow({card.Path()});
@@ -630,7 +630,7 @@ void FurtherCommandsTest::makesPicturesOnlyOfTheItemsInView() {
 
 // "View as picture" shows the file's picture, decoded from the bytes of the reading mode chosen;
 // a file that is no picture says so.
-void FurtherCommandsTest::viewsAFileAsAPicture() {
+void MenuCommandsTest::viewsAFileAsAPicture() {
   const PhotoCard card;
   QVERIFY2(card.Problem().isEmpty(), qPrintable(card.Problem()));
   auto window = MakeWindow({card.Path()});

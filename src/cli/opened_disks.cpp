@@ -1,4 +1,4 @@
-#include "cli/session.h"
+#include "cli/opened_disks.h"
 
 #include <iostream>
 
@@ -13,7 +13,7 @@ void PrintError(const std::string& message) {
   std::cerr << "vestrand-cli: " << Printable(message) << "\n";
 }
 
-Session::Session(const GlobalOptions& options, ReplacePolicy replace)
+OpenedDisks::OpenedDisks(const GlobalOptions& options, ReplacePolicy replace)
     : prompts_(options.ReadErrorsOrDefault(), replace),
       layers_(prompts_),
       devices_(layers_),
@@ -24,7 +24,7 @@ Session::Session(const GlobalOptions& options, ReplacePolicy replace)
   LoadSettings(options);
 }
 
-void Session::LoadSettings(const GlobalOptions& options) {
+void OpenedDisks::LoadSettings(const GlobalOptions& options) {
   // The desktop program's saved settings, read only; a first run simply has none.
   settings::TOptions saved(settings::TOptions::DefaultOemCodePage(platform::AnsiCodePage()));
   if (const auto error = saved.Load(*settings::OpenSettingsStore())) PrintError(*error);
@@ -33,7 +33,7 @@ void Session::LoadSettings(const GlobalOptions& options) {
   if (options.CodePage) settings_.OemCodePage = *options.CodePage;
 }
 
-bool Session::ScanDevices(const std::vector<std::string>& images, bool includeSystemDevices,
+bool OpenedDisks::ScanDevices(const std::vector<std::string>& images, bool includeSystemDevices,
                           bool withDrives) {
   layers_.Images().SetEntries({});
   for (const auto& image : images) (void)layers_.Images().AddEntry(image);
@@ -58,7 +58,7 @@ bool Session::ScanDevices(const std::vector<std::string>& images, bool includeSy
   return true;
 }
 
-disk::TCustomDrive* Session::OpenDrive(const std::string& image, std::size_t number, int& failure,
+disk::TCustomDrive* OpenedDisks::OpenDrive(const std::string& image, std::size_t number, int& failure,
                                        const std::function<bool()>& afterOpening) {
   if (!OpenDrives({image}) || (afterOpening && !afterOpening())) {
     failure = kExitBadInput;
@@ -67,7 +67,7 @@ disk::TCustomDrive* Session::OpenDrive(const std::string& image, std::size_t num
   return UsableDrive(number, failure);
 }
 
-disk::TCustomDrive* Session::UsableDrive(std::size_t number, int& failure) {
+disk::TCustomDrive* OpenedDisks::UsableDrive(std::size_t number, int& failure) {
   if (number == 0 || number > drives_.Count()) {
     PrintError(drives_.Count() == 0
                    ? "no FAT drive found"

@@ -27,11 +27,11 @@ inline constexpr int kExitBadInput = 2;  // a path, number or name given that do
 // Prints "vestrand-cli: message" to standard error.
 void PrintError(const std::string& message);
 
-class Session {
+class OpenedDisks {
  public:
-  explicit Session(const GlobalOptions& options, ReplacePolicy replace = ReplacePolicy::None);
-  Session(const Session&) = delete;
-  Session& operator=(const Session&) = delete;
+  explicit OpenedDisks(const GlobalOptions& options, ReplacePolicy replace = ReplacePolicy::None);
+  OpenedDisks(const OpenedDisks&) = delete;
+  OpenedDisks& operator=(const OpenedDisks&) = delete;
 
   // Registers the images and scans the devices (and, withDrives, adds the drives of each, in
   // order). Prints a one-line error for an image that cannot be read and returns false; a note
