@@ -66,10 +66,14 @@ class CorpusWriter {
  private:
   static std::vector<const char*> TargetsOf(Kind kind) {
     switch (kind) {
-      case Kind::Volume: return {"fuzz_volume", "fuzz_lost_data", "fuzz_lost_drives"};
-      case Kind::Disk: return {"fuzz_partitions", "fuzz_lost_drives"};
-      case Kind::ExFat: return {"fuzz_exfat"};
-      case Kind::Cluster: break;
+      case Kind::Volume:
+        return {"fuzz_volume", "fuzz_lost_data", "fuzz_lost_drives"};
+      case Kind::Disk:
+        return {"fuzz_partitions", "fuzz_lost_drives"};
+      case Kind::ExFat:
+        return {"fuzz_exfat"};
+      case Kind::Cluster:
+        break;
     }
     return {"fuzz_file_type"};
   }
@@ -79,14 +83,16 @@ class CorpusWriter {
 
 Bytes Text(std::string_view text) {
   Bytes bytes(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) bytes[i] = static_cast<std::byte>(text[i]);
+  for (std::size_t i = 0; i < text.size(); ++i)
+    bytes[i] = static_cast<std::byte>(text[i]);
   return bytes;
 }
 
 // size bytes: a signature followed by a repeating pattern.
 Bytes FileData(std::size_t size, std::string_view signature = {}) {
   Bytes bytes(size);
-  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::byte>((i * 7 + 3) & 0xFF);
+  for (std::size_t i = 0; i < size; ++i)
+    bytes[i] = static_cast<std::byte>((i * 7 + 3) & 0xFF);
   for (std::size_t i = 0; i < signature.size() && i < size; ++i) {
     bytes[i] = static_cast<std::byte>(signature[i]);
   }
@@ -128,8 +134,8 @@ void PutFile(FatImage& image, std::uint32_t folder, std::u16string_view longName
              const std::string& shortName, const std::vector<std::uint32_t>& clusters,
              const Bytes& data, bool deleted = false) {
   image.WriteAcross(clusters, data);
-  auto records = NamedRecords(longName, File(shortName, clusters.front(),
-                                             static_cast<std::uint32_t>(data.size())));
+  auto records = NamedRecords(
+      longName, File(shortName, clusters.front(), static_cast<std::uint32_t>(data.size())));
   if (deleted) {
     records = vestrand::test::Deleted(std::move(records));
   } else {
@@ -165,8 +171,7 @@ FatImage Fat32ShortTable() {
   PutFolder(image, root, u"Documents", ShortName("DOCUME~1"), 3);
   PutFile(image, 3, u"Bericht über 2003.txt", ShortName("BERICH~1", "TXT"), {4, 5},
           FileData(700, "Ein Bericht"));
-  PutFile(image, 3, u"fragmented.bin", ShortName("FRAGME~1", "BIN"), {6, 9, 7},
-          FileData(1400));
+  PutFile(image, 3, u"fragmented.bin", ShortName("FRAGME~1", "BIN"), {6, 9, 7}, FileData(1400));
   PutFile(image, root, u"holiday photo.jpg", ShortName("HOLIDA~1", "JPG"), {10, 11},
           FileData(900, "\xFF\xD8\xFF\xE0"), true);
   PutFolder(image, root, u"Old folder", ShortName("OLDFOL~1"), 12, true);
@@ -186,9 +191,11 @@ FatImage Fat32QuickFormatted() {
     image.AppendRecords(root, {ShortRecord(File(ShortName(name, "TXT"), 30, 10))});
   }
   image.WriteClusters(30, FileData(512, "\x89PNG\r\n\x1A\n"));
-  for (std::uint32_t cluster = 3; cluster <= 49; ++cluster) image.MarkFree(cluster);
+  for (std::uint32_t cluster = 3; cluster <= 49; ++cluster)
+    image.MarkFree(cluster);
   image.Chain({root});
-  for (std::size_t slot = 1; slot < 16; ++slot) image.WriteRecord(root, slot, Record{});
+  for (std::size_t slot = 1; slot < 16; ++slot)
+    image.WriteRecord(root, slot, Record{});
   return image;
 }
 
@@ -228,8 +235,8 @@ FatImage Fat16Loops() {
   }
   image.SetEntry(6, 5);
   PutFolder(image, 0, u"Cycle", ShortName("CYCLE"), 7);
-  image.AppendRecords(7, {ShortRecord(Folder(ShortName("PARENT"), 5)),
-                          ShortRecord(Folder(ShortName("SELF"), 7))});
+  image.AppendRecords(
+      7, {ShortRecord(Folder(ShortName("PARENT"), 5)), ShortRecord(Folder(ShortName("SELF"), 7))});
   image.WriteClusters(9, FileData(40, "data"));
   image.Chain({9});
   image.SetEntry(9, 11, 2);
@@ -278,13 +285,12 @@ FatImage Fat12LongNames() {
   layout.ClusterCount = 30;
   layout.VolumeLabel = "NAMES12";
   FatImage image(layout);
-  PutFile(image, 0, std::u16string(255, u'n'), ShortName("NNNNNN~1", "TXT"), {2},
-          FileData(10));
+  PutFile(image, 0, std::u16string(255, u'n'), ShortName("NNNNNN~1", "TXT"), {2}, FileData(10));
   auto wrongChecksum = NamedRecords(u"wrong checksum.txt", File(ShortName("WRONG", "TXT"), 3, 5));
   wrongChecksum.front()[13] ^= std::byte{0x5A};
   image.AppendRecords(0, wrongChecksum);
-  auto noLastMark = NamedRecords(u"no last mark in this name.txt",
-                                 File(ShortName("NOLAST", "TXT"), 3, 5));
+  auto noLastMark =
+      NamedRecords(u"no last mark in this name.txt", File(ShortName("NOLAST", "TXT"), 3, 5));
   noLastMark.front()[0] &= std::byte{0x3F};
   image.AppendRecords(0, noLastMark);
   image.AppendRecords(0, NamedRecords(u"lone \xD800 surrogate \U0001F600.txt",
@@ -317,7 +323,8 @@ FatImage RebuildableFat12() {
   layout.VolumeLabel = "REBUILD12";
   FatImage image(layout);
   std::vector<std::uint32_t> chain;
-  for (std::uint32_t cluster = 10; cluster < 40; ++cluster) chain.push_back(cluster);
+  for (std::uint32_t cluster = 10; cluster < 40; ++cluster)
+    chain.push_back(cluster);
   PutFile(image, 0, u"big.bin", ShortName("BIG", "BIN"), chain, FileData(30 * 512, "MZ"));
   PutFolder(image, 0, u"eins", ShortName("EINS"), 3);
   PutFolder(image, 0, u"zwei", ShortName("ZWEI"), 5);
@@ -342,7 +349,8 @@ void PutPartition(Bytes& disk, std::size_t tableSector, std::size_t index, std::
 
 void PutAt(Bytes& disk, std::size_t sector, std::span<const std::byte> bytes) {
   if (disk.size() < sector * kSector + bytes.size()) disk.resize(sector * kSector + bytes.size());
-  std::copy(bytes.begin(), bytes.end(), disk.begin() + static_cast<std::ptrdiff_t>(sector * kSector));
+  std::copy(bytes.begin(), bytes.end(),
+            disk.begin() + static_cast<std::ptrdiff_t>(sector * kSector));
 }
 
 // A master boot record with a FAT12 partition and an extended partition whose chain of extended
@@ -394,7 +402,9 @@ void WriteClusterInputs(const CorpusWriter& corpus) {
       {"ole-doc", "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"sv},
       {"png", "\x89PNG\r\n\x1A\n"sv},
       {"riff-wave", "RIFF\x24\x08\x00\x00WAVEfmt "sv},
-      {"riff-avi", "RIFF\x24\x08\x00\x00" "AVI LIST"sv},
+      {"riff-avi",
+       "RIFF\x24\x08\x00\x00"
+       "AVI LIST"sv},
       {"exe", "MZ\x90\x00"sv},
       {"zip", "PK\x03\x04\x14\x00"sv},
       {"rar", "Rar!\x1A\x07\x00"sv},
@@ -440,14 +450,17 @@ vestrand::test::ExFatImage ExFatTree() {
   image.WriteAcross({a, b}, FileData(kClusterBytes + 20, "%PDF-1.2\n"sv));
   image.MarkUsed(a, false);
   image.MarkUsed(b, false);
-  image.Append(root, ExFatImage::EntrySet({.Name = u"pieces.pdf", .FirstCluster = a,
-                                          .DataLength = kClusterBytes + 20, .NoFatChain = false,
-                                          .Deleted = true}));
+  image.Append(root, ExFatImage::EntrySet({.Name = u"pieces.pdf",
+                                           .FirstCluster = a,
+                                           .DataLength = kClusterBytes + 20,
+                                           .NoFatChain = false,
+                                           .Deleted = true}));
   const std::uint32_t video = image.Allocate(2);
   image.WriteClusters(video, FileData(2 * kClusterBytes));
-  image.Append(root, ExFatImage::EntrySet({.Name = u"clip.mp4", .FirstCluster = video,
-                                          .DataLength = 2 * kClusterBytes - 3,
-                                          .ValidDataLength = 100}));
+  image.Append(root, ExFatImage::EntrySet({.Name = u"clip.mp4",
+                                           .FirstCluster = video,
+                                           .DataLength = 2 * kClusterBytes - 3,
+                                           .ValidDataLength = 100}));
   return image;
 }
 
@@ -491,7 +504,7 @@ void WriteCorpus(const CorpusWriter& corpus) {
   corpus.Write(Kind::Volume, "fat32-short-table", Fat32ShortTable().Image());
   corpus.Write(Kind::Volume, "fat32-quick-formatted", Fat32QuickFormatted().Image());
   corpus.Write(Kind::Volume, "fat12-entry-across-sectors",
-              FirstSectors(Fat12EntryAcrossSectors(), 40));
+               FirstSectors(Fat12EntryAcrossSectors(), 40));
   corpus.Write(Kind::Volume, "fat16-loops", FirstSectors(Fat16Loops(), 50));
   corpus.Write(Kind::Volume, "fat16-4096-byte-sectors", FirstSectors(Fat16LargeSectors(), 14));
   corpus.Write(Kind::Volume, "fat12-64k-clusters", FirstSectors(Fat12LargeClusters(), 20));

@@ -53,7 +53,9 @@ disk::ReplaceAnswer SilentPrompts::AskReplace(const disk::Message&) {
   return disk::ReplaceAnswer::No;
 }
 
-bool SilentPrompts::Confirm(const disk::Message&) { return false; }
+bool SilentPrompts::Confirm(const disk::Message&) {
+  return false;
+}
 
 void HiddenProgressView::ShowTexts(const std::string&, const std::string&, const std::string&,
                                    const std::string&, const std::string&) {}
@@ -158,7 +160,8 @@ void FuzzEngine::ReadWith(fat::TFATFile& file, std::uint8_t fatMode) {
   while (more && stream.Position() < end) {
     more = ReadPiece(stream, static_cast<std::size_t>(end - stream.Position()));
   }
-  Expect(stream.Position() <= std::int64_t{stream.Size()}, "a file is read no further than its size");
+  Expect(stream.Position() <= std::int64_t{stream.Size()},
+         "a file is read no further than its size");
   // A seek that cannot reach its place moves Position only, as a stream does past its end; the
   // read after it must still keep to the other promises.
   if (file.Size > 1) {

@@ -81,9 +81,9 @@ class Tour {
  private:
   std::vector<std::string> Missing() const {
     const std::vector<std::string> expected{
-        "splash",         "welcome",           "drive-dialog", "main-window",
-        "progress-window", "save-notice",      "viewer",       "find-dialog",
-        "options-dialog", "main-window-icons", "welcome-ja",   "main-window-ja"};
+        "splash",          "welcome",           "drive-dialog", "main-window",
+        "progress-window", "save-notice",       "viewer",       "find-dialog",
+        "options-dialog",  "main-window-icons", "welcome-ja",   "main-window-ja"};
     std::vector<std::string> missing;
     for (const auto& name : expected) {
       if (written_.contains(name)) continue;
@@ -225,10 +225,10 @@ class Tour {
         }
       }
     }
-    window.TreeView()->selectionModel()->setCurrentIndex(node,
-                                                         QItemSelectionModel::ClearAndSelect);
+    window.TreeView()->selectionModel()->setCurrentIndex(node, QItemSelectionModel::ClearAndSelect);
     Settle(400);
-    for (int i = 0; i < 50 && !window.Thumbnails().Idle(); ++i) Settle(100);
+    for (int i = 0; i < 50 && !window.Thumbnails().Idle(); ++i)
+      Settle(100);
     Settle(200);
     Grab(window, "main-window-icons");
   }

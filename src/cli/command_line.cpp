@@ -42,16 +42,16 @@ std::optional<std::uint64_t> Number(const std::string& text) {
 // A validator with the tool's own one-line message (CLI11's own ones list ranges and internals).
 CLI::Validator Check(std::string typeName,
                      std::function<std::string(const std::string& value)> problem) {
-  return CLI::Validator([problem = std::move(problem)](std::string& value) { return problem(value); },
-                        std::move(typeName));
+  return CLI::Validator(
+      [problem = std::move(problem)](std::string& value) { return problem(value); },
+      std::move(typeName));
 }
 
 const std::map<std::string, ReadErrorPolicy>& ReadErrorPolicies() {
-  static const std::map<std::string, ReadErrorPolicy> kPolicies{
-      {"ask", ReadErrorPolicy::Ask},
-      {"retry", ReadErrorPolicy::Retry},
-      {"ignore", ReadErrorPolicy::Ignore},
-      {"abort", ReadErrorPolicy::Abort}};
+  static const std::map<std::string, ReadErrorPolicy> kPolicies{{"ask", ReadErrorPolicy::Ask},
+                                                                {"retry", ReadErrorPolicy::Retry},
+                                                                {"ignore", ReadErrorPolicy::Ignore},
+                                                                {"abort", ReadErrorPolicy::Abort}};
   return kPolicies;
 }
 
@@ -168,7 +168,8 @@ void AddHelpCommand(CLI::App& app) {
 }
 
 void AddDriveOption(CLI::App& command, std::size_t& drive) {
-  command.add_option("--drive", drive, "The drive to use, numbered as `drives` lists them (default 1)")
+  command
+      .add_option("--drive", drive, "The drive to use, numbered as `drives` lists them (default 1)")
       ->option_text("N")
       ->check(Check("N", [](const std::string& value) -> std::string {
         const auto number = Number(value);

@@ -1,15 +1,14 @@
-#include "cli/command_line.h"
-#include "cli/commands.h"
-
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "cli/command_line.h"
+#include "cli/commands.h"
 #include "cli/global_options.h"
-#include "cli/output.h"
 #include "cli/opened_disks.h"
+#include "cli/output.h"
 
 namespace vestrand::cli {
 namespace {
@@ -22,9 +21,12 @@ struct DevicesArguments {
 
 const char* AccessName(disk::DeviceAccess access) {
   switch (access) {
-    case disk::DeviceAccess::Physical: return "physical";
-    case disk::DeviceAccess::Logical: return "volume";
-    case disk::DeviceAccess::Image: return "image";
+    case disk::DeviceAccess::Physical:
+      return "physical";
+    case disk::DeviceAccess::Logical:
+      return "volume";
+    case disk::DeviceAccess::Image:
+      return "image";
   }
   return "unknown";
 }
@@ -32,13 +34,20 @@ const char* AccessName(disk::DeviceAccess access) {
 const char* KindName(const disk::TDevice& device) {
   if (device.AccessMethod == disk::DeviceAccess::Image) return "image";
   switch (device.Kind) {
-    case disk::device_kind::kFloppy: return "floppy";
-    case disk::device_kind::kRemovable: return "removable";
-    case disk::device_kind::kFixed: return "fixed";
-    case disk::device_kind::kRemote: return "remote";
-    case disk::device_kind::kCdRom: return "cd-rom";
-    case disk::device_kind::kRamDisk: return "ram disk";
-    default: return "unknown";
+    case disk::device_kind::kFloppy:
+      return "floppy";
+    case disk::device_kind::kRemovable:
+      return "removable";
+    case disk::device_kind::kFixed:
+      return "fixed";
+    case disk::device_kind::kRemote:
+      return "remote";
+    case disk::device_kind::kCdRom:
+      return "cd-rom";
+    case disk::device_kind::kRamDisk:
+      return "ram disk";
+    default:
+      return "unknown";
   }
 }
 

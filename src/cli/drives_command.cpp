@@ -7,8 +7,8 @@
 #include "cli/commands.h"
 #include "cli/drive_search.h"
 #include "cli/global_options.h"
-#include "cli/output.h"
 #include "cli/opened_disks.h"
+#include "cli/output.h"
 #include "fat/partition_script.h"
 
 namespace vestrand::cli {

@@ -10,8 +10,8 @@
 
 #include "cli/command_line.h"
 #include "cli/item_paths.h"
-#include "cli/output.h"
 #include "cli/opened_disks.h"
+#include "cli/output.h"
 #include "fat/condition_reason.h"
 #include "fat/content_check.h"
 #include "fat/fat_items.h"

@@ -34,9 +34,10 @@ void OpenedDisks::LoadSettings(const GlobalOptions& options) {
 }
 
 bool OpenedDisks::ScanDevices(const std::vector<std::string>& images, bool includeSystemDevices,
-                          bool withDrives) {
+                              bool withDrives) {
   layers_.Images().SetEntries({});
-  for (const auto& image : images) (void)layers_.Images().AddEntry(image);
+  for (const auto& image : images)
+    (void)layers_.Images().AddEntry(image);
 
   disk::ScanOptions options;
   options.IncludeSystemDevices = includeSystemDevices;
@@ -58,8 +59,9 @@ bool OpenedDisks::ScanDevices(const std::vector<std::string>& images, bool inclu
   return true;
 }
 
-disk::TCustomDrive* OpenedDisks::OpenDrive(const std::string& image, std::size_t number, int& failure,
-                                       const std::function<bool()>& afterOpening) {
+disk::TCustomDrive* OpenedDisks::OpenDrive(const std::string& image, std::size_t number,
+                                           int& failure,
+                                           const std::function<bool()>& afterOpening) {
   if (!OpenDrives({image}) || (afterOpening && !afterOpening())) {
     failure = kExitBadInput;
     return nullptr;
@@ -69,10 +71,9 @@ disk::TCustomDrive* OpenedDisks::OpenDrive(const std::string& image, std::size_t
 
 disk::TCustomDrive* OpenedDisks::UsableDrive(std::size_t number, int& failure) {
   if (number == 0 || number > drives_.Count()) {
-    PrintError(drives_.Count() == 0
-                   ? "no FAT drive found"
-                   : "there is no drive " + std::to_string(number) + " (drives 1 to " +
-                         std::to_string(drives_.Count()) + ")");
+    PrintError(drives_.Count() == 0 ? "no FAT drive found"
+                                    : "there is no drive " + std::to_string(number) +
+                                          " (drives 1 to " + std::to_string(drives_.Count()) + ")");
     failure = kExitBadInput;
     return nullptr;
   }

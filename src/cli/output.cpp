@@ -1,9 +1,9 @@
 #include "cli/output.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <iostream>
-
-#include <fmt/format.h>
 
 #include "disk/helpers.h"
 
@@ -21,7 +21,8 @@ bool IsWide(char32_t c) {
 // Width on a terminal in columns.
 std::size_t WidthOf(const std::string& text) {
   std::size_t width = 0;
-  for (const char32_t c : disk::DecodeUtf8(text)) width += IsWide(c) ? 2u : 1u;
+  for (const char32_t c : disk::DecodeUtf8(text))
+    width += IsWide(c) ? 2u : 1u;
   return width;
 }
 
@@ -47,7 +48,8 @@ std::string Printable(std::string_view text) {
 }
 
 void Table::AddRow(std::vector<std::string> cells) {
-  for (auto& cell : cells) cell = Printable(cell);
+  for (auto& cell : cells)
+    cell = Printable(cell);
   rows_.push_back(std::move(cells));
 }
 
@@ -57,7 +59,8 @@ void PrintJson(const nlohmann::json& value) {
 
 void Table::Print() const {
   std::vector<std::size_t> widths;
-  for (const auto& column : columns_) widths.push_back(WidthOf(column.Header));
+  for (const auto& column : columns_)
+    widths.push_back(WidthOf(column.Header));
   for (const auto& row : rows_) {
     for (std::size_t i = 0; i < row.size() && i < widths.size(); ++i) {
       widths[i] = std::max(widths[i], WidthOf(row[i]));

@@ -57,7 +57,8 @@ std::optional<std::vector<SaveGroup>> Locate(disk::TCustomDrive& drive,
     group.Items.push_back(location.Item);
   }
   std::vector<SaveGroup> ordered;
-  for (auto& [top, group] : groups) ordered.push_back(std::move(group));
+  for (auto& [top, group] : groups)
+    ordered.push_back(std::move(group));
   return ordered;
 }
 
@@ -70,8 +71,8 @@ void Summarise(const fat::SaveReport& report, const fs::path& target) {
   if (report.ItemsKept > 0) std::cerr << "; " << report.ItemsKept << " kept as they were";
   if (report.FilesFailed > 0) std::cerr << "; " << report.FilesFailed << " could not be saved";
   if (report.FilesShort > 0) {
-    std::cerr << "; " << Count(report.FilesShort, "file is", "files are") << " short: "
-              << report.BytesMissing << " bytes are missing where their chains end";
+    std::cerr << "; " << Count(report.FilesShort, "file is", "files are")
+              << " short: " << report.BytesMissing << " bytes are missing where their chains end";
   }
   if (report.FilesOverwritten > 0) {
     std::cerr << "; " << Count(report.FilesOverwritten, "deleted file was", "deleted files were")

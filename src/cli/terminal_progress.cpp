@@ -23,7 +23,9 @@ std::string Fitted(const std::string& text, std::size_t width) {
 
 TerminalProgress::TerminalProgress() : terminal_(isatty(STDERR_FILENO) != 0) {}
 
-TerminalProgress::~TerminalProgress() { Clear(); }
+TerminalProgress::~TerminalProgress() {
+  Clear();
+}
 
 void TerminalProgress::ShowTexts(const std::string&, const std::string& line1, const std::string&,
                                  const std::string&, const std::string&) {

@@ -36,16 +36,18 @@ char Choose(const std::string& question, const std::string& options) {
 // "sectors 2048-2175 of disk.img (Input/output error)"
 std::string Where(const disk::ReadError& error) {
   const std::uint64_t last = error.FirstSector + std::max<std::uint32_t>(error.Sectors, 1) - 1;
-  const std::string sectors = error.FirstSector == last
-                                  ? "sector " + std::to_string(last)
-                                  : "sectors " + std::to_string(error.FirstSector) + "-" +
-                                        std::to_string(last);
+  const std::string sectors =
+      error.FirstSector == last
+          ? "sector " + std::to_string(last)
+          : "sectors " + std::to_string(error.FirstSector) + "-" + std::to_string(last);
   return sectors + " of " + error.Device + " (" + error.Reason + ")";
 }
 
 }  // namespace
 
-bool TerminalPrompts::CanAsk() { return isatty(STDIN_FILENO) != 0; }
+bool TerminalPrompts::CanAsk() {
+  return isatty(STDIN_FILENO) != 0;
+}
 
 TerminalPrompts::TerminalPrompts(ReadErrorPolicy readErrors, ReplacePolicy replace)
     : readErrors_(readErrors), replace_(replace) {}
@@ -79,17 +81,23 @@ disk::ReadErrorAnswer TerminalPrompts::AskReadError(const disk::ReadError& error
       }
       return error.Attempt <= kMostRetries ? disk::ReadErrorAnswer::Retry
                                            : disk::ReadErrorAnswer::Ignore;
-    case ReadErrorPolicy::Ask: break;
+    case ReadErrorPolicy::Ask:
+      break;
   }
   Say((error.Attempt > 1 ? "still cannot read " : "cannot read ") + Where(error));
   switch (Choose("[a]bort, [r]etry, [i]gnore (read as zeros)? ", "ari")) {
-    case 'r': return disk::ReadErrorAnswer::Retry;
-    case 'i': return disk::ReadErrorAnswer::Ignore;
-    default: return disk::ReadErrorAnswer::Abort;
+    case 'r':
+      return disk::ReadErrorAnswer::Retry;
+    case 'i':
+      return disk::ReadErrorAnswer::Ignore;
+    default:
+      return disk::ReadErrorAnswer::Abort;
   }
 }
 
-void TerminalPrompts::ShowMessage(const disk::Message& message) { Say(ForTerminal(message.Text)); }
+void TerminalPrompts::ShowMessage(const disk::Message& message) {
+  Say(ForTerminal(message.Text));
+}
 
 bool TerminalPrompts::Confirm(const disk::Message& question) {
   if (question.Id == disk::TextId::TargetTooSmall) {
@@ -115,21 +123,28 @@ disk::ReplaceAnswer TerminalPrompts::AskReplace(const disk::Message& question) {
     return replace_ == ReplacePolicy::All ? disk::ReplaceAnswer::All : disk::ReplaceAnswer::No;
   }
   switch (replace_) {
-    case ReplacePolicy::All: return disk::ReplaceAnswer::All;
-    case ReplacePolicy::Rename: return disk::ReplaceAnswer::Rename;
+    case ReplacePolicy::All:
+      return disk::ReplaceAnswer::All;
+    case ReplacePolicy::Rename:
+      return disk::ReplaceAnswer::Rename;
     case ReplacePolicy::None:
       Say(ForTerminal(question.Text) + "; kept (--overwrite none)");
       return disk::ReplaceAnswer::No;
-    case ReplacePolicy::Ask: break;
+    case ReplacePolicy::Ask:
+      break;
   }
   if (progress_ != nullptr) progress_->Interrupt();
   switch (Choose("vestrand-cli: " + ForTerminal(question.Text) +
                      "; replace it? [y]es, [n]o, [a]ll, [r]ename the new one: ",
                  "nyar")) {
-    case 'y': return disk::ReplaceAnswer::Yes;
-    case 'a': return disk::ReplaceAnswer::All;
-    case 'r': return disk::ReplaceAnswer::Rename;
-    default: return disk::ReplaceAnswer::No;
+    case 'y':
+      return disk::ReplaceAnswer::Yes;
+    case 'a':
+      return disk::ReplaceAnswer::All;
+    case 'r':
+      return disk::ReplaceAnswer::Rename;
+    default:
+      return disk::ReplaceAnswer::No;
   }
 }
 

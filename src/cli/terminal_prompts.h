@@ -51,8 +51,8 @@ class TerminalPrompts final : public disk::Prompts {
   TerminalProgress* progress_ = nullptr;
   bool saveWhatFits_ = false;
   bool allowSameDevice_ = false;
-  std::string runDevice_;           // the run of failed sectors told about last
-  std::uint64_t runEnd_ = 0;        // its first sector after the run
+  std::string runDevice_;     // the run of failed sectors told about last
+  std::uint64_t runEnd_ = 0;  // its first sector after the run
 };
 
 }  // namespace vestrand::cli

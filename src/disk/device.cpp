@@ -13,7 +13,9 @@ constexpr std::uint64_t kMeasureMs = 100;
 
 TDevice::TDevice(SectorLayers& layers, SectorCache& cache) : layers_(layers), cache_(cache) {}
 
-TDevice::~TDevice() { cache_.Forget(*this); }
+TDevice::~TDevice() {
+  cache_.Forget(*this);
+}
 
 bool TDevice::ReadThroughLayer(std::uint64_t sector, std::uint16_t count,
                                std::span<std::byte> buffer, bool prompt) {
@@ -29,8 +31,8 @@ bool TDevice::ReadDirect(const SectorRequest& request, bool prompt) {
     std::fill(request.Buffer.begin(), request.Buffer.end(), std::byte{0});
     return false;
   }
-  return ReadThroughLayer(static_cast<std::uint64_t>(request.Sector), request.Count,
-                          request.Buffer, prompt);
+  return ReadThroughLayer(static_cast<std::uint64_t>(request.Sector), request.Count, request.Buffer,
+                          prompt);
 }
 
 bool TDevice::ReadSectors(std::int64_t sector, std::uint16_t count, std::span<std::byte> buffer,

@@ -53,8 +53,9 @@ class TDevice {
   void SetCaching(bool enabled) { CacheEnabled = enabled; }
 
   // Sets CacheBlock from how many single-sector reads fit in 100 ms: ten times that many, at
-  // least 1 and at most one cache slot (the measurement stops when that much is reached). Small devices (under 2048 sectors) and devices whose
-  // measurement read fails are never cached. Leaves caching off.
+  // least 1 and at most one cache slot (the measurement stops when that much is reached). Small
+  // devices (under 2048 sectors) and devices whose measurement read fails are never cached. Leaves
+  // caching off.
   void TuneCacheBlock(const platform::MillisecondClock& clock);
 
   // Reads count sectors from the absolute sector into buffer, which must hold

@@ -94,7 +94,8 @@ static_assert(InIdOrder(), "the texts must stand in the order of their ids");
 std::string TextOf(Wording wording, TextId id, const std::vector<std::string>& values) {
   const Words& words = kTexts[static_cast<std::size_t>(id)];
   fmt::dynamic_format_arg_store<fmt::format_context> arguments;
-  for (const auto& value : values) arguments.push_back(value);
+  for (const auto& value : values)
+    arguments.push_back(value);
   return fmt::vformat(wording == Wording::Window ? words.Window : words.English, arguments);
 }
 

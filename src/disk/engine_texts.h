@@ -24,9 +24,10 @@ enum class TextId : std::uint8_t {
   CannotReadSource,    // {0}: the device, {1}: first cluster, {2}: size
   CannotWriteTarget,   // {0}: the destination file
   CannotCreateFolder,  // {0}: the destination folder
-  TargetTooSmall,      // {0}: bytes to save, {1}: bytes free, {2}: the target; asks whether to go on
-  TargetOnExaminedDisk,  // {0}: the target folder, {1}: why; asks whether to save there all the same
-  BeyondTheDisk,       // {0}: bytes to save, {1}: bytes the volume holds
+  TargetTooSmall,  // {0}: bytes to save, {1}: bytes free, {2}: the target; asks whether to go on
+  TargetOnExaminedDisk,  // {0}: the target folder, {1}: why; asks whether to save there all the
+                         // same
+  BeyondTheDisk,         // {0}: bytes to save, {1}: bytes the volume holds
   // The progress window's estimate
   TimeLeftSeconds,  // {0}: seconds
   TimeLeftMinutes,  // {0}: minutes
@@ -44,9 +45,9 @@ enum class TextId : std::uint8_t {
   DrivesFound,        // {0}: count
   // Boot sectors that do not add up
   BadBootParameters,
-  BootClusterTooLarge,         // {0}: bytes per cluster
-  BootRootClusterPastEnd,      // {0}: the root folder's cluster
-  BootRootClusterBelowTwo,     // {0}: the root folder's cluster
+  BootClusterTooLarge,      // {0}: bytes per cluster
+  BootRootClusterPastEnd,   // {0}: the root folder's cluster
+  BootRootClusterBelowTwo,  // {0}: the root folder's cluster
   // Why a deleted or lost file's condition is what it is, and what its content check said
   ReasonFirstClusterFree,
   ReasonFirstClusterInUse,    // {0}: cluster

@@ -6,7 +6,13 @@
 namespace vestrand::disk {
 
 // Medium kinds as the geometry queries report them.
-enum class GeometryKind : std::uint16_t { Unknown = 0, Floppy = 1, Removable = 2, Fixed = 3, CdRom = 4 };
+enum class GeometryKind : std::uint16_t {
+  Unknown = 0,
+  Floppy = 1,
+  Removable = 2,
+  Fixed = 3,
+  CdRom = 4
+};
 
 struct TDriveGeometry {
   GeometryKind Kind = GeometryKind::Unknown;

@@ -195,7 +195,8 @@ char32_t LowerLetter(char32_t c) {
 
 std::string FoldCase(std::string_view text) {
   std::u32string chars = DecodeUtf8(text);
-  for (char32_t& c : chars) c = LowerLetter(c);
+  for (char32_t& c : chars)
+    c = LowerLetter(c);
   return EncodeUtf8(chars);
 }
 

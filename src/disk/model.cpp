@@ -21,7 +21,8 @@ namespace {
 // Display names from below top down to folder, joined with "/".
 std::string PathDownTo(const TCustomDirectory* folder, const TCustomDirectory* top) {
   std::vector<const TCustomDirectory*> chain;
-  for (auto* at = folder; at != nullptr && at != top; at = at->Parent) chain.push_back(at);
+  for (auto* at = folder; at != nullptr && at != top; at = at->Parent)
+    chain.push_back(at);
   std::string path;
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     if (!path.empty()) path += '/';
@@ -67,7 +68,9 @@ void TCustomItem::CopyCommonTo(TCustomItem& destination) const {
   destination.Parent = Parent;
 }
 
-void TCustomFile::CopyTo(TCustomFile& destination) const { CopyCommonTo(destination); }
+void TCustomFile::CopyTo(TCustomFile& destination) const {
+  CopyCommonTo(destination);
+}
 
 void TCustomDirectory::CopyTo(TCustomDirectory& destination) const {
   CopyCommonTo(destination);
@@ -127,8 +130,8 @@ bool TCustomDirectory::WalkItems(const DepthVisitor& visit, bool includeDeleted,
 
 bool TCustomDirectory::ForEachItem(const ItemVisitor& visit, bool includeDeleted, bool recursive,
                                    bool onlyDeleted, std::uint64_t* metAgain) {
-  return WalkItems([&visit](TCustomItem& item, std::size_t) { return visit(item); },
-                   includeDeleted, recursive, onlyDeleted, metAgain);
+  return WalkItems([&visit](TCustomItem& item, std::size_t) { return visit(item); }, includeDeleted,
+                   recursive, onlyDeleted, metAgain);
 }
 
 bool TCustomDirectory::HasSubfolderItems() const {

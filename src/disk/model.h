@@ -173,8 +173,8 @@ class TCustomDirectory : public TCustomItem {
   using DepthVisitor = std::function<bool(TCustomItem& item, std::size_t depth)>;
   bool WalkItems(const DepthVisitor& visit, bool includeDeleted, bool recursive, bool onlyDeleted,
                  std::uint64_t* metAgain = nullptr);
-  bool ForEachItem(const ItemVisitor& visit, bool includeDeleted, bool recursive,
-                   bool onlyDeleted, std::uint64_t* metAgain = nullptr);
+  bool ForEachItem(const ItemVisitor& visit, bool includeDeleted, bool recursive, bool onlyDeleted,
+                   std::uint64_t* metAgain = nullptr);
 
   [[nodiscard]] std::string GetPath(const TCustomDirectory* top) const override;
 };
@@ -190,8 +190,8 @@ class TCustomDrive {
   TDevice* Device = nullptr;  // not owned
   std::string Name;
   std::uint8_t Flags = 0;
-  std::int64_t BootSector = 0;   // absolute sector of the boot sector on Device
-  std::int64_t BaseSector = 0;   // absolute sector relative sector numbers count from
+  std::int64_t BootSector = 0;  // absolute sector of the boot sector on Device
+  std::int64_t BaseSector = 0;  // absolute sector relative sector numbers count from
   std::uint64_t SectorCount = 0;
   std::unique_ptr<TCustomDirectory> RootDir;
   std::unique_ptr<TCustomDirectory> DeletedDir;

@@ -80,10 +80,10 @@ class TStatusDialog {
   bool ShowTimeLeft = false;
   bool ForceUpdate = false;
   bool Cancelled = false;
-  std::uint64_t Position = 0;  // units done
-  std::uint64_t Max = 0;       // units in all; at least 1 while the bar is used
-  std::int64_t Step = 0;       // units each StepIt adds
-  std::uint32_t Interval = 0;  // least ms between two refreshes
+  std::uint64_t Position = 0;             // units done
+  std::uint64_t Max = 0;                  // units in all; at least 1 while the bar is used
+  std::int64_t Step = 0;                  // units each StepIt adds
+  std::uint32_t Interval = 0;             // least ms between two refreshes
   Wording TextWording = Wording::Window;  // of the estimate's text
 
  private:

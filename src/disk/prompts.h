@@ -37,12 +37,12 @@ struct Message {
 struct ReadError {
   std::string Caption;
   std::string Text;
-  std::string Device;              // the device node or image file
-  std::uint64_t FirstSector = 0;   // the piece that failed, in the device's sectors
+  std::string Device;             // the device node or image file
+  std::uint64_t FirstSector = 0;  // the piece that failed, in the device's sectors
   std::uint32_t Sectors = 0;
-  int Code = 0;                    // errno of the failure
-  std::string Reason;              // the system's text for it
-  std::uint32_t Attempt = 1;       // 1 the first time this piece failed, 2 after one retry, ...
+  int Code = 0;               // errno of the failure
+  std::string Reason;         // the system's text for it
+  std::uint32_t Attempt = 1;  // 1 the first time this piece failed, 2 after one retry, ...
 };
 
 class Prompts {

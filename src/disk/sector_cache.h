@@ -3,9 +3,9 @@
 // Long sequential scans (the lost data scan, the lost drive search) switch caching on for their
 // device, so each device read fills a whole slot and the following requests are served from memory.
 // Slots age: each lookup adds one point (up to 15) to the slot it hits and takes one from every
-// other slot (down to 0); a refill replaces the first slot with the lowest age. The storage, and one
-// spare slot a fill is read into, is allocated once; a read allocates nothing. A failed fill leaves
-// the slot it would have replaced exactly as it was.
+// other slot (down to 0); a refill replaces the first slot with the lowest age. The storage, and
+// one spare slot a fill is read into, is allocated once; a read allocates nothing. A failed fill
+// leaves the slot it would have replaced exactly as it was.
 #pragma once
 
 #include <array>

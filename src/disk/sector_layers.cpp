@@ -15,16 +15,23 @@ constexpr std::size_t kChunkBytes = 65536;
 
 GeometryKind KindOf(platform::MediumKind medium) {
   switch (medium) {
-    case platform::MediumKind::Floppy: return GeometryKind::Floppy;
-    case platform::MediumKind::Removable: return GeometryKind::Removable;
-    case platform::MediumKind::Fixed: return GeometryKind::Fixed;
-    case platform::MediumKind::CdRom: return GeometryKind::CdRom;
-    case platform::MediumKind::Unknown: break;
+    case platform::MediumKind::Floppy:
+      return GeometryKind::Floppy;
+    case platform::MediumKind::Removable:
+      return GeometryKind::Removable;
+    case platform::MediumKind::Fixed:
+      return GeometryKind::Fixed;
+    case platform::MediumKind::CdRom:
+      return GeometryKind::CdRom;
+    case platform::MediumKind::Unknown:
+      break;
   }
   return GeometryKind::Unknown;
 }
 
-void Zero(std::span<std::byte> bytes) { std::fill(bytes.begin(), bytes.end(), std::byte{0}); }
+void Zero(std::span<std::byte> bytes) {
+  std::fill(bytes.begin(), bytes.end(), std::byte{0});
+}
 
 // Reads a failed chunk again sector by sector, keeping what can be read and zeroing the rest.
 // Returns how many sectors were zeroed.
@@ -53,7 +60,8 @@ void ReadLayer::SetEntries(std::vector<LayerEntry> entries) {
 
 std::uint32_t ReadLayer::AddEntry(std::string path) {
   std::uint32_t number = 1;
-  for (const auto& entry : entries_) number = std::max(number, entry.Number + 1);
+  for (const auto& entry : entries_)
+    number = std::max(number, entry.Number + 1);
   entries_.push_back(LayerEntry{number, std::move(path), platform::MediumKind::Unknown});
   return number;
 }
@@ -85,8 +93,9 @@ ReadError ReadLayer::DescribeFailure(const LayerEntry& entry, std::uint64_t sect
   const int code = errorCode != 0 ? errorCode : ENXIO;
   ReadError error;
   error.Caption = errorCaption_;
-  error.Text = fmt::format("error no.{} ({})\r\ndrv:{} LBA:{} blocks:{}\r\n\r\nAbort, Retry or Ignore?",
-                           code, reason, entry.Number, sector, count);
+  error.Text =
+      fmt::format("error no.{} ({})\r\ndrv:{} LBA:{} blocks:{}\r\n\r\nAbort, Retry or Ignore?",
+                  code, reason, entry.Number, sector, count);
   error.Device = entry.Path;
   error.FirstSector = pieceSector;
   error.Sectors = pieceSectors;
@@ -194,9 +203,12 @@ SectorLayers::SectorLayers(Prompts& prompts, SourceOpener opener)
 
 ReadLayer& SectorLayers::Layer(DeviceAccess access) {
   switch (access) {
-    case DeviceAccess::Logical: return logical_;
-    case DeviceAccess::Image: return images_;
-    case DeviceAccess::Physical: break;
+    case DeviceAccess::Logical:
+      return logical_;
+    case DeviceAccess::Image:
+      return images_;
+    case DeviceAccess::Physical:
+      break;
   }
   return physical_;
 }

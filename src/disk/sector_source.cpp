@@ -36,8 +36,8 @@ std::unique_ptr<SectorSource> OpenReadOnlySource(const std::string& path, OpenPu
 ReadOutcome MemorySectorSource::ReadAt(std::uint64_t offset, std::span<std::byte> buffer) {
   ReadOutcome outcome;
   if (offset >= image_.size()) return outcome;
-  outcome.BytesRead = static_cast<std::size_t>(
-      std::min<std::uint64_t>(buffer.size(), image_.size() - offset));
+  outcome.BytesRead =
+      static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), image_.size() - offset));
   std::memcpy(buffer.data(), image_.data() + offset, outcome.BytesRead);
   return outcome;
 }

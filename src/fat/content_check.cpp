@@ -197,8 +197,7 @@ class ContinuationSearch {
 
   // Checks left: at most kMostChecks, reading at most kMostBytesChecked of the file in all.
   [[nodiscard]] bool Budget() const {
-    return checks_ < kMostChecks &&
-           std::uint64_t{checks_} * file_.Size < kMostBytesChecked;
+    return checks_ < kMostChecks && std::uint64_t{checks_} * file_.Size < kMostBytesChecked;
   }
 
   formats::CheckResult Check(const std::vector<std::uint32_t>& clusters) {

@@ -42,9 +42,15 @@ TFATdrive::~TFATdrive() {
   LostDir.reset();
 }
 
-TFATDirectory* TFATdrive::Root() const { return static_cast<TFATDirectory*>(RootDir.get()); }
-TFATDirectory* TFATdrive::Deleted() const { return static_cast<TFATDirectory*>(DeletedDir.get()); }
-TFATDirectory* TFATdrive::Lost() const { return static_cast<TFATDirectory*>(LostDir.get()); }
+TFATDirectory* TFATdrive::Root() const {
+  return static_cast<TFATDirectory*>(RootDir.get());
+}
+TFATDirectory* TFATdrive::Deleted() const {
+  return static_cast<TFATDirectory*>(DeletedDir.get());
+}
+TFATDirectory* TFATdrive::Lost() const {
+  return static_cast<TFATDirectory*>(LostDir.get());
+}
 TFATDirectory* TFATdrive::Searched() const {
   return static_cast<TFATDirectory*>(SearchedDir.get());
 }
@@ -310,10 +316,17 @@ std::optional<std::uint32_t> TFATdrive::ReadFatEntry(std::uint32_t cluster,
   }
   std::uint64_t offset = 0;
   switch (FATType) {
-    case FatType::Fat12: offset = cluster + cluster / 2; break;
-    case FatType::Fat16: offset = 2ull * cluster; break;
-    case FatType::Fat32: offset = 4ull * cluster; break;
-    case FatType::Unknown: break;
+    case FatType::Fat12:
+      offset = cluster + cluster / 2;
+      break;
+    case FatType::Fat16:
+      offset = 2ull * cluster;
+      break;
+    case FatType::Fat32:
+      offset = 4ull * cluster;
+      break;
+    case FatType::Unknown:
+      break;
   }
   const auto sector = static_cast<std::int64_t>(
       offset / BytesPerSector + std::uint64_t{copyIndex} * SectorsPerFAT + ReservedSectors);
@@ -321,8 +334,10 @@ std::optional<std::uint32_t> TFATdrive::ReadFatEntry(std::uint32_t cluster,
   if (!Fill(fatBuffer_, sector)) return std::nullopt;
   const std::span<const std::byte> table = fatBuffer_.Bytes;
   switch (FATType) {
-    case FatType::Fat16: return Load16(table, position);
-    case FatType::Fat32: return Load32(table, position) & kFat32EntryMask;
+    case FatType::Fat16:
+      return Load16(table, position);
+    case FatType::Fat32:
+      return Load32(table, position) & kFat32EntryMask;
     case FatType::Fat12: {
       // A 12-bit entry at the last byte of a sector continues in the next one.
       if (position == BytesPerSector - 1 &&
@@ -333,7 +348,8 @@ std::optional<std::uint32_t> TFATdrive::ReadFatEntry(std::uint32_t cluster,
       const std::uint16_t pair = Load16(table, position);
       return (cluster & 1) != 0 ? pair >> 4 : pair & 0xFFFu;
     }
-    case FatType::Unknown: break;
+    case FatType::Unknown:
+      break;
   }
   return 0;
 }
@@ -402,10 +418,10 @@ std::optional<std::int64_t> TFATdrive::NextUnitSector(DirectoryCursor& cursor,
     return cursor.Sector;
   }
   if (!IsDataCluster(cursor.Cluster)) {
-    context_.trace.DebugOut(fmt::format("{} error, wrong parameter: cluster {} (valid range is 0-{})",
-                                        unit.Reader, cursor.Cluster,
-                                        std::uint64_t{ClusterCount} + 1),
-                            3);
+    context_.trace.DebugOut(
+        fmt::format("{} error, wrong parameter: cluster {} (valid range is 0-{})", unit.Reader,
+                    cursor.Cluster, std::uint64_t{ClusterCount} + 1),
+        3);
     return std::nullopt;
   }
   cursor.Visited.insert(cursor.Cluster);

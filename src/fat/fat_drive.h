@@ -222,9 +222,8 @@ class TFATdrive final : public disk::TCustomDrive {
   // cannot be read is delivered as zeros, counted, and ends the call early. The data ends where
   // the chain does (position.End): the rest of the size is missing, never made up. False when
   // the user aborted at a read error (the operation must stop) or the volume has no geometry.
-  [[nodiscard]] bool ReadFileData(TReadPosition& position, std::uint32_t count,
-                                  std::uint32_t& got, std::uint8_t fatMode,
-                                  std::span<std::byte> buffer);
+  [[nodiscard]] bool ReadFileData(TReadPosition& position, std::uint32_t count, std::uint32_t& got,
+                                  std::uint8_t fatMode, std::span<std::byte> buffer);
   // Moves the position to newOffset along the same steps a read takes, so a seek lands where a
   // read from the start would, also where the data ends first. False for an offset at or beyond
   // the size, or a file without clusters.
@@ -265,7 +264,7 @@ class TFATdrive final : public disk::TCustomDrive {
   void ForgetOwners() { owners_.reset(); }
   // The clusters a read of the file in fatMode takes, in order, as far as its data goes.
   [[nodiscard]] ClusterExtents ClustersRead(std::uint32_t firstCluster, std::uint32_t size,
-                                         std::uint8_t fatMode);
+                                            std::uint8_t fatMode);
   // Reads of the file (firstCluster, size) around other owners take these clusters from now on:
   // a reassembly whose content verified.
   void SetReassembly(std::uint32_t firstCluster, std::uint32_t size, ClusterExtents runs);
@@ -278,7 +277,7 @@ class TFATdrive final : public disk::TCustomDrive {
   }
   // The reassembly of that file, if one verified.
   [[nodiscard]] std::optional<ClusterExtents> ReassemblyOf(std::uint32_t firstCluster,
-                                                        std::uint32_t size) const;
+                                                           std::uint32_t size) const;
 
   // Pieces of folders whose chain is gone, found by the lost data scan apart from their folder:
   // the clusters where the records of the folder at firstCluster go on, in order.

@@ -12,28 +12,28 @@ enum class FatType : std::uint8_t { Unknown = 0, Fat12 = 1, Fat16 = 2, Fat32 = 3
 
 // Boot sector (BIOS parameter block).
 namespace boot {
-inline constexpr std::size_t kRecordSize = 90;  // the part of the boot sector the drive keeps
-inline constexpr std::size_t kOemName = 3;            // 8 bytes
-inline constexpr std::size_t kBytesPerSector = 11;    // 2
-inline constexpr std::size_t kSectorsPerCluster = 13; // 1
-inline constexpr std::size_t kReservedSectors = 14;   // 2
-inline constexpr std::size_t kFatCopies = 16;         // 1
-inline constexpr std::size_t kRootEntries = 17;       // 2
-inline constexpr std::size_t kTotalSectors16 = 19;    // 2
-inline constexpr std::size_t kMediaDescriptor = 21;   // 1
-inline constexpr std::size_t kSectorsPerFat16 = 22;   // 2
-inline constexpr std::size_t kTotalSectors32 = 32;    // 4
-inline constexpr std::size_t kSectorsPerFat32 = 36;   // 4, FAT32 layout
-inline constexpr std::size_t kRootCluster = 44;       // 4, FAT32 layout
-inline constexpr std::size_t kLabel16 = 43;           // 11, FAT12/16 layout
-inline constexpr std::size_t kLabel32 = 71;           // 11, FAT32 layout
+inline constexpr std::size_t kRecordSize = 90;      // the part of the boot sector the drive keeps
+inline constexpr std::size_t kOemName = 3;          // 8 bytes
+inline constexpr std::size_t kBytesPerSector = 11;  // 2
+inline constexpr std::size_t kSectorsPerCluster = 13;  // 1
+inline constexpr std::size_t kReservedSectors = 14;    // 2
+inline constexpr std::size_t kFatCopies = 16;          // 1
+inline constexpr std::size_t kRootEntries = 17;        // 2
+inline constexpr std::size_t kTotalSectors16 = 19;     // 2
+inline constexpr std::size_t kMediaDescriptor = 21;    // 1
+inline constexpr std::size_t kSectorsPerFat16 = 22;    // 2
+inline constexpr std::size_t kTotalSectors32 = 32;     // 4
+inline constexpr std::size_t kSectorsPerFat32 = 36;    // 4, FAT32 layout
+inline constexpr std::size_t kRootCluster = 44;        // 4, FAT32 layout
+inline constexpr std::size_t kLabel16 = 43;            // 11, FAT12/16 layout
+inline constexpr std::size_t kLabel32 = 71;            // 11, FAT32 layout
 inline constexpr std::size_t kLabelLength = 11;
 }  // namespace boot
 
 // The 32-byte directory record.
 namespace record {
 inline constexpr std::size_t kSize = 32;
-inline constexpr std::size_t kName = 0;             // 8 + 3 bytes, blank padded
+inline constexpr std::size_t kName = 0;  // 8 + 3 bytes, blank padded
 inline constexpr std::size_t kNameLength = 11;
 inline constexpr std::size_t kBaseLength = 8;
 inline constexpr std::size_t kAttributes = 11;

@@ -118,7 +118,8 @@ bool TFATDirectory::IsInLostTree() const {
       at = at->Parent;
     }
   }
-  for (const TFATDirectory* folder : unknown) folder->inLostTree_ = answer;
+  for (const TFATDirectory* folder : unknown)
+    folder->inLostTree_ = answer;
   return *answer;
 }
 
@@ -138,8 +139,8 @@ void TFATDirectory::ReadItems(bool includeDeleted, bool onlyDeleted) {
     }
     if (turnedAway > 0) {
       FatDrive().Context().trace.DebugOut(
-          fmt::format("{}: {} entries turned away, their values cannot be real",
-                      GetPath(nullptr), turnedAway),
+          fmt::format("{}: {} entries turned away, their values cannot be real", GetPath(nullptr),
+                      turnedAway),
           2);
     }
   } catch (const std::bad_alloc&) {

@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <functional>
-
 #include <optional>
 
 #include "disk/model.h"

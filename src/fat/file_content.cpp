@@ -17,13 +17,20 @@ namespace vestrand::fat {
 
 const char* ChainEndText(ChainEnd end) {
   switch (end) {
-    case ChainEnd::EndOfChain: return "an end-of-chain mark";
-    case ChainEnd::FreeEntry: return "a free entry";
-    case ChainEnd::BadEntry: return "a bad-cluster mark";
-    case ChainEnd::OutsideVolume: return "a link outside the volume";
-    case ChainEnd::EndOfVolume: return "the end of the volume";
-    case ChainEnd::UnreadableTable: return "an allocation table sector that cannot be read";
-    case ChainEnd::None: break;
+    case ChainEnd::EndOfChain:
+      return "an end-of-chain mark";
+    case ChainEnd::FreeEntry:
+      return "a free entry";
+    case ChainEnd::BadEntry:
+      return "a bad-cluster mark";
+    case ChainEnd::OutsideVolume:
+      return "a link outside the volume";
+    case ChainEnd::EndOfVolume:
+      return "the end of the volume";
+    case ChainEnd::UnreadableTable:
+      return "an allocation table sector that cannot be read";
+    case ChainEnd::None:
+      break;
   }
   return "nothing";
 }
@@ -51,10 +58,14 @@ ClusterStep TFATdrive::NextReadCluster(std::uint32_t cluster, std::uint8_t fatMo
   const auto link = ReadFatEntry(cluster, fatMode - 1u);
   if (!link) return {cluster, ChainEnd::UnreadableTable};
   switch (Classify(*link)) {
-    case FatEntryClass::End: return {cluster, ChainEnd::EndOfChain};
-    case FatEntryClass::Free: return {cluster, ChainEnd::FreeEntry};
-    case FatEntryClass::Bad: return {cluster, ChainEnd::BadEntry};
-    case FatEntryClass::Next: break;
+    case FatEntryClass::End:
+      return {cluster, ChainEnd::EndOfChain};
+    case FatEntryClass::Free:
+      return {cluster, ChainEnd::FreeEntry};
+    case FatEntryClass::Bad:
+      return {cluster, ChainEnd::BadEntry};
+    case FatEntryClass::Next:
+      break;
   }
   if (!IsDataCluster(*link)) return {cluster, ChainEnd::OutsideVolume};
   return {*link, ChainEnd::None};

@@ -4,7 +4,8 @@
 // Detection is an ordered list of signature tests and the first match decides: fixed byte
 // signatures near the start of the cluster, a search for an upper-case HTML tag, a look at the
 // first lines for a drawing exchange (DXF) or rich-text (RTF) file, and last a walk over MPEG audio
-// frames through the whole cluster (and a little past it, to see that they form a stream). Detection names the type only; it never works out a length.
+// frames through the whole cluster (and a little past it, to see that they form a stream).
+// Detection names the type only; it never works out a length.
 //
 // The bytes come from a disk that may be damaged or crafted, so every test stays inside the
 // buffer, whatever its length: a buffer too short for a signature simply does not match it.

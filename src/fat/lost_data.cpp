@@ -119,8 +119,7 @@ struct ScanScope {
 
 class LostDataScan {
  public:
-  LostDataScan(TFATdrive& drive, ClusterRange range, disk::TStatusDialog& progress,
-               ScanScope scope)
+  LostDataScan(TFATdrive& drive, ClusterRange range, disk::TStatusDialog& progress, ScanScope scope)
       : drive_(drive),
         range_(range),
         progress_(progress),
@@ -136,9 +135,9 @@ class LostDataScan {
     if (scope_.OnlyClusters) {
       if (scope_.Root) {
         const auto [cluster, sector] = *scope_.Root;
-        AddFolder((cluster != 0 ? ClusterName(cluster) : "sector " + std::to_string(sector)) +
-                      " (root)",
-                  cluster, sector);
+        AddFolder(
+            (cluster != 0 ? ClusterName(cluster) : "sector " + std::to_string(sector)) + " (root)",
+            cluster, sector);
       }
       ScanListedClusters();
     } else {
@@ -164,8 +163,8 @@ class LostDataScan {
     DirectoryCursor Cursor;
     std::uint32_t Cluster;
     bool StepWhenDone;
-    std::uint32_t First;             // the folder's first cluster
-    std::uint32_t HighestData = 0;   // the highest first cluster its records name
+    std::uint32_t First;            // the folder's first cluster
+    std::uint32_t HighestData = 0;  // the highest first cluster its records name
     std::uint32_t AfterHighestData = 0;
   };
 
@@ -179,7 +178,8 @@ class LostDataScan {
     if (cluster < visited_.size()) visited_[cluster] = true;
   }
   void SetCaching(bool enabled) { drive_.Device->SetCaching(enabled); }
-  [[nodiscard]] std::string Text(disk::TextId id, const std::vector<std::string>& values = {}) const {
+  [[nodiscard]] std::string Text(disk::TextId id,
+                                 const std::vector<std::string>& values = {}) const {
     return drive_.Context().Text(id, values);
   }
 
@@ -205,7 +205,8 @@ class LostDataScan {
         progress_.StepIt();
       }
       const std::uint32_t first = record.FirstCluster();
-      const bool dot = record.IsFolder() && !name.DeletionMark && (name.Text == "." || name.Text == "..");
+      const bool dot =
+          record.IsFolder() && !name.DeletionMark && (name.Text == "." || name.Text == "..");
       if (dot || record.IsLongName() ||
           !TFATAnalyser::IsPlausibleItemRecord(record, drive_.ClusterCount, drive_.DataBytes())) {
         continue;
@@ -243,8 +244,9 @@ class LostDataScan {
     if (progress_.Cancelled) return;
     if (progress_.NeedsUpdate()) {
       progress_.SetTexts(Text(disk::TextId::LostDataCaption),
-                         cluster != 0 ? Text(disk::TextId::ScanningFolderCluster, {std::to_string(cluster)})
-                                      : Text(disk::TextId::ScanningFolderSector, {std::to_string(sector)}),
+                         cluster != 0
+                             ? Text(disk::TextId::ScanningFolderCluster, {std::to_string(cluster)})
+                             : Text(disk::TextId::ScanningFolderSector, {std::to_string(sector)}),
                          "", "", "");
       progress_.ProcessPendingMessages();
     }
@@ -277,8 +279,8 @@ class LostDataScan {
     markOne(cluster);
     if (!drive_.IsDataCluster(cluster)) return;
     if (drive_.FATCopy == kConsecutiveClusters) {
-      const std::uint64_t clusters = (std::uint64_t{size} + drive_.BytesPerCluster - 1) /
-                                     drive_.BytesPerCluster;
+      const std::uint64_t clusters =
+          (std::uint64_t{size} + drive_.BytesPerCluster - 1) / drive_.BytesPerCluster;
       const std::uint64_t last = std::min<std::uint64_t>(cluster + clusters - 1, range_.Last);
       for (std::uint64_t c = std::uint64_t{cluster} + 1; c <= last; ++c) {
         markOne(static_cast<std::uint32_t>(c));
@@ -360,7 +362,8 @@ class LostDataScan {
       if (progress_.NeedsUpdate()) {
         progress_.SetTexts(Text(disk::TextId::LostDataCaption),
                            Text(disk::TextId::ScanningSector, {std::to_string(sector)}),
-                           Text(disk::TextId::LostFoldersFound, {std::to_string(lost_.size())}), "", "");
+                           Text(disk::TextId::LostFoldersFound, {std::to_string(lost_.size())}), "",
+                           "");
         progress_.ProcessPendingMessages();
         if (progress_.Cancelled) return;
       }
@@ -513,7 +516,8 @@ LostScanFindings FindLostFoldersAt(TFATdrive& view, std::vector<std::uint32_t> c
   ClusterRange range{2, static_cast<std::uint32_t>(std::min<std::uint64_t>(
                             std::uint64_t{view.ClusterCount} + 1, view.LastClusterOnDevice()))};
   std::erase_if(clusters, [&range](std::uint32_t c) { return c < range.First || c > range.Last; });
-  LostDataScan scan(view, range, progress, {.OnlyClusters = std::move(clusters), .Root = root, .Look = nullptr});
+  LostDataScan scan(view, range, progress,
+                    {.OnlyClusters = std::move(clusters), .Root = root, .Look = nullptr});
   scan.Run();
   return scan.Findings();
 }

@@ -113,7 +113,8 @@ class LostTreeArranger {
     for (const auto& item : lost_) {
       if (const TFATDirectory* folder = LostFolder(item)) lostFolders_.insert(folder->FirstCluster);
     }
-    for (const auto& [top, cluster] : findings.FolderReferences) lostFolders_.insert(cluster);
+    for (const auto& [top, cluster] : findings.FolderReferences)
+      lostFolders_.insert(cluster);
   }
 
   void Arrange() {
@@ -256,11 +257,11 @@ class LostTreeArranger {
   TFATdrive& drive_;
   const LostScanFindings& findings_;
   disk::ItemList& lost_;
-  std::set<std::uint32_t> continued_;                  // last clusters of runs a piece continues
+  std::set<std::uint32_t> continued_;  // last clusters of runs a piece continues
   std::map<std::uint32_t, std::optional<std::uint8_t>> cutAtEnd_;  // by a run's last cluster
-  std::map<std::uint32_t, std::uint32_t> joinedInto_;  // piece -> the folder it joined
-  std::set<std::uint32_t> gone_;                       // top folders that leave the top
-  std::set<std::uint32_t> lostFolders_;                // every folder of Lost's trees
+  std::map<std::uint32_t, std::uint32_t> joinedInto_;              // piece -> the folder it joined
+  std::set<std::uint32_t> gone_;                                   // top folders that leave the top
+  std::set<std::uint32_t> lostFolders_;                            // every folder of Lost's trees
 };
 
 }  // namespace

@@ -30,11 +30,11 @@ struct LostScanFindings {
   std::vector<std::pair<std::uint32_t, std::uint32_t>> FolderReferences;
   // The clusters a walk read of one lost folder (or piece), one after another from its first.
   struct FolderRun {
-    std::uint32_t Folder = 0;       // the folder's (or piece's) first cluster
-    std::uint32_t Last = 0;         // the run's last cluster
-    std::uint32_t HighestData = 0;  // the highest first cluster its records name
+    std::uint32_t Folder = 0;            // the folder's (or piece's) first cluster
+    std::uint32_t Last = 0;              // the run's last cluster
+    std::uint32_t HighestData = 0;       // the highest first cluster its records name
     std::uint32_t AfterHighestData = 0;  // the cluster after that item's data, read as consecutive
-    bool Full = false;              // no free record ended it: the folder may go on elsewhere
+    bool Full = false;                   // no free record ended it: the folder may go on elsewhere
   };
   std::vector<FolderRun> FolderRuns;
 };

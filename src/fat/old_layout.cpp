@@ -69,7 +69,8 @@ std::array<std::byte, boot::kRecordSize> OldBootRecord(const TFATdrive& drive,
   disk::Store16(record, boot::kReservedSectors, 1);
   record[boot::kFatCopies] = std::byte{1};
   disk::Store16(record, boot::kRootEntries, std::uint64_t{rootSectors} * drive.BytesPerSector / 32);
-  disk::Store32(record, boot::kTotalSectors32, std::min<std::uint64_t>(drive.TotalSectors, 0xFFFFFFFF));
+  disk::Store32(record, boot::kTotalSectors32,
+                std::min<std::uint64_t>(drive.TotalSectors, 0xFFFFFFFF));
   disk::Store32(record, boot::kSectorsPerFat32, tableSectors);
   disk::Store32(record, boot::kRootCluster, 2);
   return record;

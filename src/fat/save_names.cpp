@@ -7,7 +7,8 @@ namespace {
 
 std::string Replacement(std::size_t count) {
   std::string text;
-  for (std::size_t i = 0; i < count; ++i) disk::AppendUtf8(text, disk::kReplacementCharacter);
+  for (std::size_t i = 0; i < count; ++i)
+    disk::AppendUtf8(text, disk::kReplacementCharacter);
   return text;
 }
 
@@ -15,7 +16,8 @@ std::string Replacement(std::size_t count) {
 std::string CutAtCharacter(const std::string& text, std::size_t bytes) {
   if (text.size() <= bytes) return text;
   std::size_t end = bytes;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+    --end;
   return text.substr(0, end);
 }
 
@@ -56,11 +58,10 @@ std::string FittedName(const std::string& name, std::size_t maxBytes) {
 std::string NumberedName(const std::string& name, unsigned number, std::size_t maxBytes) {
   const std::size_t dot = ExtensionStart(name);
   const std::string suffix = " (" + std::to_string(number) + ")" + name.substr(dot);
-  return FittedName(CutAtCharacter(name.substr(0, dot), maxBytes > suffix.size()
-                                                            ? maxBytes - suffix.size()
-                                                            : 0) +
-                        suffix,
-                    maxBytes);
+  return FittedName(
+      CutAtCharacter(name.substr(0, dot), maxBytes > suffix.size() ? maxBytes - suffix.size() : 0) +
+          suffix,
+      maxBytes);
 }
 
 std::string FolderNames::Claim(const std::string& displayName, bool& changed) {

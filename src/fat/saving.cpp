@@ -63,13 +63,12 @@ SaveReport& SaveReport::operator+=(const SaveReport& part) {
 }
 
 TargetVolume TargetVolume::System() {
-  return {[](const fs::path& path) { return disk::DiskFreeBytes(disk::RootOfPath(path)); },
-          [](const fs::path& path) {
-            return platform::IsNetworkFileSystem(disk::RootOfPath(path));
-          },
-          [](const std::string& examined, const fs::path& folder) {
-            return platform::TargetOnSource(examined, folder);
-          }};
+  return {
+      [](const fs::path& path) { return disk::DiskFreeBytes(disk::RootOfPath(path)); },
+      [](const fs::path& path) { return platform::IsNetworkFileSystem(disk::RootOfPath(path)); },
+      [](const std::string& examined, const fs::path& folder) {
+        return platform::TargetOnSource(examined, folder);
+      }};
 }
 
 SaveOperation::SaveOperation(disk::TCustomDrive& drive, disk::EngineContext& context,
@@ -304,8 +303,8 @@ std::optional<std::uint64_t> SaveOperation::CopyChain(TFATFile& file, TargetFile
   TReadPosition position;
   drive.InitReadPosition(file.FirstCluster, file.Size, position);
   // One buffer for the whole save, sized to the largest file so far: small files zero no megabyte.
-  buffer_.resize(std::max<std::size_t>(buffer_.size(),
-                                       std::min<std::uint32_t>(kBlockBytes, file.Size)));
+  buffer_.resize(
+      std::max<std::size_t>(buffer_.size(), std::min<std::uint32_t>(kBlockBytes, file.Size)));
   const std::span<std::byte> buffer(buffer_);
   while (!position.AtEnd() && !progress_.Cancelled) {
     std::uint32_t got = 0;

@@ -48,20 +48,20 @@ struct SaveOptions {
 };
 
 struct SaveReport {
-  std::uint64_t FilesSaved = 0;         // short ones included
-  std::uint64_t ItemsKept = 0;          // existing files the user chose not to replace
-  std::uint64_t FilesFailed = 0;        // could not be read or written
-  std::uint64_t FilesShort = 0;         // saved, but their data ends before their size
-  std::uint64_t BytesMissing = 0;       // what those files lack
+  std::uint64_t FilesSaved = 0;    // short ones included
+  std::uint64_t ItemsKept = 0;     // existing files the user chose not to replace
+  std::uint64_t FilesFailed = 0;   // could not be read or written
+  std::uint64_t FilesShort = 0;    // saved, but their data ends before their size
+  std::uint64_t BytesMissing = 0;  // what those files lack
   // Deleted files left out of a read around other owners: another file holds their first
   // cluster and the bytes there do not start a file of their type.
   std::uint64_t FilesOverwritten = 0;
   std::uint64_t UnreadableSectors = 0;  // saved as zeros
-  bool OutOfSpace = false;        // a file did not fit, or all of them would not and nothing was saved
+  bool OutOfSpace = false;  // a file did not fit, or all of them would not and nothing was saved
   bool Cancelled = false;
   bool Aborted = false;  // the user answered Abort at a read error; the file then read is gone
-  bool BeyondTheDisk = false;  // stopped: the files claimed more than the volume holds
-  bool OnExaminedDisk = false;  // not started: the target lies on the disk being examined
+  bool BeyondTheDisk = false;         // stopped: the files claimed more than the volume holds
+  bool OnExaminedDisk = false;        // not started: the target lies on the disk being examined
   std::uint64_t NamesChanged = 0;     // saved under another name: too long, or given twice
   std::uint64_t FoldersMetAgain = 0;  // reached again by another route, not saved twice
   std::uint64_t FoldersMovedUp = 0;   // nested too deep for the target, saved at its top
@@ -165,11 +165,11 @@ class SaveOperation {
   SaveReport report_;
   TargetTree tree_;
   std::vector<std::byte> buffer_;
-  std::optional<bool> network_;            // the target is on a network file system
+  std::optional<bool> network_;             // the target is on a network file system
   std::optional<std::uint64_t> freeBytes_;  // free bytes when last asked
-  std::uint64_t written_ = 0;              // bytes written since then
-  std::uint64_t abortsBefore_ = 0;         // the device's aborted reads when the save began
-  std::uint64_t savedBytes_ = 0;           // bytes of all files saved so far
+  std::uint64_t written_ = 0;               // bytes written since then
+  std::uint64_t abortsBefore_ = 0;          // the device's aborted reads when the save began
+  std::uint64_t savedBytes_ = 0;            // bytes of all files saved so far
 };
 
 }  // namespace vestrand::fat

@@ -75,7 +75,9 @@ TargetFile::TargetFile(const TargetFolder& folder, std::string name)
   opened_ = fd_ >= 0;
 }
 
-TargetFile::~TargetFile() { (void)Close(); }
+TargetFile::~TargetFile() {
+  (void)Close();
+}
 
 bool TargetFile::Write(std::span<const std::byte> bytes) {
   while (Ok() && !bytes.empty()) {

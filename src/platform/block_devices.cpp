@@ -37,7 +37,8 @@ std::vector<std::string> PartitionsOf(const fs::path& deviceDir, const fs::path&
   }
   std::sort(names.begin(), names.end(), NaturalLess);
   std::vector<std::string> paths;
-  for (const auto& name : names) paths.push_back((deviceNodes / name).string());
+  for (const auto& name : names)
+    paths.push_back((deviceNodes / name).string());
   return paths;
 }
 

@@ -20,8 +20,8 @@ struct SystemPaths {
 enum class MediumKind { Unknown, Floppy, Removable, Fixed, CdRom };
 
 struct BlockDevice {
-  std::string Name;                     // kernel name, e.g. "sda", "mmcblk0", "fd0"
-  std::string Path;                     // device node, e.g. "/dev/sda"
+  std::string Name;  // kernel name, e.g. "sda", "mmcblk0", "fd0"
+  std::string Path;  // device node, e.g. "/dev/sda"
   MediumKind Kind = MediumKind::Unknown;
   bool Removable = false;               // the medium can be taken out
   std::vector<std::string> Partitions;  // device nodes of its partitions, in kernel order

@@ -46,8 +46,9 @@ bool IsRefusal(const sd_bus_error& error) {
 // The bus has no disk service (none installed, or it does not answer): asking again for the next
 // device would only wait again.
 bool IsServiceMissing(const sd_bus_error& error) {
-  for (const char* name : {SD_BUS_ERROR_SERVICE_UNKNOWN, SD_BUS_ERROR_NAME_HAS_NO_OWNER,
-                           SD_BUS_ERROR_NO_REPLY, SD_BUS_ERROR_TIMEOUT, SD_BUS_ERROR_DISCONNECTED}) {
+  for (const char* name :
+       {SD_BUS_ERROR_SERVICE_UNKNOWN, SD_BUS_ERROR_NAME_HAS_NO_OWNER, SD_BUS_ERROR_NO_REPLY,
+        SD_BUS_ERROR_TIMEOUT, SD_BUS_ERROR_DISCONNECTED}) {
     if (sd_bus_error_has_name(&error, name) != 0) return true;
   }
   return false;

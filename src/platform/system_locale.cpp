@@ -22,10 +22,14 @@ std::uint32_t AnsiCodePage() {
 
 InterfaceLanguage InterfaceLanguageOf(std::uint32_t ansiCodePage) {
   switch (ansiCodePage) {
-    case 932: return InterfaceLanguage::Japanese;
-    case 936: return InterfaceLanguage::SimplifiedChinese;
-    case 950: return InterfaceLanguage::TraditionalChinese;
-    default: return InterfaceLanguage::English;
+    case 932:
+      return InterfaceLanguage::Japanese;
+    case 936:
+      return InterfaceLanguage::SimplifiedChinese;
+    case 950:
+      return InterfaceLanguage::TraditionalChinese;
+    default:
+      return InterfaceLanguage::English;
   }
 }
 

@@ -14,8 +14,12 @@ namespace vestrand::platform {
 [[nodiscard]] std::uint32_t AnsiCodePage();
 
 // Interface languages: 1 English, 2 Simplified Chinese, 3 Traditional Chinese, 4 Japanese.
-enum class InterfaceLanguage { English = 1, SimplifiedChinese = 2, TraditionalChinese = 3,
-                               Japanese = 4 };
+enum class InterfaceLanguage {
+  English = 1,
+  SimplifiedChinese = 2,
+  TraditionalChinese = 3,
+  Japanese = 4
+};
 
 // 932 gives Japanese, 936 Simplified and 950 Traditional Chinese, anything else English.
 [[nodiscard]] InterfaceLanguage InterfaceLanguageOf(std::uint32_t ansiCodePage);

@@ -1,8 +1,8 @@
 // Identifies the file system at the start of a device or image with libblkid.
 //
 // This is the counterpart of asking the system for a volume's file system name and label. The path
-// is opened read-only through ReadOnlyFile and libblkid reads only the first sectors of it; it is not given a cache file, so it
-// neither reads nor writes blkid's cache.
+// is opened read-only through ReadOnlyFile and libblkid reads only the first sectors of it; it is
+// not given a cache file, so it neither reads nor writes blkid's cache.
 #pragma once
 
 #include <optional>

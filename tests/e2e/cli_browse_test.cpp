@@ -20,7 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
-
 class CliBrowse : public ::testing::Test {
  protected:
   ImageGuard guard_{{kSampleFloppy, kSampleFat16, kSampleDisk}};
@@ -56,7 +55,8 @@ TEST_F(CliBrowse, LsShowsFoldersWithTheirItemsAsJson) {
   ASSERT_EQ(result.ExitCode, 0) << result.Err;
   const auto items = nlohmann::json::parse(result.Out);
   std::vector<std::string> paths;
-  for (const auto& item : items) paths.push_back(item["path"]);
+  for (const auto& item : items)
+    paths.push_back(item["path"]);
   EXPECT_THAT(paths, ::testing::UnorderedElementsAre(
                          "Deleted/DOCS", "Deleted/DOCS/Sub folder", "Deleted/DOCS/old-draft.txt",
                          "Deleted/_RASH", "Deleted/_RASH/_ne.txt", "Deleted/_RASH/_wo.bin"));

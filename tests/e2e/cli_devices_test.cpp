@@ -89,7 +89,9 @@ struct BadPath {
   const char* Reason;
 };
 
-void PrintTo(const BadPath& path, std::ostream* out) { *out << path.Path; }
+void PrintTo(const BadPath& path, std::ostream* out) {
+  *out << path.Path;
+}
 
 class CliDevicesBadPath : public ::testing::TestWithParam<BadPath> {};
 
@@ -108,12 +110,12 @@ fs::path EmptyFile() {
   return path;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, CliDevicesBadPath,
-    ::testing::Values(BadPath{"Missing", kSamples / "no-such.img", "No such file or directory"},
-                      BadPath{"Folder", kSamples, "Is a directory"},
-                      BadPath{"Empty", EmptyFile(), "No data available"}),
-    [](const auto& test) { return std::string(test.param.Label); });
+INSTANTIATE_TEST_SUITE_P(Paths, CliDevicesBadPath,
+                         ::testing::Values(BadPath{"Missing", kSamples / "no-such.img",
+                                                   "No such file or directory"},
+                                           BadPath{"Folder", kSamples, "Is a directory"},
+                                           BadPath{"Empty", EmptyFile(), "No data available"}),
+                         [](const auto& test) { return std::string(test.param.Label); });
 
 TEST(CliUsage, UnknownCommandIsBadInput) {
   const auto result = RunCli({"frobnicate"});

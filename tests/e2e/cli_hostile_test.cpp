@@ -279,7 +279,8 @@ std::vector<Hostile> FatImages() {
          for (std::uint32_t level = 0; level < 10; ++level) {
            const std::uint32_t cluster = 10 + 20 * level;
            std::vector<std::uint32_t> chain(16);
-           for (std::uint32_t i = 0; i < chain.size(); ++i) chain[i] = cluster + i;
+           for (std::uint32_t i = 0; i < chain.size(); ++i)
+             chain[i] = cluster + i;
            image.Chain(chain);
            image.AppendRecords(cluster, DotRecords(cluster, level == 0 ? 0 : cluster - 20));
            if (level == 9) {
@@ -297,9 +298,8 @@ std::vector<Hostile> FatImages() {
       {"names-that-are-terminal-commands",
        [] {
          FatImage image(Fat16());
-         image.AppendRecords(
-             0, NamedRecords(u"\x1b]0;owned\x07\x1b[2Jclear.txt",
-                             {ShortName("CLEAR", "TXT"), kAttrArchive, 10, 5}));
+         image.AppendRecords(0, NamedRecords(u"\x1b]0;owned\x07\x1b[2Jclear.txt",
+                                             {ShortName("CLEAR", "TXT"), kAttrArchive, 10, 5}));
          image.Chain({10});
          return image.Image();
        },
@@ -418,8 +418,8 @@ TEST(CliHostileClaims, ABootSectorClaimingMoreThanTheDiskIsReadNoFurtherThanTheD
   WriteRaw(path, bytes);
   {
     ImageGuard guard({path});
-    const auto read = RunCli({"--on-read-error=ignore", "cat", path, "Root/HUGE.BIN"},
-                             kSecondsPerCommand);
+    const auto read =
+        RunCli({"--on-read-error=ignore", "cat", path, "Root/HUGE.BIN"}, kSecondsPerCommand);
     EXPECT_FALSE(read.TimedOut);
     EXPECT_EQ(read.ExitCode, 1) << "most of what the entry claims is not there";
     EXPECT_EQ(read.Out.size(), 3u * 512) << "the chain's three clusters, nothing repeated";
@@ -505,9 +505,9 @@ TEST(CliHostileLost, ALostFolderFollowedByEntryLikeDataWritesNoMoreThanTheVolume
   WriteRaw(path, image.Image());
   {
     ImageGuard guard({path});
-    const auto result = RunCli({"--on-read-error=ignore", "save", "--find-lost", "-o",
-                                work / "target", path, "Lost"},
-                               kSecondsPerCommand);
+    const auto result = RunCli(
+        {"--on-read-error=ignore", "save", "--find-lost", "-o", work / "target", path, "Lost"},
+        kSecondsPerCommand);
     EXPECT_FALSE(result.TimedOut);
     EXPECT_GE(result.ExitCode, 0) << result.Err;
   }

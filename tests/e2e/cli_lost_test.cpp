@@ -4,9 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <iterator>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <set>
 
 #include "support/bytes.h"
@@ -31,7 +31,8 @@ std::map<std::string, std::string> FilesBelowTopFolders(const fs::path& folder) 
     if (!entry.is_regular_file()) continue;
     const fs::path relative = fs::relative(entry.path(), folder);
     fs::path below;
-    for (auto part = std::next(relative.begin()); part != relative.end(); ++part) below /= *part;
+    for (auto part = std::next(relative.begin()); part != relative.end(); ++part)
+      below /= *part;
     files.emplace(below.string(), FileText(entry.path()));
   }
   return files;
@@ -88,7 +89,8 @@ TEST(CliLost, AfterAQuickFormatEveryFileComesBackUnderItsNameAndNothingElse) {
   }
   EXPECT_EQ(saved.size(), put.size()) << "nothing made up from file data";
   std::uintmax_t written = 0;
-  for (const auto& [path, contents] : saved) written += contents.size();
+  for (const auto& [path, contents] : saved)
+    written += contents.size();
   EXPECT_EQ(written, bytes);
   fs::remove_all(target);
 }
@@ -124,7 +126,8 @@ TEST(CliLost, ARangeMustBeTwoNumbers) {
 TEST(CliLost, WithoutLostFilesNoFileIsFoundBySignature) {
   const auto result = RunCli({"ls", "--json", "--find-lost", "--no-lost-files", kQuick, "Lost"});
   ASSERT_EQ(result.ExitCode, 0) << result.Err;
-  for (const auto& item : nlohmann::json::parse(result.Out)) EXPECT_EQ(item["is_dir"], true);
+  for (const auto& item : nlohmann::json::parse(result.Out))
+    EXPECT_EQ(item["is_dir"], true);
 }
 
 }  // namespace

@@ -28,7 +28,8 @@ const fs::path kUsedStick = kTestImages / "used-fat32.img";
 std::set<std::string> Lines(const fs::path& file) {
   std::set<std::string> lines;
   std::ifstream in(file);
-  for (std::string line; std::getline(in, line);) lines.insert(line);
+  for (std::string line; std::getline(in, line);)
+    lines.insert(line);
   return lines;
 }
 
@@ -110,8 +111,8 @@ TEST_F(CliReading, AChainThatEndsBeforeTheSizeGivesWhatThereIsAndSaysWhatIsMissi
   EXPECT_THAT(read.Err, HasSubstr(std::to_string(whole.size() - 512) + " of its " +
                                   std::to_string(whole.size()) + " bytes are missing"));
 
-  const auto saved = RunCli(
-      {"save", "--fat", "1", "-o", work_ / "saved", kSampleFloppy, "Deleted/_RASH/_WO.BIN"});
+  const auto saved =
+      RunCli({"save", "--fat", "1", "-o", work_ / "saved", kSampleFloppy, "Deleted/_RASH/_WO.BIN"});
   EXPECT_EQ(saved.ExitCode, 1);
   EXPECT_THAT(saved.Err, HasSubstr("1 file is short"));
   EXPECT_EQ(FileText(work_ / "saved/_wo.bin"), whole.substr(0, 512));
@@ -141,8 +142,8 @@ TEST_F(CliReading, ReadErrorsAreAnsweredAsAskedAndNeverHidden) {
     SCOPED_TRACE(c.Policy);
     const fs::path target = work_ / c.Policy;
     // The tool's own options may come after the command.
-    const auto saved = RunCli({"save", "-o", target, cut, "Root/Frag/fragmented.bin",
-                               "--on-read-error", c.Policy});
+    const auto saved = RunCli(
+        {"save", "-o", target, cut, "Root/Frag/fragmented.bin", "--on-read-error", c.Policy});
     EXPECT_EQ(saved.ExitCode, c.ExitCode) << saved.Err;
     EXPECT_THAT(saved.Err, HasSubstr(c.Says));
     EXPECT_EQ(fs::exists(target / "fragmented.bin"), c.FileKept);
@@ -180,7 +181,8 @@ TEST_F(CliReading, TheCommandLineIsCheckedAndExplained) {
       {{"ls", "--drive", "0", kSampleFloppy}, 2, "is not a drive number"},
       {{"ls", "--find-lost=9-2", kSampleFloppy, "Lost"}, 2, "FIRST <= LAST"},
       {{"ls", kSampleFloppy, "--code-page", "12345"}, 2, "not known to this system"},
-      {{"save", "--on-read-error", "sometimes", "-o", "x", kSampleFloppy, "Root"}, 2,
+      {{"save", "--on-read-error", "sometimes", "-o", "x", kSampleFloppy, "Root"},
+       2,
        "not one of ask, retry, ignore, abort"},
       {{"frobnicate"}, 2, "see 'vestrand-cli help'"},
   };

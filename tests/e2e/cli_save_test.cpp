@@ -22,7 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
-
 class CliSave : public ::testing::Test {
  protected:
   CliSave() {
@@ -52,8 +51,8 @@ TEST_F(CliSave, DeletedFilesAndTreesComeBackByteForByte) {
   EXPECT_THAT(result.Err, HasSubstr("Saved 3 files to "));
   const fs::path files = kSampleFloppy.string() + ".files";
   EXPECT_EQ(Saved(), (std::multiset<std::string>{FileText(files / "DOCS/old-draft.txt"),
-                                                  FileText(files / "TRASH/one.txt"),
-                                                  FileText(files / "TRASH/two.bin")}));
+                                                 FileText(files / "TRASH/one.txt"),
+                                                 FileText(files / "TRASH/two.bin")}));
   EXPECT_EQ(FileText(target_ / "Deleted/_RASH/_wo.bin"), FileText(files / "TRASH/two.bin"));
   EXPECT_FALSE(fs::exists(target_ / "Deleted/README.TXT")) << "present files stay behind";
 }
@@ -88,8 +87,9 @@ class SmallTarget {
  public:
   explicit SmallTarget(const fs::path& where) : path_(where) {
     fs::create_directories(path_);
-    mounted_ = ::geteuid() == 0 &&
-               RunProcess({"mount", "-t", "tmpfs", "-o", "size=512k", "tmpfs", path_}).ExitCode == 0;
+    mounted_ =
+        ::geteuid() == 0 &&
+        RunProcess({"mount", "-t", "tmpfs", "-o", "size=512k", "tmpfs", path_}).ExitCode == 0;
   }
   ~SmallTarget() {
     if (mounted_) (void)RunProcess({"umount", path_});

@@ -8,8 +8,8 @@
 //
 // LIST is comma-separated: sectors ("7"), ranges ("100-199") and, for --flaky, a count of
 // failures before the sector reads ("42:2"). The log has one line per read:
-// "<offset> <size> ok|EIO", appended (a test may empty the log between steps). The program runs in the foreground until it is unmounted or gets
-// SIGTERM (then it unmounts).
+// "<offset> <size> ok|EIO", appended (a test may empty the log between steps). The program runs in
+// the foreground until it is unmounted or gets SIGTERM (then it unmounts).
 #define FUSE_USE_VERSION 31
 #include <fcntl.h>
 #include <fuse.h>

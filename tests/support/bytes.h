@@ -15,7 +15,8 @@ namespace vestrand::test {
 [[nodiscard]] inline std::vector<std::byte> BytesOf(std::string_view text) {
   std::vector<std::byte> bytes;
   bytes.reserve(text.size());
-  for (const char c : text) bytes.push_back(static_cast<std::byte>(c));
+  for (const char c : text)
+    bytes.push_back(static_cast<std::byte>(c));
   return bytes;
 }
 
@@ -33,7 +34,8 @@ namespace vestrand::test {
 [[nodiscard]] inline std::vector<std::byte> RandomBytes(std::size_t size, unsigned seed) {
   std::mt19937 generator(seed);
   std::vector<std::byte> bytes(size);
-  for (auto& b : bytes) b = static_cast<std::byte>(generator() & 0xFF);
+  for (auto& b : bytes)
+    b = static_cast<std::byte>(generator() & 0xFF);
   return bytes;
 }
 

@@ -15,12 +15,13 @@ bool IsUnderDeleted(const fat::TFATDirectory& top) {
 }  // namespace
 
 TestEngine::TestEngine()
-    : layers_(Prompts, [this](const std::string& path, disk::OpenPurpose purpose,
-                              disk::SystemError& error) -> std::unique_ptr<disk::SectorSource> {
-        // Memory images by their made-up names, everything else from the file system.
-        if (path.starts_with("memory:")) return memory_.Opener()(path, purpose, error);
-        return disk::OpenReadOnlySource(path, purpose, error);
-      }) {}
+    : layers_(Prompts,
+              [this](const std::string& path, disk::OpenPurpose purpose,
+                     disk::SystemError& error) -> std::unique_ptr<disk::SectorSource> {
+                // Memory images by their made-up names, everything else from the file system.
+                if (path.starts_with("memory:")) return memory_.Opener()(path, purpose, error);
+                return disk::OpenReadOnlySource(path, purpose, error);
+              }) {}
 
 void TestEngine::Rescan() {
   disk::ScanOptions options;
@@ -85,7 +86,8 @@ fat::TFATDirectory* FolderAt(fat::TFATDirectory& top, std::string_view path) {
 std::vector<std::string> NamesIn(fat::TFATDirectory& folder, bool includeDeleted) {
   if (!folder.Items) folder.ReadItems(includeDeleted, true);
   std::vector<std::string> names;
-  for (const auto& item : *folder.Items) names.push_back(item->DisplayName());
+  for (const auto& item : *folder.Items)
+    names.push_back(item->DisplayName());
   return names;
 }
 

@@ -16,8 +16,9 @@ namespace vestrand::test {
 class FakeSysfs {
  public:
   FakeSysfs() {
-    root_ = std::filesystem::path(::testing::TempDir()) /
-            ("sysfs-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    root_ =
+        std::filesystem::path(::testing::TempDir()) /
+        ("sysfs-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_ / "sys/block");
     std::filesystem::create_directories(root_ / "dev");
@@ -39,9 +40,7 @@ class FakeSysfs {
     }
   }
 
-  [[nodiscard]] platform::SystemPaths Paths() const {
-    return {root_ / "sys/block", root_ / "dev"};
-  }
+  [[nodiscard]] platform::SystemPaths Paths() const { return {root_ / "sys/block", root_ / "dev"}; }
   [[nodiscard]] std::filesystem::path DeviceDir() const { return root_ / "dev"; }
 
  private:

@@ -14,7 +14,7 @@ std::string Sha256OfFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return {};
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
-                                                                   EVP_MD_CTX_free);
+                                                                  EVP_MD_CTX_free);
   EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr);
   std::array<char, 1 << 16> chunk{};
   while (in.read(chunk.data(), chunk.size()) || in.gcount() > 0) {
@@ -33,7 +33,8 @@ std::string Sha256OfFile(const std::filesystem::path& path) {
 }
 
 ImageGuard::ImageGuard(std::vector<std::filesystem::path> images) : images_(std::move(images)) {
-  for (const auto& image : images_) hashes_.push_back(Sha256OfFile(image));
+  for (const auto& image : images_)
+    hashes_.push_back(Sha256OfFile(image));
 }
 
 ImageGuard::~ImageGuard() {

@@ -14,7 +14,8 @@ class MemoryDiskSource final : public disk::SectorSource {
     disk_.Reads.push_back({offset, buffer.size()});
     disk::ReadOutcome outcome;
     const std::uint64_t end = std::min<std::uint64_t>(offset + buffer.size(), disk_.Image.size());
-    for (std::uint64_t at = offset; at < end; at = (at / disk_.BytesPerSector + 1) * disk_.BytesPerSector) {
+    for (std::uint64_t at = offset; at < end;
+         at = (at / disk_.BytesPerSector + 1) * disk_.BytesPerSector) {
       if (Fails(at / disk_.BytesPerSector)) {
         outcome.Error.Code = disk_.ErrorCode;
         return outcome;

@@ -38,10 +38,14 @@ QPoint DebugBox::CornerPosition(Corner corner, const QRect& screen, QSize window
   const int right = screen.left() + screen.width() - window.width();
   const int bottom = screen.top() + screen.height() - window.height();
   switch (corner) {
-    case Corner::TopLeft: return screen.topLeft();
-    case Corner::BottomLeft: return {screen.left(), bottom};
-    case Corner::TopRight: return {right, screen.top()};
-    case Corner::BottomRight: return {right, bottom};
+    case Corner::TopLeft:
+      return screen.topLeft();
+    case Corner::BottomLeft:
+      return {screen.left(), bottom};
+    case Corner::TopRight:
+      return {right, screen.top()};
+    case Corner::BottomRight:
+      return {right, bottom};
   }
   return screen.topLeft();
 }

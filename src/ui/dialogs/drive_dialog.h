@@ -46,8 +46,8 @@ namespace vestrand::ui {
 // rescan.
 struct DriveChoice {
   disk::TCustomDrive* Drive = nullptr;  // FAT or exFAT
-  std::size_t DriveIndex = 0;  // in the drive list
-  std::uint8_t FATIndex = 0;   // 0: consecutive clusters ("no"), n: FAT copy n
+  std::size_t DriveIndex = 0;           // in the drive list
+  std::uint8_t FATIndex = 0;            // 0: consecutive clusters ("no"), n: FAT copy n
   bool SkipBadClusters = true;
 };
 

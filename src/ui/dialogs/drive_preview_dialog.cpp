@@ -44,9 +44,9 @@ DrivePreviewDialog::DrivePreviewDialog(QWidget* parent) : QDialog(parent) {
   auto* bevel = new QFrame(this);
   bevel->setFrameShape(QFrame::StyledPanel);
   auto* values = new QFormLayout(bevel);
-  const QString captions[] = {tr("Physical sector:"),    tr("Total sectors:"),
-                              tr("Sectors per cluster:"), tr("FAT type detected:"),
-                              tr("OEM name:"),            tr("Volume label:")};
+  const QString captions[] = {
+      tr("Physical sector:"),   tr("Total sectors:"), tr("Sectors per cluster:"),
+      tr("FAT type detected:"), tr("OEM name:"),      tr("Volume label:")};
   for (std::size_t i = 0; i < std::size(edits_); ++i) {
     edits_[i] = new QLineEdit(bevel);
     edits_[i]->setReadOnly(true);
@@ -87,10 +87,14 @@ void DrivePreviewDialog::SetIcons(const QIcon& folder, const QIcon& file) {
 
 QString DrivePreviewDialog::FatTypeName(fat::FatType type) {
   switch (type) {
-    case fat::FatType::Fat12: return QStringLiteral("FAT12");
-    case fat::FatType::Fat16: return QStringLiteral("FAT16");
-    case fat::FatType::Fat32: return QStringLiteral("FAT32");
-    case fat::FatType::Unknown: break;
+    case fat::FatType::Fat12:
+      return QStringLiteral("FAT12");
+    case fat::FatType::Fat16:
+      return QStringLiteral("FAT16");
+    case fat::FatType::Fat32:
+      return QStringLiteral("FAT32");
+    case fat::FatType::Unknown:
+      break;
   }
   return QStringLiteral("none");
 }

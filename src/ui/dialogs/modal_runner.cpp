@@ -21,6 +21,8 @@ int RunModal(QDialog& dialog) {
 ScopedModalRunner::ScopedModalRunner(ModalRunner runner)
     : previous_(std::exchange(InstalledRunner(), std::move(runner))) {}
 
-ScopedModalRunner::~ScopedModalRunner() { InstalledRunner() = std::move(previous_); }
+ScopedModalRunner::~ScopedModalRunner() {
+  InstalledRunner() = std::move(previous_);
+}
 
 }  // namespace vestrand::ui

@@ -1,7 +1,6 @@
 #include "ui/dialogs/progress_window.h"
 
 #include <QCloseEvent>
-#include <algorithm>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -11,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <algorithm>
 
 namespace vestrand::ui {
 namespace {
@@ -111,15 +111,24 @@ void ProgressDialog::SetLanguage(platform::InterfaceLanguage language) {
     case platform::InterfaceLanguage::Japanese:
       cancelButton_->setText(QStringLiteral("キャンセル"));
       return;
-    case platform::InterfaceLanguage::English: break;
+    case platform::InterfaceLanguage::English:
+      break;
   }
   cancelButton_->setText(QStringLiteral("Cancel"));
 }
 
-QString ProgressDialog::Line(std::size_t index) const { return lines_.at(index)->text(); }
-QString ProgressDialog::TimeLeftText() const { return timeLeft_->text(); }
-bool ProgressDialog::BarShown() const { return !bar_->isHidden(); }
-int ProgressDialog::Percent() const { return bar_->value(); }
+QString ProgressDialog::Line(std::size_t index) const {
+  return lines_.at(index)->text();
+}
+QString ProgressDialog::TimeLeftText() const {
+  return timeLeft_->text();
+}
+bool ProgressDialog::BarShown() const {
+  return !bar_->isHidden();
+}
+int ProgressDialog::Percent() const {
+  return bar_->value();
+}
 
 void ProgressDialog::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) {
@@ -136,7 +145,9 @@ void ProgressDialog::closeEvent(QCloseEvent* event) {
   event->ignore();
 }
 
-void ProgressDialog::reject() { onCancel_(); }
+void ProgressDialog::reject() {
+  onCancel_();
+}
 
 ProgressWindow::ProgressWindow(const platform::MillisecondClock& clock)
     : dialog_(std::make_unique<ProgressDialog>([this] { status_.Cancel(); })),
@@ -144,13 +155,17 @@ ProgressWindow::ProgressWindow(const platform::MillisecondClock& clock)
   status_.ProcessMessages = [] { QCoreApplication::processEvents(); };
 }
 
-ProgressWindow::~ProgressWindow() { dialog_->SetWindowToDisable(nullptr); }
+ProgressWindow::~ProgressWindow() {
+  dialog_->SetWindowToDisable(nullptr);
+}
 
 DisabledWhileProgress::DisabledWhileProgress(ProgressWindow& progress, QWidget* window)
     : progress_(progress), previous_(progress.WindowToDisable()) {
   progress_.SetWindowToDisable(window);
 }
 
-DisabledWhileProgress::~DisabledWhileProgress() { progress_.SetWindowToDisable(previous_); }
+DisabledWhileProgress::~DisabledWhileProgress() {
+  progress_.SetWindowToDisable(previous_);
+}
 
 }  // namespace vestrand::ui

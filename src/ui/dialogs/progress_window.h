@@ -70,8 +70,8 @@ class ProgressDialog final : public QDialog, public disk::ProgressView {
 
 class ProgressWindow {
  public:
-  explicit ProgressWindow(const platform::MillisecondClock& clock =
-                              platform::SteadyClock::Instance());
+  explicit ProgressWindow(
+      const platform::MillisecondClock& clock = platform::SteadyClock::Instance());
   ProgressWindow(const ProgressWindow&) = delete;
   ProgressWindow& operator=(const ProgressWindow&) = delete;
   ~ProgressWindow();

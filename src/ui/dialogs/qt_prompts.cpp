@@ -10,9 +10,12 @@ namespace {
 
 QMessageBox::Icon IconOf(disk::MessageIcon icon) {
   switch (icon) {
-    case disk::MessageIcon::Information: return QMessageBox::Information;
-    case disk::MessageIcon::Warning: return QMessageBox::Warning;
-    case disk::MessageIcon::Error: return QMessageBox::Critical;
+    case disk::MessageIcon::Information:
+      return QMessageBox::Information;
+    case disk::MessageIcon::Warning:
+      return QMessageBox::Warning;
+    case disk::MessageIcon::Error:
+      return QMessageBox::Critical;
   }
   return QMessageBox::NoIcon;
 }
@@ -51,14 +54,16 @@ std::unique_ptr<QMessageBox> QtPrompts::ReadErrorBox(const std::string& caption,
 
 disk::ReadErrorAnswer QtPrompts::ReadErrorAnswerOf(int button) {
   switch (button) {
-    case QMessageBox::Retry: return disk::ReadErrorAnswer::Retry;
-    case QMessageBox::Ignore: return disk::ReadErrorAnswer::Ignore;
-    default: return disk::ReadErrorAnswer::Abort;
+    case QMessageBox::Retry:
+      return disk::ReadErrorAnswer::Retry;
+    case QMessageBox::Ignore:
+      return disk::ReadErrorAnswer::Ignore;
+    default:
+      return disk::ReadErrorAnswer::Abort;
   }
 }
 
-std::unique_ptr<QMessageBox> QtPrompts::ReplaceBox(const disk::Message& question,
-                                                   QWidget* parent) {
+std::unique_ptr<QMessageBox> QtPrompts::ReplaceBox(const disk::Message& question, QWidget* parent) {
   // A file that exists can also be kept, with the saved one beside it under a new name.
   const bool file = question.Id == disk::TextId::FileExists;
   auto box = Box(QMessageBox::Question, question.Caption, question.Text,
@@ -74,15 +79,18 @@ std::unique_ptr<QMessageBox> QtPrompts::ReplaceBox(const disk::Message& question
 
 disk::ReplaceAnswer QtPrompts::ReplaceAnswerOf(int button) {
   switch (button) {
-    case QMessageBox::Yes: return disk::ReplaceAnswer::Yes;
-    case QMessageBox::YesToAll: return disk::ReplaceAnswer::All;
-    case QMessageBox::Apply: return disk::ReplaceAnswer::Rename;
-    default: return disk::ReplaceAnswer::No;
+    case QMessageBox::Yes:
+      return disk::ReplaceAnswer::Yes;
+    case QMessageBox::YesToAll:
+      return disk::ReplaceAnswer::All;
+    case QMessageBox::Apply:
+      return disk::ReplaceAnswer::Rename;
+    default:
+      return disk::ReplaceAnswer::No;
   }
 }
 
-std::unique_ptr<QMessageBox> QtPrompts::ConfirmBox(const disk::Message& question,
-                                                   QWidget* parent) {
+std::unique_ptr<QMessageBox> QtPrompts::ConfirmBox(const disk::Message& question, QWidget* parent) {
   auto box = Box(IconOf(question.Icon), question.Caption, question.Text,
                  QMessageBox::Yes | QMessageBox::No, parent);
   box->setDefaultButton(QMessageBox::No);
@@ -90,8 +98,7 @@ std::unique_ptr<QMessageBox> QtPrompts::ConfirmBox(const disk::Message& question
   return box;
 }
 
-std::unique_ptr<QMessageBox> QtPrompts::MessageBox(const disk::Message& message,
-                                                   QWidget* parent) {
+std::unique_ptr<QMessageBox> QtPrompts::MessageBox(const disk::Message& message, QWidget* parent) {
   return Box(IconOf(message.Icon), message.Caption, message.Text, QMessageBox::Ok, parent);
 }
 

@@ -37,7 +37,9 @@ QGroupBox* NewGroup(QWidget* parent, QSlider* slider, QLineEdit* edit) {
   return group;
 }
 
-QString Decimal(std::uint64_t value) { return QString::number(value); }
+QString Decimal(std::uint64_t value) {
+  return QString::number(value);
+}
 
 }  // namespace
 
@@ -208,8 +210,8 @@ void ClusterRangeDialog::SetVolume(const disk::TCustomDrive& drive) {
 void ClusterRangeDialog::Activate() {
   // These two captions are the same in every language.
   StartGroup()->setTitle(QStringLiteral("开始簇 (最小. 2)"));
-  EndGroup()->setTitle(QStringLiteral("结束簇 (最大. ") +
-                       Decimal(std::uint64_t{ClusterCount} + 1) + ")");
+  EndGroup()->setTitle(QStringLiteral("结束簇 (最大. ") + Decimal(std::uint64_t{ClusterCount} + 1) +
+                       ")");
   StartSliderMoved();
   EndSliderMoved();
   UpdateSize();

@@ -80,9 +80,8 @@ class SectorRangeDialog final : public RangeDialog {
   Q_OBJECT
 
  public:
-  explicit SectorRangeDialog(QWidget* parent = nullptr,
-                             platform::InterfaceLanguage language =
-                                 platform::InterfaceLanguage::English);
+  explicit SectorRangeDialog(QWidget* parent = nullptr, platform::InterfaceLanguage language =
+                                                            platform::InterfaceLanguage::English);
 
   std::uint64_t SectorCount = 0;  // sectors of the whole device
   std::uint64_t StartSector = 0;  // in and out
@@ -118,9 +117,9 @@ class ClusterRangeDialog final : public RangeDialog {
  public:
   explicit ClusterRangeDialog(QWidget* parent = nullptr);
 
-  std::uint32_t ClusterCount = 0;   // data clusters of the volume
-  std::uint32_t StartCluster = 2;   // out (the edits follow the sliders)
-  std::uint32_t EndCluster = 0;     // out, included
+  std::uint32_t ClusterCount = 0;  // data clusters of the volume
+  std::uint32_t StartCluster = 2;  // out (the edits follow the sliders)
+  std::uint32_t EndCluster = 0;    // out, included
   std::uint32_t BytesPerCluster = 0;
 
   // The fields for a volume: its cluster count and size, the whole volume as the range.

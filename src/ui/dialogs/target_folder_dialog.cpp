@@ -32,14 +32,15 @@ QString PathText(const std::filesystem::path& path) {
 TargetFolderDialog::TargetFolderDialog(QWidget* parent, std::filesystem::path startFolder)
     : QDialog(parent),
       lastFolder_(startFolder.empty() ? std::filesystem::path(QDir::homePath().toStdString())
-                                    : std::move(startFolder)) {
+                                      : std::move(startFolder)) {
   setWindowTitle(tr("Select Directory..."));
   model_ = new QFileSystemModel(this);
   model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
   model_->setRootPath(QDir::rootPath());
   tree_ = new QTreeView(this);
   tree_->setModel(model_);
-  for (int column = 1; column < model_->columnCount(); ++column) tree_->hideColumn(column);
+  for (int column = 1; column < model_->columnCount(); ++column)
+    tree_->hideColumn(column);
   tree_->setHeaderHidden(true);
   tree_->setMinimumSize(233, 177);
 

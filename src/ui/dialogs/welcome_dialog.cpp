@@ -231,12 +231,11 @@ WelcomeDialog::WelcomeDialog(QWidget* parent, platform::InterfaceLanguage langua
                               {tr("Select logical drive"),
                                tr("Select your files in folder 'Deleted'"), tr("Save your files")},
                               this));
-  layout->addWidget(TaskBlock(
-      lostDataButton_, tr("Find lost data"),
-      tr("(if data is lost due to quick-formatting, system crash, etc.)"),
-      {tr("Select logical drive"), tr("Find lost data"), tr("Select your files in folder 'Lost'"),
-       tr("Save your files")},
-      this));
+  layout->addWidget(TaskBlock(lostDataButton_, tr("Find lost data"),
+                              tr("(if data is lost due to quick-formatting, system crash, etc.)"),
+                              {tr("Select logical drive"), tr("Find lost data"),
+                               tr("Select your files in folder 'Lost'"), tr("Save your files")},
+                              this));
   layout->addWidget(TaskBlock(lostDriveButton_, tr("Find lost drive"),
                               tr("(e.g. if the partition table is lost)"),
                               {tr("Select physical drive"), tr("Find logical drive"),

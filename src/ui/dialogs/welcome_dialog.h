@@ -28,10 +28,9 @@ class WelcomeDialog final : public QDialog {
 
  public:
   // The two lines of the Chinese set follow language (by default the system's).
-  explicit WelcomeDialog(
-      QWidget* parent = nullptr,
-      platform::InterfaceLanguage language =
-          platform::InterfaceLanguageOf(platform::AnsiCodePage()));
+  explicit WelcomeDialog(QWidget* parent = nullptr,
+                         platform::InterfaceLanguage language =
+                             platform::InterfaceLanguageOf(platform::AnsiCodePage()));
 
   // The instructions line above the tasks and the advice line below them: texts of the Chinese
   // sets only (Traditional Chinese in its own characters), empty in the others.

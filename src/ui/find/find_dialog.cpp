@@ -215,8 +215,8 @@ void TFindDialog::EnableMaskField(bool enabled) {
   editName_->setEnabled(enabled);
   // While a search runs the mask field looks like an inactive border, as the search's own.
   QPalette colours = editName_->palette();
-  colours.setColor(QPalette::Base, enabled ? palette().color(QPalette::Base)
-                                           : palette().color(QPalette::Window));
+  colours.setColor(QPalette::Base,
+                   enabled ? palette().color(QPalette::Base) : palette().color(QPalette::Window));
   editName_->setPalette(colours);
 }
 
@@ -263,6 +263,8 @@ void TFindDialog::ShowBar(bool, int) {}
 
 void TFindDialog::ShowTimeLeft(const std::string&) {}
 
-void TFindDialog::SetVisible(bool visible) { setVisible(visible); }
+void TFindDialog::SetVisible(bool visible) {
+  setVisible(visible);
+}
 
 }  // namespace vestrand::ui

@@ -36,8 +36,9 @@ class ByteSource {
 //
 // A read at any offset delivers what a reader from the file's start gets there: the cluster
 // holding the offset is found by the same steps a sequential read takes from cluster to cluster,
-// and where the chain ends before the offset there is no data to show. Cluster numbers met on the way are kept every so many clusters, so scrolling
-// through a large file never walks its chain from the first cluster again.
+// and where the chain ends before the offset there is no data to show. Cluster numbers met on the
+// way are kept every so many clusters, so scrolling through a large file never walks its chain from
+// the first cluster again.
 class FatFileSource final : public ByteSource {
  public:
   FatFileSource(fat::TFATdrive& drive, std::uint8_t fatMode, std::uint32_t size,

@@ -1,10 +1,10 @@
 // The main window's browser: the two modes, the folder tree and the item list with their events,
 // the status texts and the enabling of the commands.
 #include <QAction>
-#include <QHeaderView>
-#include <QItemSelectionModel>
 #include <QFocusEvent>
+#include <QHeaderView>
 #include <QItemSelection>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
@@ -126,9 +126,8 @@ void TMainForm::UpdateCommands() {
   const bool any = !rows.empty();
   const bool one = rows.size() == 1;
   // With the tree focused and no row selected, Rename renames the tree's folder.
-  const bool treeFolder =
-      !any && tree_->hasFocus() &&
-      treeModel_->FolderAt(tree_->selectionModel()->currentIndex()) != nullptr;
+  const bool treeFolder = !any && tree_->hasFocus() &&
+                          treeModel_->FolderAt(tree_->selectionModel()->currentIndex()) != nullptr;
   disk::TCustomItem* item = one ? listModel_->ItemAt(rows.front()) : nullptr;
   const bool file = item != nullptr && dynamic_cast<disk::TCustomFile*>(item) != nullptr;
   for (const char* name : {"MenuSaveTo", "PopupMenuSaveFileTo", "ButtonSaveTo"})
@@ -137,9 +136,8 @@ void TMainForm::UpdateCommands() {
     Enable(name, one || treeFolder);
   for (const char* name : {"MenuProperties", "PopupMenuProperties"})
     Enable(name, one);
-  for (const char* name :
-       {"MenuViewAsHex", "MenuViewAsText", "MenuViewAsPicture", "PopupMenuViewAsHex",
-        "PopupMenuViewAsText", "PopupMenuViewAsPicture"}) {
+  for (const char* name : {"MenuViewAsHex", "MenuViewAsText", "MenuViewAsPicture",
+                           "PopupMenuViewAsHex", "PopupMenuViewAsText", "PopupMenuViewAsPicture"}) {
     Enable(name, one && file);
   }
 }
@@ -349,9 +347,9 @@ void TMainForm::SetListStyle(ListStyle style) {
   iconList_->setIconSize(large ? thumbnails_->Size() : QSize(16, 16));
   // Room for a thumbnail and two lines of its name under it.
   const int textLines = 2 * iconList_->fontMetrics().height();
-  iconList_->setGridSize(large ? QSize(thumbnails_->Size().width() + 40,
-                                       thumbnails_->Size().height() + textLines + 12)
-                               : QSize());
+  iconList_->setGridSize(
+      large ? QSize(thumbnails_->Size().width() + 40, thumbnails_->Size().height() + textLines + 12)
+            : QSize());
   iconList_->setWordWrap(large);
   iconList_->setFlow(style == ListStyle::List ? QListView::TopToBottom : QListView::LeftToRight);
   iconList_->setWrapping(true);

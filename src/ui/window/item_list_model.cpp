@@ -1,9 +1,9 @@
 #include "ui/window/item_list_model.h"
 
-#include "ui/window/thumbnails.h"
-
 #include <algorithm>
 #include <numeric>
+
+#include "ui/window/thumbnails.h"
 
 namespace vestrand::ui {
 

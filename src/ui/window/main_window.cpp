@@ -14,6 +14,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSettings>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -21,7 +22,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
-#include <QSettings>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
@@ -205,14 +205,11 @@ void TMainForm::BuildActions() {
        QT_TRANSLATE_NOOP("TMainForm", "Set properties of selected file or folder"),
        &TMainForm::PropertiesCommand},
       {"MenuViewAsHex", QT_TRANSLATE_NOOP("TMainForm", "&hex dump..."),
-       QT_TRANSLATE_NOOP("TMainForm", "View file as hex dump"),
-       &TMainForm::ViewAsHexCommand},
+       QT_TRANSLATE_NOOP("TMainForm", "View file as hex dump"), &TMainForm::ViewAsHexCommand},
       {"MenuViewAsText", QT_TRANSLATE_NOOP("TMainForm", "&text..."),
-       QT_TRANSLATE_NOOP("TMainForm", "View file as text"),
-       &TMainForm::ViewAsTextCommand},
+       QT_TRANSLATE_NOOP("TMainForm", "View file as text"), &TMainForm::ViewAsTextCommand},
       {"MenuViewAsPicture", QT_TRANSLATE_NOOP("TMainForm", "&picture..."),
-       QT_TRANSLATE_NOOP("TMainForm", "View file as picture"),
-       &TMainForm::ViewAsPictureCommand},
+       QT_TRANSLATE_NOOP("TMainForm", "View file as picture"), &TMainForm::ViewAsPictureCommand},
       {"MenuSaveTo", QT_TRANSLATE_NOOP("TMainForm", "&Save to..."),
        QT_TRANSLATE_NOOP("TMainForm", "Save selected files and folders"),
        &TMainForm::SaveToCommand},
@@ -222,8 +219,7 @@ void TMainForm::BuildActions() {
            "Search for specific files and directories in the deleted, lost and root folders"),
        &TMainForm::FindCommand},
       {"MenuOptions", QT_TRANSLATE_NOOP("TMainForm", "&Options..."),
-       QT_TRANSLATE_NOOP("TMainForm", "Set program options"),
-       &TMainForm::OptionsCommand},
+       QT_TRANSLATE_NOOP("TMainForm", "Set program options"), &TMainForm::OptionsCommand},
       {"MenuExit", QT_TRANSLATE_NOOP("TMainForm", "E&xit"),
        QT_TRANSLATE_NOOP("TMainForm", "Quit the application"), &TMainForm::ExitCommand},
       {"MenuSelectAll", QT_TRANSLATE_NOOP("TMainForm", "Select &all"),
@@ -262,8 +258,7 @@ void TMainForm::BuildActions() {
       {"MenuHelpTopic", QT_TRANSLATE_NOOP("TMainForm", "&Help topics"),
        QT_TRANSLATE_NOOP("TMainForm", "List help topics"), nullptr},
       {"MenuVestrandHomepage", QT_TRANSLATE_NOOP("TMainForm", "&Maroven home page"),
-       QT_TRANSLATE_NOOP("TMainForm", "Go to homepage"),
-       &TMainForm::HomePageCommand},
+       QT_TRANSLATE_NOOP("TMainForm", "Go to homepage"), &TMainForm::HomePageCommand},
       {"MenuAbout", QT_TRANSLATE_NOOP("TMainForm", "&About..."), "", &TMainForm::AboutCommand},
       {"PopupMenuSaveFileTo", QT_TRANSLATE_NOOP("TMainForm", "&Save  to..."), "",
        &TMainForm::SaveToCommand},
@@ -281,7 +276,8 @@ void TMainForm::BuildActions() {
        &TMainForm::DriveCommand},
       {"ButtonSaveTo", "保存文件", QT_TRANSLATE_NOOP("TMainForm", "Save file/directory"),
        &TMainForm::SaveToCommand},
-      {"ButtonFind", "查找文件", QT_TRANSLATE_NOOP("TMainForm", "Find files"), &TMainForm::FindCommand},
+      {"ButtonFind", "查找文件", QT_TRANSLATE_NOOP("TMainForm", "Find files"),
+       &TMainForm::FindCommand},
       {"ButtonFindLostData", "查找数据", QT_TRANSLATE_NOOP("TMainForm", "Find lost data"),
        &TMainForm::FindLostDataCommand},
       {"ButtonParentDir", QT_TRANSLATE_NOOP("TMainForm", "Parent folder"), "",

@@ -193,8 +193,7 @@ ThumbnailMaker::ThumbnailMaker(ItemListModel& model, QAbstractItemView& view, Re
   connect(&model_, &QAbstractItemModel::modelReset, this, &ThumbnailMaker::Schedule);
   connect(&model_, &QAbstractItemModel::layoutChanged, this, &ThumbnailMaker::Schedule);
   connect(view_.verticalScrollBar(), &QScrollBar::valueChanged, this, &ThumbnailMaker::Schedule);
-  connect(view_.horizontalScrollBar(), &QScrollBar::valueChanged, this,
-          &ThumbnailMaker::Schedule);
+  connect(view_.horizontalScrollBar(), &QScrollBar::valueChanged, this, &ThumbnailMaker::Schedule);
   view_.viewport()->installEventFilter(this);
 }
 

@@ -58,8 +58,8 @@ class ThumbnailMaker final : public QObject {
   // Runs work with read errors answered without asking.
   using QuietReads = std::function<void(const std::function<void()>& work)>;
 
-  ThumbnailMaker(ItemListModel& model, QAbstractItemView& view, ReadingOf reading,
-                 QuietReads quiet, QObject* parent = nullptr);
+  ThumbnailMaker(ItemListModel& model, QAbstractItemView& view, ReadingOf reading, QuietReads quiet,
+                 QObject* parent = nullptr);
 
   // On: the model shows thumbnails and the visible items get theirs. Off: no work is done.
   void SetEnabled(bool enabled);

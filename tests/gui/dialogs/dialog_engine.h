@@ -22,7 +22,8 @@ struct DialogEngine {
   explicit DialogEngine(const std::vector<std::filesystem::path>& images,
                         disk::SourceOpener opener = disk::OpenReadOnlySource)
       : Layers(Prompts, std::move(opener)) {
-    for (const auto& image : images) (void)Layers.Images().AddEntry(image.string());
+    for (const auto& image : images)
+      (void)Layers.Images().AddEntry(image.string());
   }
 
   // What the drive dialog works on: the images only, unless a test says otherwise.

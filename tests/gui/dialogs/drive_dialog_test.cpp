@@ -385,11 +385,11 @@ TEST(DriveDialogScan, SaysWhichDisksItMayNotReadAndWhatToDo) {
   // to root.
   const std::string start =
       "Could not read " + (sysfs.DeviceDir() / "sdc").string() + ": Permission denied. ";
-  EXPECT_EQ(dialog.PermissionNotice()->text().toStdString(),
-            start + (::geteuid() == 0
-                         ? "Open an image of the disk instead."
-                         : "Run the program with the rights to read disks (for example as a "
-                           "member of the group \"disk\"), or open an image of the disk."));
+  EXPECT_EQ(
+      dialog.PermissionNotice()->text().toStdString(),
+      start + (::geteuid() == 0 ? "Open an image of the disk instead."
+                                : "Run the program with the rights to read disks (for example as a "
+                                  "member of the group \"disk\"), or open an image of the disk."));
   EXPECT_EQ(dialog.LogicalList()->count(), 1) << "the image is listed all the same";
 }
 

@@ -1,4 +1,6 @@
 // The progress window: what the engine's progress logic shows, and the three ways to cancel.
+#include "ui/dialogs/progress_window.h"
+
 #include <gtest/gtest.h>
 
 #include <QMainWindow>
@@ -7,7 +9,6 @@
 #include <functional>
 
 #include "support/fake_clock.h"
-#include "ui/dialogs/progress_window.h"
 
 namespace vestrand::test {
 namespace {
@@ -39,7 +40,8 @@ TEST_F(ProgressWindowTest, ShowsTheTextsTheBarAndTheTimeLeft) {
   EXPECT_EQ(dialog.Percent(), 0);
 
   status().StepIt();  // first refresh: starts the estimate's window
-  for (int i = 0; i < 4; ++i) status().StepIt();
+  for (int i = 0; i < 4; ++i)
+    status().StepIt();
   clock_.Advance(5001);
   status().StepIt();  // 6 of 10 after five seconds
   EXPECT_EQ(dialog.Percent(), 60);

@@ -1,4 +1,6 @@
 // The sector and cluster range dialogs: the sliders, the edits and the size line.
+#include "ui/dialogs/range_dialogs.h"
+
 #include <gtest/gtest.h>
 
 #include <QGroupBox>
@@ -9,7 +11,6 @@
 #include <QTest>
 
 #include "ui/dialogs/modal_runner.h"
-#include "ui/dialogs/range_dialogs.h"
 
 namespace vestrand::test {
 namespace {

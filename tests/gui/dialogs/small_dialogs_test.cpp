@@ -60,7 +60,8 @@ TEST(WelcomeDialog, ThePicturesAreDrawn) {
     ASSERT_FALSE(image.isNull());
     int painted = 0;
     for (int y = 0; y < image.height(); ++y) {
-      for (int x = 0; x < image.width(); ++x) painted += qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
+      for (int x = 0; x < image.width(); ++x)
+        painted += qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
     }
     EXPECT_GT(painted, 80 * 80 / 5);
   }

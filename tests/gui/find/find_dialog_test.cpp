@@ -48,7 +48,8 @@ class FindDialogTest : public ::testing::Test {
   }
   static std::vector<std::string> Names(const disk::TCustomDirectory& folder) {
     std::vector<std::string> names;
-    for (const auto& item : *folder.Items) names.push_back(item->DisplayName());
+    for (const auto& item : *folder.Items)
+      names.push_back(item->DisplayName());
     return names;
   }
   std::vector<std::string> ListedHits() const {
@@ -112,9 +113,7 @@ TEST_F(FindDialogTest, CancelBeforeStartLeavesSearchedAsItWas) {
   };
   const Way ways[] = {
       {"Cancel button",
-       [](ui::TFindDialog& dialog) {
-         QTest::mouseClick(dialog.ButtonCancel(), Qt::LeftButton);
-       }},
+       [](ui::TFindDialog& dialog) { QTest::mouseClick(dialog.ButtonCancel(), Qt::LeftButton); }},
       {"Esc", [](ui::TFindDialog& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); }},
       {"close box", [](ui::TFindDialog& dialog) { dialog.close(); }},
   };
@@ -157,7 +156,8 @@ struct ExpectedHit {
 std::vector<ExpectedHit> FilesMatching(const fs::path& image, std::string_view pattern) {
   std::set<std::string> deleted;
   std::ifstream list(image.string() + ".deleted");
-  for (std::string line; std::getline(list, line);) deleted.insert(line);
+  for (std::string line; std::getline(list, line);)
+    deleted.insert(line);
   const fs::path files = image.string() + ".files";
   std::vector<ExpectedHit> hits;
   for (const auto& entry : fs::recursive_directory_iterator(files)) {
@@ -267,9 +267,10 @@ TEST_F(FindDialogTest, CancelDuringTheSearchKeepsTheHitsFoundSoFar) {
   dialog_.SetWindowToDisable(&window);
   // The first hit is under Deleted; Cancel there ends Deleted's walk at its next item, and Lost
   // (empty) and Root each at their first item.
-  const auto connection = QObject::connect(&dialog_, &ui::TFindDialog::HitAdded, [&](const QString&, int n) {
-    if (n == 1) QTest::mouseClick(dialog_.ButtonCancel(), Qt::LeftButton);
-  });
+  const auto connection =
+      QObject::connect(&dialog_, &ui::TFindDialog::HitAdded, [&](const QString&, int n) {
+        if (n == 1) QTest::mouseClick(dialog_.ButtonCancel(), Qt::LeftButton);
+      });
   TypeAndStart("");
   ASSERT_TRUE(dialog_.FindFiles(drive));
   QObject::disconnect(connection);
@@ -290,7 +291,8 @@ TEST_F(FindDialogTest, CancelDuringTheSearchKeepsTheHitsFoundSoFar) {
 
 TEST_F(FindDialogTest, TheListShowsTheLastFiveHitsAndTheCount) {
   dialog_.show();
-  for (int i = 1; i <= 7; ++i) dialog_.AddHit(QStringLiteral("HIT%1.TXT").arg(i));
+  for (int i = 1; i <= 7; ++i)
+    dialog_.AddHit(QStringLiteral("HIT%1.TXT").arg(i));
   EXPECT_EQ(dialog_.LabelHits()->text(), "7");
   QListWidget& list = *dialog_.ListBoxFound();
   ASSERT_EQ(list.count(), 7);
@@ -303,11 +305,12 @@ TEST_F(FindDialogTest, OpeningAHitNamesItsCopyInSearched) {
   std::vector<disk::TCustomItem*> opened;
   QObject::connect(&dialog_, &ui::TFindDialog::HitOpened,
                    [&](disk::TCustomItem* hit) { opened.push_back(hit); });
-  const auto connection = QObject::connect(&dialog_, &ui::TFindDialog::HitAdded, [&](const QString&, int n) {
-    if (n != 2) return;
-    dialog_.ListBoxFound()->setCurrentRow(1);
-    QTest::keyClick(dialog_.ListBoxFound(), Qt::Key_Return);
-  });
+  const auto connection =
+      QObject::connect(&dialog_, &ui::TFindDialog::HitAdded, [&](const QString&, int n) {
+        if (n != 2) return;
+        dialog_.ListBoxFound()->setCurrentRow(1);
+        QTest::keyClick(dialog_.ListBoxFound(), Qt::Key_Return);
+      });
   TypeAndStart("*.txt");
   ASSERT_TRUE(dialog_.FindFiles(drive));
   QObject::disconnect(connection);

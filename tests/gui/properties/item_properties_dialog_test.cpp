@@ -215,8 +215,7 @@ class CorrectedLostFile : public ::testing::Test {
   // allocation table is fresh after a quick format).
   void Save(fat::TFATFile& file) {
     fat::SaveOperation save(engine_.Drive(), {target_, fat::kConsecutiveClusters, false, false},
-                            progress_.Status(),
-                            test::TargetWithRoom());
+                            progress_.Status(), test::TargetWithRoom());
     const fat::SaveReport report = save.SaveSelected({&file});
     EXPECT_EQ(report.FilesSaved, 1U);
     EXPECT_EQ(report.FilesFailed, 0U);

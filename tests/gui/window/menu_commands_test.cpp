@@ -153,7 +153,8 @@ PhotoCard::PhotoCard() : image_(folder_.Path() / "card.img") {
       {"DCIM/CYAN.JPG", Encoded(Qt::cyan, {320, 240}, "JPG")},
   };
   for (const auto& [name, bytes] : pictures) {
-    if (!WriteFile(files / name, bytes)) problem_ = QStringLiteral("cannot write ") + QString::fromLatin1(name);
+    if (!WriteFile(files / name, bytes))
+      problem_ = QStringLiteral("cannot write ") + QString::fromLatin1(name);
   }
   for (int i = 0; i < kMany; ++i) {
     (void)WriteFile(
@@ -235,8 +236,7 @@ std::unique_ptr<ui::TMainForm> MenuCommandsTest::OpenFat16() {
   return window;
 }
 
-int MenuCommandsTest::ShowRow(ui::TMainForm& window, const QModelIndex& node,
-                                 const QString& name) {
+int MenuCommandsTest::ShowRow(ui::TMainForm& window, const QModelIndex& node, const QString& name) {
   if (!ShowFolder(window, node)) return -1;
   const int row = RowNamed(window, name);
   if (row >= 0) SelectRows(window, {row});

@@ -1,5 +1,4 @@
 #include "disk/helpers.h"
-#include "support/bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +11,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "support/bytes.h"
 
 namespace vestrand::disk {
 namespace {

@@ -100,10 +100,9 @@ TEST(Model, AFolderCopyReadsItsOwnItemsSoNothingIsFreedTwice) {
 
 TEST(Model, TheDeletedBitIsWhatMarksAnItemDeleted) {
   File file;
-  for (const auto& [kind, deleted] : {std::pair{item_kind::kPresent, false},
-                                     std::pair{item_kind::kDeleted, true},
-                                     std::pair{item_kind::kLost, false},
-                                     std::pair<std::uint8_t, bool>{3, true}}) {
+  for (const auto& [kind, deleted] :
+       {std::pair{item_kind::kPresent, false}, std::pair{item_kind::kDeleted, true},
+        std::pair{item_kind::kLost, false}, std::pair<std::uint8_t, bool>{3, true}}) {
     file.Kind = kind;
     EXPECT_EQ(file.IsDeleted(), deleted) << int{kind};
   }

@@ -1,5 +1,4 @@
 #include "disk/progress.h"
-#include "support/fake_clock.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -9,6 +8,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "support/fake_clock.h"
 
 namespace vestrand::disk {
 namespace {

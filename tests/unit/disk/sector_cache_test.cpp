@@ -59,10 +59,12 @@ class SectorCacheTest : public ::testing::Test {
   }
 
   // The disk reads since the last call, as (first sector, sector count) pairs.
-  std::vector<std::pair<std::uint64_t, std::size_t>> DiskReads(const std::string& path = "/dev/sda") {
+  std::vector<std::pair<std::uint64_t, std::size_t>> DiskReads(
+      const std::string& path = "/dev/sda") {
     auto& reads = opener_.Disk(path).Reads;
     std::vector<std::pair<std::uint64_t, std::size_t>> result;
-    for (const auto& read : reads) result.emplace_back(read.Offset / 512, read.Size / 512);
+    for (const auto& read : reads)
+      result.emplace_back(read.Offset / 512, read.Size / 512);
     reads.clear();
     return result;
   }
@@ -178,7 +180,8 @@ TEST_F(SectorCacheTest, SlotsAgeAndTheFirstLowestIsRefilled) {
   auto device = MakeDevice(128);
   const auto ages = [this] {
     std::vector<int> result;
-    for (const auto& slot : cache_.Slots()) result.push_back(slot.Age);
+    for (const auto& slot : cache_.Slots())
+      result.push_back(slot.Age);
     return result;
   };
   // A miss ages every slot once, the fill's own lookup once more for all but the new slot.
@@ -201,10 +204,11 @@ TEST(SectorCacheSlots, ChoosesTheFirstSlotWithTheLowestAge) {
     std::array<std::uint8_t, 4> Ages;
     std::size_t Chosen;
   };
-  for (const Case c : {Case{{15, 15, 15, 15}, 0}, Case{{15, 3, 3, 15}, 1},
-                       Case{{7, 9, 0, 0}, 2}, Case{{15, 15, 15, 14}, 3}}) {
+  for (const Case c : {Case{{15, 15, 15, 15}, 0}, Case{{15, 3, 3, 15}, 1}, Case{{7, 9, 0, 0}, 2},
+                       Case{{15, 15, 15, 14}, 3}}) {
     std::array<TCacheSlot, SectorCache::kSlotCount> slots{};
-    for (std::size_t i = 0; i < slots.size(); ++i) slots[i].Age = c.Ages[i];
+    for (std::size_t i = 0; i < slots.size(); ++i)
+      slots[i].Age = c.Ages[i];
     EXPECT_EQ(SectorCache::ChooseSlotToRefill(slots), c.Chosen);
   }
 }
@@ -212,8 +216,10 @@ TEST(SectorCacheSlots, ChoosesTheFirstSlotWithTheLowestAge) {
 TEST_F(SectorCacheTest, AFailedFillLeavesTheSlotAsItWasAndOnlyTheDirectReadAsks) {
   auto device = MakeDevice(128);
   ASSERT_TRUE(Read(*device, 10, 1));  // slot 0 holds 10..109 and will be the one refilled
-  for (std::int64_t s : {2000, 3000, 4000}) ASSERT_TRUE(Read(*device, s, 1));
-  for (int i = 0; i < 3; ++i) ASSERT_TRUE(Read(*device, 3000, 1));  // slot 0 is now the oldest
+  for (std::int64_t s : {2000, 3000, 4000})
+    ASSERT_TRUE(Read(*device, s, 1));
+  for (int i = 0; i < 3; ++i)
+    ASSERT_TRUE(Read(*device, 3000, 1));  // slot 0 is now the oldest
   ASSERT_EQ(cache_.ChooseSlotToRefill(), 0u);
 
   opener_.Disk("/dev/sda").BadSectors = {5050};

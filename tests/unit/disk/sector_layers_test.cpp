@@ -67,7 +67,8 @@ TEST_F(SectorLayersTest, ReadsEachSectorIntoItsPlace) {
     layers_.Images().SetEntries({{1, "/dev/big", platform::MediumKind::Unknown}});
     buffer_.assign(std::size_t{c.Count} * c.BytesPerSector, std::byte{0});
     ASSERT_TRUE(layers_.Images().Read(1, c.Sector, c.Count, c.BytesPerSector, true, buffer_).Ok);
-    for (std::uint16_t i = 0; i < c.Count; ++i) EXPECT_EQ(StampAt(i, c.BytesPerSector), c.Sector + i);
+    for (std::uint16_t i = 0; i < c.Count; ++i)
+      EXPECT_EQ(StampAt(i, c.BytesPerSector), c.Sector + i);
   }
 }
 
@@ -85,7 +86,8 @@ TEST_F(SectorLayersTest, ReadsInOneCallAndAfterAFailureInPiecesOf64KiB) {
   EXPECT_EQ(Sda().Reads[2].Offset, 10u * 512 + 65536);
   EXPECT_EQ(Sda().Reads[2].Size, 512u);
   EXPECT_TRUE(prompts_.Asked().empty()) << "a piece that reads needs no question";
-  for (std::size_t i = 0; i < 129; ++i) EXPECT_EQ(StampAt(i), 10 + i);
+  for (std::size_t i = 0; i < 129; ++i)
+    EXPECT_EQ(StampAt(i), 10 + i);
 }
 
 TEST_F(SectorLayersTest, KeepsTheLastDeviceOpenAndReopensOnAChange) {
@@ -115,7 +117,8 @@ TEST_F(SectorLayersTest, AbortFailsTheReadAfterThePromptNamingTheRequest) {
   EXPECT_EQ(
       prompts_.Asked()[0].Text,
       "error no.5 (Input/output error)\r\ndrv:128 LBA:10 blocks:4\r\n\r\nAbort, Retry or Ignore?");
-  for (std::size_t i = 0; i < 4; ++i) EXPECT_TRUE(SectorIsZero(i)) << "no stale bytes, sector " << i;
+  for (std::size_t i = 0; i < 4; ++i)
+    EXPECT_TRUE(SectorIsZero(i)) << "no stale bytes, sector " << i;
 }
 
 TEST_F(SectorLayersTest, RetryReadsTheChunkAgainAsOftenAsItFails) {
@@ -124,7 +127,8 @@ TEST_F(SectorLayersTest, RetryReadsTheChunkAgainAsOftenAsItFails) {
   prompts_.Answer(ReadErrorAnswer::Retry);
   ASSERT_TRUE(ReadPhysical(kDisk, 0, 8).Ok);
   EXPECT_EQ(prompts_.Asked().size(), 2u);
-  for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(StampAt(i), i);
+  for (std::size_t i = 0; i < 8; ++i)
+    EXPECT_EQ(StampAt(i), i);
 }
 
 TEST_F(SectorLayersTest, IgnoreDeliversUnreadableSectorsAsZerosAndKeepsTheRest) {
@@ -178,10 +182,10 @@ TEST_F(SectorLayersTest, GeometryFollowsTheMediumAndTheDevice) {
     std::uint64_t Sectors;
     std::uint32_t BytesPerSector;
   };
-  for (const Case c : {Case{0, GeometryKind::Floppy, 1, 2880, 512},
-                       Case{kDisk, GeometryKind::Fixed, 0, 300, 512},
-                       Case{kDisk + 1, GeometryKind::Removable, 1, 300, 512},
-                       Case{kDisk + 2, GeometryKind::CdRom, 1, 16, 4096}}) {
+  for (const Case c :
+       {Case{0, GeometryKind::Floppy, 1, 2880, 512}, Case{kDisk, GeometryKind::Fixed, 0, 300, 512},
+        Case{kDisk + 1, GeometryKind::Removable, 1, 300, 512},
+        Case{kDisk + 2, GeometryKind::CdRom, 1, 16, 4096}}) {
     SCOPED_TRACE(c.Number);
     TDriveGeometry geometry;
     SystemError error;

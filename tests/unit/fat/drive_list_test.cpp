@@ -52,10 +52,9 @@ TEST(DriveList, TablesComeBeforeTheExtendedPartitionsTheyPointTo) {
 
   test::TestEngine engine;
   engine.OpenImage(disk, 512, true);
-  EXPECT_THAT(DrivesOf(engine.Drives()),
-              ElementsAre(std::pair{std::string("PRIMARY    "), 100},
-                          std::pair{std::string("LOGICAL1   "), 1010},
-                          std::pair{std::string("LOGICAL2   "), 1520}));
+  EXPECT_THAT(DrivesOf(engine.Drives()), ElementsAre(std::pair{std::string("PRIMARY    "), 100},
+                                                     std::pair{std::string("LOGICAL1   "), 1010},
+                                                     std::pair{std::string("LOGICAL2   "), 1520}));
   EXPECT_EQ(engine.Drive(0).SectorCount, 300u);
   EXPECT_EQ(engine.Drive(0).BootSector, 100);
 }

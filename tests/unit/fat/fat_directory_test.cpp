@@ -92,11 +92,12 @@ TEST_F(FatDirectoryTest, LongNamesAreJoinedAndDecoded) {
                                   u"emoji \U0001F600.txt"};
   std::uint32_t cluster = 40;
   for (const auto& name : names) {
-    image.AppendRecords(0, NamedRecords(name, File("LONG" + std::to_string(cluster), "TXT",
-                                                   cluster)));
+    image.AppendRecords(0,
+                        NamedRecords(name, File("LONG" + std::to_string(cluster), "TXT", cluster)));
     ++cluster;
   }
-  image.AppendRecords(0, test::Deleted(NamedRecords(u"deleted long name.txt", File("DELETE~1", "TXT", 50))));
+  image.AppendRecords(
+      0, test::Deleted(NamedRecords(u"deleted long name.txt", File("DELETE~1", "TXT", 50))));
   // Long-name records of another short name (left by a system that knew no long names, with a
   // short entry written after them): the entry keeps its own short name.
   auto stale = NamedRecords(u"stale long name.txt", File("STALE~1", "TXT", 51));
@@ -124,9 +125,9 @@ TEST_F(FatDirectoryTest, NamesUpTo255CharactersAreJoinedLongerOnesFallBackToTheS
 
 TEST_F(FatDirectoryTest, ShortNamesAreDecodedWithTheCodePageSetting) {
   FatImage image(Fat16());
-  image.AppendRecords(0, {ShortRecord(File("M\x81LLER", "TXT", 70)),       // ü in 437
+  image.AppendRecords(0, {ShortRecord(File("M\x81LLER", "TXT", 70)),         // ü in 437
                           ShortRecord(File("\x93\xFA\x96\x7B", "TXT", 71)),  // 日本 in 932
-                          ShortRecord(File("\x05\x8F", "", 72)),  // real first byte E5
+                          ShortRecord(File("\x05\x8F", "", 72)),             // real first byte E5
                           ShortRecord(File("A B", "C", 73))});
   engine_.Settings.OemCodePage = 932;
   TFATdrive& drive = Open(image);
@@ -151,7 +152,8 @@ TEST_F(FatDirectoryTest, ConditionIsGoodWhileTheFirstClusterIsFreeInTheFirstCopy
   TFATdrive& drive = Open(image);
   (void)NamesIn(*drive.Deleted(), true);
   std::vector<std::uint8_t> conditions;
-  for (const auto& item : *drive.Deleted()->Items) conditions.push_back(item->Condition);
+  for (const auto& item : *drive.Deleted()->Items)
+    conditions.push_back(item->Condition);
   EXPECT_THAT(conditions, ElementsAre(disk::item_condition::kGood, disk::item_condition::kPoor,
                                       disk::item_condition::kPoor));
 }

@@ -79,7 +79,8 @@ TEST_P(FatImages, EveryFileThatWentOnComesBackByteForByte) {
     const fs::path relative = fs::relative(entry.path(), files);
     SCOPED_TRACE(relative.string());
     const bool wasDeleted = deleted.contains(relative.generic_string());
-    auto* file = dynamic_cast<TFATFile*>(Find(wasDeleted ? *drive.Deleted() : *drive.Root(), relative));
+    auto* file =
+        dynamic_cast<TFATFile*>(Find(wasDeleted ? *drive.Deleted() : *drive.Root(), relative));
     ASSERT_NE(file, nullptr) << "not listed";
     EXPECT_EQ(file->IsDeleted(), wasDeleted);
     if (wasDeleted && overwritten.contains(relative.generic_string())) continue;

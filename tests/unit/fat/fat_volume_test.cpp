@@ -1,10 +1,9 @@
 // The volume: boot sector checks, geometry and FAT type, allocation table entries, and the record
 // reader's bounds.
-#include "fat/fat_drive.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "fat/fat_drive.h"
 #include "fat/fat_items.h"
 #include "support/engine_fixture.h"
 #include "support/image_builder.h"
@@ -73,13 +72,15 @@ TEST(FatVolume, ImplausibleValuesAreReportedButUsed) {
     std::uint8_t SectorsPerCluster;
     const char* Message;  // empty: none
   };
-  for (const Case c : {Case{512, 64, ""},
-                       Case{512, 128, "bad parameter in boot sector: bytes per sector (65536) > 32768 !"},
-                       Case{1024, 64, "bad parameter in boot sector: bytes per sector (65536) > 32768 !"}}) {
+  for (const Case c :
+       {Case{512, 64, ""},
+        Case{512, 128, "bad parameter in boot sector: bytes per sector (65536) > 32768 !"},
+        Case{1024, 64, "bad parameter in boot sector: bytes per sector (65536) > 32768 !"}}) {
     SCOPED_TRACE(int{c.SectorsPerCluster});
     test::TestEngine engine;
     engine.OpenImage(FatImage(Layout(12, 100, c.SectorsPerCluster, c.BytesPerSector)).Image());
-    EXPECT_EQ(engine.Drive().BytesPerCluster, std::uint32_t{c.BytesPerSector} * c.SectorsPerCluster);
+    EXPECT_EQ(engine.Drive().BytesPerCluster,
+              std::uint32_t{c.BytesPerSector} * c.SectorsPerCluster);
     if (*c.Message == '\0') {
       EXPECT_THAT(engine.Prompts.Shown(), IsEmpty());
     } else {
@@ -92,7 +93,8 @@ TEST(FatVolume, ImplausibleValuesAreReportedButUsed) {
 
 TEST(FatVolume, AFat32RootClusterOutsideTheVolumeIsReported) {
   for (const auto& [root, text] :
-       {std::pair<std::uint32_t, std::string>{70000, "root directory cluster (70000) > count of clusters !"},
+       {std::pair<std::uint32_t, std::string>{
+            70000, "root directory cluster (70000) > count of clusters !"},
         std::pair<std::uint32_t, std::string>{1, "root directory cluster (1) < 2 !"}}) {
     FatImage image(Layout(32, 66000));
     test::StoreLittleEndian<std::uint32_t>(image.Bytes(), 44, root);
@@ -138,9 +140,12 @@ TEST(FatVolume, AFreshTableIsFollowedAsConsecutiveClusters) {
   };
   // A table whose first entries are free because the first files were deleted still holds the
   // chains of every other file: only a table without any chain is taken for a fresh one.
-  const Case cases[] = {{12, 100, {}},           {32, 66000, {}},
-                        {16, 5000, {10, 11}},    {16, 5000, {16}},  // one cluster: an end mark
-                        {12, 4000, {3990, 3991}}, {16, 5000, {4990}},
+  const Case cases[] = {{12, 100, {}},
+                        {32, 66000, {}},
+                        {16, 5000, {10, 11}},
+                        {16, 5000, {16}},  // one cluster: an end mark
+                        {12, 4000, {3990, 3991}},
+                        {16, 5000, {4990}},
                         {32, 66000, {65000, 65001}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Bits);
@@ -173,9 +178,9 @@ TEST(FatVolume, ReadsEntriesOfEveryWidthIncludingOneAcrossASectorBoundary) {
     std::uint32_t Value;
   };
   // FAT12 cluster 341 is odd and starts at byte 511: its entry spans two sectors.
-  for (const Case c : {Case{12, 4000, 341, 0xABC}, Case{12, 4000, 340, 0x123},
-                       Case{12, 4000, 342, 0xFF7}, Case{16, 5000, 300, 0xFFF8},
-                       Case{32, 66000, 300, 0x0ABCDEF1}}) {
+  for (const Case c :
+       {Case{12, 4000, 341, 0xABC}, Case{12, 4000, 340, 0x123}, Case{12, 4000, 342, 0xFF7},
+        Case{16, 5000, 300, 0xFFF8}, Case{32, 66000, 300, 0x0ABCDEF1}}) {
     SCOPED_TRACE(c.Cluster);
     FatImage image(Layout(c.Bits, c.Clusters));
     image.SetEntry(c.Cluster, c.Value, 1);

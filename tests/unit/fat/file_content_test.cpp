@@ -148,8 +148,10 @@ TEST_F(FileContentTest, AChainEndsAtEveryEntryThatLinksNowhere) {
     std::uint32_t Link;  // the entry of the file's second cluster
     ChainEnd End;
   };
-  const Case cases[] = {{0, ChainEnd::FreeEntry},     {0xFF7, ChainEnd::BadEntry},
-                        {0xFFF, ChainEnd::EndOfChain}, {1, ChainEnd::OutsideVolume},
+  const Case cases[] = {{0, ChainEnd::FreeEntry},
+                        {0xFF7, ChainEnd::BadEntry},
+                        {0xFFF, ChainEnd::EndOfChain},
+                        {1, ChainEnd::OutsideVolume},
                         {502, ChainEnd::OutsideVolume}};  // the last cluster is 501
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Link);
@@ -219,12 +221,14 @@ TEST_F(FileContentTest, ReadErrorsAreAnsweredAsTheUserSays) {
     ASSERT_NE(file, nullptr);
     const std::uint64_t bad = volume.Image.ClusterOffset(11) / 512 + 1;
     disk.BadSectors = {bad};
-    for (const Answer answer : c.Answers) engine.Prompts.Answer(answer);
+    for (const Answer answer : c.Answers)
+      engine.Prompts.Answer(answer);
 
     TFATStream stream(drive, 1, file->Size, file->FirstCluster);
     std::vector<std::byte> buffer(file->Size);
     std::size_t read = 0;
-    while (const std::size_t got = stream.Read(std::span(buffer).subspan(read))) read += got;
+    while (const std::size_t got = stream.Read(std::span(buffer).subspan(read)))
+      read += got;
     EXPECT_EQ(read, c.Read);
     EXPECT_EQ(stream.Aborted(), c.Aborted);
     EXPECT_TRUE(engine.Prompts.AllAnswersUsed());

@@ -162,8 +162,7 @@ void PutCheckedFrame(Buffer& buffer, std::size_t offset, FrameHeader header, std
 // count frames of length bytes with check words back to back from the start, then zeros, in a
 // buffer of size bytes; each word differs from its frame's CRC by crcOffset.
 [[nodiscard]] Buffer CheckedAudioStream(std::size_t size, std::size_t count, FrameHeader header,
-                                        std::size_t length, std::uint16_t word,
-                                        int crcOffset = 0) {
+                                        std::size_t length, std::uint16_t word, int crcOffset = 0) {
   Buffer buffer(size);
   for (std::size_t i = 0; i < count; ++i) {
     PutCheckedFrame(buffer, i * length, header, length, word, crcOffset);
@@ -458,11 +457,11 @@ TEST(FileTypeMp3Test, NeedsAFramePer512BytesAndARunOfOneStream) {
     bool CanReadOn;
     bool Mp3;
   } cases[] = {
-      {4096, 7, true, false},      {4096, 8, true, true},     {4096, 8, false, true},
-      {512, 1, true, false},       {512, 3, true, false},     {512, 4, true, true},
-      {512, 20, false, false},     {1024, 20, true, true},    {1024, 20, false, false},
-      {100, 20, true, true},       {5, 20, true, true},       {4, 20, true, false},
-      {65536, 127, true, false},   {65536, 128, true, true},
+      {4096, 7, true, false},    {4096, 8, true, true},    {4096, 8, false, true},
+      {512, 1, true, false},     {512, 3, true, false},    {512, 4, true, true},
+      {512, 20, false, false},   {1024, 20, true, true},   {1024, 20, false, false},
+      {100, 20, true, true},     {5, 20, true, true},      {4, 20, true, false},
+      {65536, 127, true, false}, {65536, 128, true, true},
   };
   for (const auto& c : cases) {
     const Buffer stream = AudioCluster(c.Size + 8192, c.Frames);
@@ -521,9 +520,8 @@ TEST(FileTypeMp3Test, FrameLengthsFollowVersionLayerBitrateAndSampleRate) {
     EXPECT_THAT(DetectInStream(CheckedAudioStream(size, 6, c.Header, c.Length, 0x1234), kSector),
                 Content("MP3"))
         << c.Name;
-    EXPECT_EQ(
-        DetectInStream(CheckedAudioStream(size, 6, c.Header, c.Length - 1, 0x1234), kSector),
-        std::nullopt)
+    EXPECT_EQ(DetectInStream(CheckedAudioStream(size, 6, c.Header, c.Length - 1, 0x1234), kSector),
+              std::nullopt)
         << c.Name << ", one byte short";
   }
 }
@@ -532,8 +530,8 @@ TEST(FileTypeMp3Test, CheckWordMayDifferFromTheCrcByUpTo8) {
   const std::size_t size = 8 * kFrame128k;
   for (const int offset : {-9, -8, -1, 0, 1, 8, 9}) {
     const bool accepted = offset >= -8 && offset <= 8;
-    EXPECT_EQ(DetectInStream(
-                  CheckedAudioStream(size, 6, kChecked128k, kFrame128k, 0x5A5A, offset), kSector),
+    EXPECT_EQ(DetectInStream(CheckedAudioStream(size, 6, kChecked128k, kFrame128k, 0x5A5A, offset),
+                             kSector),
               accepted ? Content("MP3") : std::nullopt)
         << offset;
   }
@@ -552,8 +550,7 @@ TEST(FileTypeMp3Test, ABadFirstHeaderEndsTheWalkEvenIfGoodFramesFollow) {
       {"sample-rate index 3", {0xFB, 0x9C}}, {"reserved emphasis", {0xFB, 0x90, 0x02}},
   };
   constexpr std::size_t kSize = 1024;
-  ASSERT_THAT(DetectInStream(AudioCluster(kSize + 8192, 10, 0, kPlain128k), kSize),
-              Content("MP3"));
+  ASSERT_THAT(DetectInStream(AudioCluster(kSize + 8192, 10, 0, kPlain128k), kSize), Content("MP3"));
   for (const auto& c : cases) {
     EXPECT_EQ(DetectInStream(AudioCluster(kSize + 8192, 10, 0, c.Header), kSize), std::nullopt)
         << c.Name;

@@ -41,16 +41,17 @@ TEST(FindMaskTest, ATypedMaskBecomesThePatternOfTheSearch) {
     const char* Pattern;
   };
   const Case cases[] = {
-      {"", "*"},                    // everything
-      {"note", "*note*"},           // no dot: every name that contains it
-      {"A?C", "*A?C*"},             //
-      {"日記", "*日記*"},           // Unicode text is wrapped the same way
-      {"note.txt", "note.txt"},     // a dot anywhere: used as it stands
-      {"*.*", "*.*"},               //
-      {".hidden", ".hidden"},       //
-      {"*NOTE*.TXT", "*NOTE*.TXT"}, //
+      {"", "*"},                     // everything
+      {"note", "*note*"},            // no dot: every name that contains it
+      {"A?C", "*A?C*"},              //
+      {"日記", "*日記*"},            // Unicode text is wrapped the same way
+      {"note.txt", "note.txt"},      // a dot anywhere: used as it stands
+      {"*.*", "*.*"},                //
+      {".hidden", ".hidden"},        //
+      {"*NOTE*.TXT", "*NOTE*.TXT"},  //
   };
-  for (const Case& c : cases) EXPECT_EQ(NormaliseFindMask(c.Typed), c.Pattern) << c.Typed;
+  for (const Case& c : cases)
+    EXPECT_EQ(NormaliseFindMask(c.Typed), c.Pattern) << c.Typed;
 }
 
 TEST(FindMaskTest, PatternsMatchWholeNamesWithWildcardsAndAsciiCaseFolding) {
@@ -151,7 +152,8 @@ class FindFilesTest : public ::testing::Test {
 
   static std::vector<std::string> SearchedNames(TFATdrive& drive) {
     std::vector<std::string> names;
-    for (const auto& item : *drive.Searched()->Items) names.push_back(item->DisplayName());
+    for (const auto& item : *drive.Searched()->Items)
+      names.push_back(item->DisplayName());
     return names;
   }
 
@@ -162,8 +164,8 @@ class FindFilesTest : public ::testing::Test {
     FatImage image(Fat16());
     AddFolder(image, 0, {ShortRecord(Folder("DOCS", 10))}, 10);
     image.AppendRecords(10, {ShortRecord(File("MYNOTES", "TXT", 20))});
-    image.AppendRecords(
-        10, test::Deleted(NamedRecords(u"notes-old.txt", File("NOTES-~1", "TXT", 21))));
+    image.AppendRecords(10,
+                        test::Deleted(NamedRecords(u"notes-old.txt", File("NOTES-~1", "TXT", 21))));
     image.AppendRecords(10, {ShortRecord(File("PLAN", "DOC", 22))});
     image.AppendRecords(0, {ShortRecord(File("README", "TXT", 23))});
     image.AppendRecords(0, test::Deleted({ShortRecord(File("NOTE", "TXT", 24))}));
@@ -400,8 +402,8 @@ TEST_F(FindFilesTest, MessagesAreHandledAfterEveryFolderAndEveryHitOnly) {
   (void)Find(drive, "*.doc");
 
   // Deleted: DOCS, OLDNOTES (no file hits there); Root: DOCS, PLAN.DOC (a hit).
-  EXPECT_THAT(seenAtMessages, ElementsAre("Deleted/DOCS", "Deleted/_LDNOTES", "Root/DOCS",
-                                          "Root/DOCS"));
+  EXPECT_THAT(seenAtMessages,
+              ElementsAre("Deleted/DOCS", "Deleted/_LDNOTES", "Root/DOCS", "Root/DOCS"));
   EXPECT_EQ(view_.Scanning, "Root");  // README.TXT was the last item
 }
 
@@ -436,7 +438,8 @@ TEST_F(FindFilesTest, FindsTheFilesOfTheSampleFloppy) {
 
   std::set<std::string> deletedPaths;
   std::ifstream list(test::kSampleFloppy.string() + ".deleted");
-  for (std::string line; std::getline(list, line);) deletedPaths.insert(line);
+  for (std::string line; std::getline(list, line);)
+    deletedPaths.insert(line);
   struct Expected {
     std::string Shown;  // a pattern of the name as shown
     bool Deleted;

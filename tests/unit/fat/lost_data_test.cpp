@@ -45,7 +45,8 @@ class QuietView final : public disk::ProgressView {
 
 std::vector<std::string> LostNames(TFATdrive& drive) {
   std::vector<std::string> names;
-  for (const auto& item : *drive.Lost()->Items) names.push_back(item->Name);
+  for (const auto& item : *drive.Lost()->Items)
+    names.push_back(item->Name);
   return names;
 }
 
@@ -61,7 +62,8 @@ FatLayout SmallClusters() {
 std::vector<std::byte> Cluster(std::initializer_list<std::uint8_t> start, std::size_t size = 512) {
   std::vector<std::byte> bytes(size);
   std::size_t i = 0;
-  for (const std::uint8_t b : start) bytes[i++] = std::byte{b};
+  for (const std::uint8_t b : start)
+    bytes[i++] = std::byte{b};
   return bytes;
 }
 
@@ -101,7 +103,8 @@ TEST_F(LostDataTest, FilesAreFoundByTheirSignatures) {
   image.WriteClusters(16, test::BytesOf(std::string("%PDF-1.2\n") + std::string(503, ' ')));
   image.WriteClusters(18, Cluster({'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'}));
   image.WriteClusters(20, Mp3Frames(3 * 512));  // three clusters of frames: one file
-  for (std::uint32_t c : {30u, 31u, 32u}) image.WriteClusters(c, Cluster({0xFF, 0xD8, 0xFF}));
+  for (std::uint32_t c : {30u, 31u, 32u})
+    image.WriteClusters(c, Cluster({0xFF, 0xD8, 0xFF}));
   image.WriteClusters(40, test::BytesOf(std::string("%PDF-1.4\n") + std::string(503, ' ')));
   const TFATdrive& drive = Scan(image);
   EXPECT_THAT(LostNames(const_cast<TFATdrive&>(drive)),
@@ -167,16 +170,17 @@ void WriteLostFolder(FatImage& image, const std::vector<std::uint32_t>& clusters
                      const std::vector<test::Record>& records) {
   image.Chain(clusters);
   image.AppendRecords(clusters.front(), records);
-  for (const std::uint32_t cluster : clusters) image.MarkFree(cluster);
+  for (const std::uint32_t cluster : clusters)
+    image.MarkFree(cluster);
 }
 
 // Plausible file records, numbered from first, each naming the cluster after the one before.
 std::vector<test::Record> FileRecords(int first, int count, std::uint32_t firstDataCluster) {
   std::vector<test::Record> records;
   for (int i = 0; i < count; ++i) {
-    records.push_back(ShortRecord({ShortName("F" + std::to_string(first + i), "TXT"),
-                                   test::kAttrArchive,
-                                   firstDataCluster + static_cast<std::uint32_t>(i), 100}));
+    records.push_back(
+        ShortRecord({ShortName("F" + std::to_string(first + i), "TXT"), test::kAttrArchive,
+                     firstDataCluster + static_cast<std::uint32_t>(i), 100}));
   }
   return records;
 }
@@ -201,7 +205,8 @@ TEST_F(LostDataTest, AFolderReadWithoutItsChainEndsWhereItsEntriesEnd) {
       {"records that cannot be real",
        [&](FatImage& i) {
          auto junk = records(100, 16);
-         for (auto& r : junk) test::StoreLittleEndian<std::uint16_t>(r, 24, 13 << 5 | 1);
+         for (auto& r : junk)
+           test::StoreLittleEndian<std::uint16_t>(r, 24, 13 << 5 | 1);
          for (std::size_t slot = 0; slot < junk.size(); ++slot) {
            i.WriteClusters(21, junk[slot], slot * 32);
          }
@@ -240,13 +245,14 @@ TEST_F(LostDataTest, PiecesOfAFolderJoinTheFolderTheyBelongTo) {
                             FileRecords(14, 3, 120))));
   WriteLostFolder(image, {45}, Join(DotRecords(45, 20), FileRecords(50, 2, 130)));
   // A folder of files only, full, whose next piece follows the data of its files.
-  WriteLostFolder(image, {60, 80},
-                  Join(DotRecords(60, 7), FileRecords(100, 16, 61)));
+  WriteLostFolder(image, {60, 80}, Join(DotRecords(60, 7), FileRecords(100, 16, 61)));
   // Two pieces of the old root: their sub-folders' ".." name cluster 0.
-  WriteLostFolder(image, {200}, Join({ShortRecord({ShortName("DOCS"), test::kAttrDirectory, 210, 0})},
-                                     FileRecords(200, 15, 300)));
-  WriteLostFolder(image, {220}, Join({ShortRecord({ShortName("PICS"), test::kAttrDirectory, 230, 0})},
-                                     FileRecords(220, 15, 320)));
+  WriteLostFolder(image, {200},
+                  Join({ShortRecord({ShortName("DOCS"), test::kAttrDirectory, 210, 0})},
+                       FileRecords(200, 15, 300)));
+  WriteLostFolder(image, {220},
+                  Join({ShortRecord({ShortName("PICS"), test::kAttrDirectory, 230, 0})},
+                       FileRecords(220, 15, 320)));
   WriteLostFolder(image, {210}, Join(DotRecords(210, 0), FileRecords(400, 1, 340)));
   WriteLostFolder(image, {230}, Join(DotRecords(230, 0), FileRecords(410, 1, 341)));
   TFATdrive& drive = Scan(image);
@@ -260,9 +266,9 @@ TEST_F(LostDataTest, PiecesOfAFolderJoinTheFolderTheyBelongTo) {
 
 TEST_F(LostDataTest, DeletedEntriesOfLostFoldersAreListedAsDeleted) {
   FatImage image(SmallClusters());
-  WriteLostFolder(image, {20},
-                  Join(Join(DotRecords(20, 7), FileRecords(0, 2, 100)),
-                       test::Deleted(FileRecords(2, 1, 102))));
+  WriteLostFolder(
+      image, {20},
+      Join(Join(DotRecords(20, 7), FileRecords(0, 2, 100)), test::Deleted(FileRecords(2, 1, 102))));
   TFATdrive& drive = Scan(image);
   auto* deleted = test::FileAt(*drive.Lost(), "cluster 20/_2.TXT");
   ASSERT_NE(deleted, nullptr);
@@ -274,9 +280,10 @@ TEST_F(LostDataTest, AFileFoundInsideAFileThatAFolderListsIsNoLostFile) {
   FatImage image(SmallClusters());
   image.WriteClusters(12, Cluster({0xFF, 0xD8, 0xFF, 0xE0}));  // found before the folder
   image.WriteClusters(14, Cluster({0xFF, 0xD8, 0xFF, 0xE0}));  // after the listed file: lost
-  WriteLostFolder(image, {30},
-                  Join(DotRecords(30, 7),
-                       {ShortRecord({ShortName("MOVIE", "BIN"), test::kAttrArchive, 10, 3 * 512})}));
+  WriteLostFolder(
+      image, {30},
+      Join(DotRecords(30, 7),
+           {ShortRecord({ShortName("MOVIE", "BIN"), test::kAttrArchive, 10, 3 * 512})}));
   EXPECT_THAT(LostNames(Scan(image)), ElementsAre("cluster 14.JPG", "cluster 30"));
 }
 
@@ -292,17 +299,20 @@ TEST_F(LostDataTest, TheFixedRootRegionEndsWhereTheDataRegionBegins) {
 
 TEST_F(LostDataTest, ARootFolderAndTheLaterClustersOfAFolderAreFound) {
   FatImage image(SmallClusters());
-  std::vector<test::Record> records{ShortRecord({ShortName("OLDDISK"), test::kAttrVolumeLabel, 0, 0})};
+  std::vector<test::Record> records{
+      ShortRecord({ShortName("OLDDISK"), test::kAttrVolumeLabel, 0, 0})};
   for (std::uint32_t i = 0; i < 15; ++i) {
     records.push_back(ShortRecord(
         {ShortName("FILE" + std::to_string(i), "TXT"), test::kAttrArchive, 100 + i, 10}));
   }
   image.Chain({50});
-  for (std::size_t i = 0; i < records.size(); ++i) image.WriteRecord(50, i, records[i]);
+  for (std::size_t i = 0; i < records.size(); ++i)
+    image.WriteRecord(50, i, records[i]);
   records.erase(records.begin());  // the same entries without a label: a folder's later cluster
   records.push_back(records.front());
   image.Chain({60});
-  for (std::size_t i = 0; i < records.size(); ++i) image.WriteRecord(60, i, records[i]);
+  for (std::size_t i = 0; i < records.size(); ++i)
+    image.WriteRecord(60, i, records[i]);
   image.MarkFree(50);
   image.MarkFree(60);
   TFATdrive& drive = Scan(image);
@@ -311,7 +321,8 @@ TEST_F(LostDataTest, ARootFolderAndTheLaterClustersOfAFolderAreFound) {
 
 TEST_F(LostDataTest, TheRangeDecidesWhatIsExamined) {
   FatImage image(SmallClusters());
-  for (std::uint32_t c : {10u, 11u, 12u}) image.WriteClusters(c, Cluster({0xFF, 0xD8, 0xFF}));
+  for (std::uint32_t c : {10u, 11u, 12u})
+    image.WriteClusters(c, Cluster({0xFF, 0xD8, 0xFF}));
   EXPECT_THAT(LostNames(Scan(image, ClusterRange{11, 11})), ElementsAre("cluster 11.JPG"));
   test::TestEngine other;
   other.OpenImage(image.Image());
@@ -366,7 +377,8 @@ TEST_F(LostDataTest, EveryClusterIsExaminedWhereverItsReadBeginsOrEnds) {
   FatImage image(SmallClusters());
   std::vector<std::string> expected;
   std::set<std::uint32_t> audio;
-  for (std::uint32_t first = 10; first + 4 <= 5001; first += 97) audio.insert(first);
+  for (std::uint32_t first = 10; first + 4 <= 5001; first += 97)
+    audio.insert(first);
   for (std::uint32_t cluster = 2; cluster <= 5001; ++cluster) {
     if (audio.contains(cluster)) {
       image.WriteClusters(cluster, Mp3Frames(4 * 512));
@@ -402,15 +414,17 @@ TEST_F(LostDataTest, AnUnreadableSectorCostsOnlyItsOwnCluster) {
   // A read of many clusters fails on one bad sector; its neighbours are read one by one and
   // found, and only the bad sector's own reads ask what to do.
   FatImage image(SmallClusters());
-  for (std::uint32_t c = 300; c <= 304; ++c) image.WriteClusters(c, Cluster({0xFF, 0xD8, 0xFF}));
+  for (std::uint32_t c = 300; c <= 304; ++c)
+    image.WriteClusters(c, Cluster({0xFF, 0xD8, 0xFF}));
   test::MemoryDisk& disk = engine_.OpenImage(image.Image());
   const std::uint64_t bad = image.ClusterOffset(302) / 512;
   disk.BadSectors = {bad};
-  for (int i = 0; i < 8; ++i) engine_.Prompts.Answer(disk::ReadErrorAnswer::Ignore);
+  for (int i = 0; i < 8; ++i)
+    engine_.Prompts.Answer(disk::ReadErrorAnswer::Ignore);
   TFATdrive& drive = engine_.Drive();
   drive.FindLostData({2, drive.ClusterCount + 1}, progress_);
-  EXPECT_THAT(LostNames(drive), ElementsAre("cluster 300.JPG", "cluster 301.JPG",
-                                            "cluster 303.JPG", "cluster 304.JPG"));
+  EXPECT_THAT(LostNames(drive), ElementsAre("cluster 300.JPG", "cluster 301.JPG", "cluster 303.JPG",
+                                            "cluster 304.JPG"));
   ASSERT_THAT(engine_.Prompts.ReadErrors(), ::testing::Not(IsEmpty()));
   for (const auto& error : engine_.Prompts.ReadErrors()) {
     EXPECT_EQ(error.FirstSector, bad);
@@ -476,10 +490,12 @@ TEST(DirectoryEntryRules, SixteenPlausibleEntriesMakeADirectorySector) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Label);
     std::vector<test::Record> records;
-    for (int i = 0; i < 16; ++i) records.push_back(plausible("F" + std::to_string(i)));
+    for (int i = 0; i < 16; ++i)
+      records.push_back(plausible("F" + std::to_string(i)));
     c.Change(records);
     std::vector<std::byte> sector;
-    for (const auto& r : records) sector.insert(sector.end(), r.begin(), r.end());
+    for (const auto& r : records)
+      sector.insert(sector.end(), r.begin(), r.end());
     EXPECT_EQ(TFATAnalyser::CheckDirectoryEntries(sector, 10000, 5000), c.Passes);
   }
 }
@@ -489,7 +505,8 @@ TEST(DirectoryEntryRules, LongNameSequencesMustStartWithTheirLastPart) {
   auto records = test::NamedRecords(u"A name long enough for two records",
                                     {ShortName("ANAME~1", "TXT"), test::kAttrArchive, 10, 5});
   for (int i = 0; sector.size() + records.size() * 32 <= 512; ++i) {
-    for (const auto& r : records) sector.insert(sector.end(), r.begin(), r.end());
+    for (const auto& r : records)
+      sector.insert(sector.end(), r.begin(), r.end());
   }
   while (sector.size() < 512) {
     const auto r = ShortRecord({ShortName("PAD"), test::kAttrArchive, 10, 5});
@@ -520,7 +537,8 @@ TEST_P(QuickFormatted, LostFoldersGiveBackTheirFiles) {
   fs::remove_all(target);
   fs::create_directories(target);
   std::vector<disk::TCustomItem*> items;
-  for (const auto& item : *drive.Lost()->Items) items.push_back(item.get());
+  for (const auto& item : *drive.Lost()->Items)
+    items.push_back(item.get());
   SaveOperation save(drive, {target, kConsecutiveClusters, false, false}, progress_,
                      test::TargetWithRoom());
   EXPECT_EQ(save.SaveSelected(items).FilesFailed, 0u);
@@ -539,9 +557,7 @@ TEST_P(QuickFormatted, LostFoldersGiveBackTheirFiles) {
 
 INSTANTIATE_TEST_SUITE_P(Images, QuickFormatted,
                          ::testing::Values("quick-fat32.img", "quick-fat16.img"),
-                         [](const auto& test) {
-                           return std::string(test.param).substr(6, 5);
-                         });
+                         [](const auto& test) { return std::string(test.param).substr(6, 5); });
 
 }  // namespace
 }  // namespace vestrand::fat

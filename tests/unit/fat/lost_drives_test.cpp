@@ -74,9 +74,9 @@ class LostDrivesTest : public ::testing::Test {
     fs::remove_all(target);
     fs::create_directories(target);
     const bool deleted = &top == drive.Deleted();
-    SaveOperation save(
-        drive, {target, deleted ? kConsecutiveClusters : drive.FATCopy, deleted, false}, progress_,
-        test::TargetWithRoom());
+    SaveOperation save(drive,
+                       {target, deleted ? kConsecutiveClusters : drive.FATCopy, deleted, false},
+                       progress_, test::TargetWithRoom());
     EXPECT_TRUE(save.SaveSelected({&top}).Complete());
     auto files = FilesBelow(target / top.Name);
     fs::remove_all(target);

@@ -15,7 +15,8 @@ namespace fs = std::filesystem;
 
 std::string Repeat(const std::string& part, std::size_t times) {
   std::string text;
-  for (std::size_t i = 0; i < times; ++i) text += part;
+  for (std::size_t i = 0; i < times; ++i)
+    text += part;
   return text;
 }
 
@@ -51,7 +52,9 @@ TEST(SaveNames, NamesGivenTwiceInOneFolderGetNumbers) {
   EXPECT_EQ(names.Claim("_OO.TXT", changed), "_OO (2).TXT");
   EXPECT_TRUE(changed);
   EXPECT_EQ(names.Claim("_OO.TXT", changed), "_OO (3).TXT");
-  EXPECT_EQ(names.Claim("a/b", changed), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(names.Claim("a/b", changed),
+            "a\xEF\xBF\xBD"
+            "b");
   EXPECT_TRUE(changed);
   // A long name that needs a number still fits.
   const std::string longName = Repeat("x", 251) + ".txt";

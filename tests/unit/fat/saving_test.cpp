@@ -38,8 +38,8 @@ const auto Contents = test::FileBytes;
 std::map<std::string, std::vector<std::byte>> Tree(const fs::path& root) {
   std::map<std::string, std::vector<std::byte>> files;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (entry.is_regular_file()) files[fs::relative(entry.path(), root).generic_string()] =
-        Contents(entry.path());
+    if (entry.is_regular_file())
+      files[fs::relative(entry.path(), root).generic_string()] = Contents(entry.path());
   }
   return files;
 }
@@ -109,8 +109,9 @@ struct SampleVolume {
 class SavingTest : public ::testing::Test {
  protected:
   SavingTest() {
-    target_ = fs::path(::testing::TempDir()) /
-              ("save-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    target_ =
+        fs::path(::testing::TempDir()) /
+        ("save-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(target_);
     fs::create_directories(target_);
   }
@@ -140,11 +141,11 @@ class SavingTest : public ::testing::Test {
 TEST_F(SavingTest, FilesAndFoldersAreSavedByteForByte) {
   SampleVolume volume;
   TFATdrive& drive = Open(volume.Image.Image());
-  const SaveReport report = Save(drive,
-                                 {test::ItemAt(*drive.Root(), "BIG.BIN"),
-                                  test::ItemAt(*drive.Root(), "EMPTY.TXT"),
-                                  test::ItemAt(*drive.Root(), "DOCS")},
-                                 false, drive.FATCopy);
+  const SaveReport report =
+      Save(drive,
+           {test::ItemAt(*drive.Root(), "BIG.BIN"), test::ItemAt(*drive.Root(), "EMPTY.TXT"),
+            test::ItemAt(*drive.Root(), "DOCS")},
+           false, drive.FATCopy);
   EXPECT_TRUE(report.Complete());
   EXPECT_EQ(report.FilesSaved, 3u);
   const auto saved = Tree(target_);
@@ -220,7 +221,8 @@ TEST_F(SavingTest, ExistingFilesAreReplacedOnlyWhenTheUserSaysSo) {
     test::TestEngine engine;
     engine.OpenImage(volume.Image.Image());
     TFATdrive& fresh = engine.Drive();
-    for (const auto answer : c.Answers) engine.Prompts.Reply(answer);
+    for (const auto answer : c.Answers)
+      engine.Prompts.Reply(answer);
     view_.Dialog = &progress_;
     SaveOperation save(fresh, {target_, fresh.FATCopy, false, false}, progress_, Roomy());
     const SaveReport report = save.SaveSelected({test::ItemAt(*fresh.Root(), "BIG.BIN"),
@@ -251,7 +253,8 @@ TEST_F(SavingTest, AnExistingFolderIsSavedIntoAndItsAnswerSaysWhetherItsFilesAre
   const Case cases[] = {{{disk::ReplaceAnswer::No, disk::ReplaceAnswer::No}, false},
                         {{disk::ReplaceAnswer::Yes}, true}};
   for (const Case& c : cases) {
-    for (const auto answer : c.Answers) engine_.Prompts.Reply(answer);
+    for (const auto answer : c.Answers)
+      engine_.Prompts.Reply(answer);
     const SaveReport report = Save(drive, {test::ItemAt(*drive.Root(), "DOCS")}, false, 1);
     EXPECT_EQ(Contents(target_ / "DOCS" / "KEPT.BIN") == volume.Small, c.Replaced);
     EXPECT_EQ(report.ItemsKept, c.Replaced ? 0u : 1u);
@@ -282,7 +285,8 @@ TEST_F(SavingTest, AFileThatDoesNotFitEndsTheSaveUnlessTheTargetIsOnTheNetwork) 
   EXPECT_TRUE(engine_.Prompts.AllAnswersUsed());
   ASSERT_EQ(engine_.Prompts.Shown().size(), 1u);
   EXPECT_EQ(engine_.Prompts.Shown()[0].Id, disk::TextId::NotEnoughSpace);
-  EXPECT_THAT(engine_.Prompts.Shown()[0].Text, ::testing::StartsWith("不能保存文件 BIG.BIN. 没有足够空间在 "));
+  EXPECT_THAT(engine_.Prompts.Shown()[0].Text,
+              ::testing::StartsWith("不能保存文件 BIG.BIN. 没有足够空间在 "));
 
   engine_.Prompts.Reply(disk::ReplaceAnswer::All);
   report = Save(drive, items, false, 1, tight(true));
@@ -295,9 +299,9 @@ TEST_F(SavingTest, ASaveThatCannotAllFitAsksBeforeItWritesAnything) {
   TFATdrive& drive = Open(volume.Image.Image());
   const TargetVolume tight = test::TargetWithRoom(std::uint64_t{1} << 20);
   engine_.Prompts.Agree(false);
-  const SaveReport report = Save(drive, {test::ItemAt(*drive.Root(), "SMALL.BIN"),
-                                         test::ItemAt(*drive.Root(), "BIG.BIN")},
-                                 false, 1, tight);
+  const SaveReport report = Save(
+      drive, {test::ItemAt(*drive.Root(), "SMALL.BIN"), test::ItemAt(*drive.Root(), "BIG.BIN")},
+      false, 1, tight);
   EXPECT_TRUE(report.OutOfSpace);
   EXPECT_EQ(report.FilesSaved, 0u);
   EXPECT_TRUE(Tree(target_).empty()) << "SMALL.BIN would fit, but nothing is written";
@@ -326,7 +330,8 @@ TEST_F(SavingTest, ASaveNeverWritesMoreThanTheVolumeHolds) {
   EXPECT_TRUE(report.BeyondTheDisk);
   EXPECT_EQ(report.FilesSaved, 3u);
   std::uintmax_t written = 0;
-  for (const auto& entry : fs::directory_iterator(target_)) written += entry.file_size();
+  for (const auto& entry : fs::directory_iterator(target_))
+    written += entry.file_size();
   EXPECT_LE(written, drive.DataBytes());
   ASSERT_EQ(engine_.Prompts.Shown().size(), 1u);
   EXPECT_EQ(engine_.Prompts.Shown()[0].Id, disk::TextId::BeyondTheDisk);
@@ -350,23 +355,26 @@ TEST_F(SavingTest, CancelStopsTheSaveAndRemovesThePartialFile) {
 
 TEST_F(SavingTest, NamesFromTheDiskNeverLeaveTheTargetFolder) {
   SampleVolume volume;
-  volume.Image.AppendRecords(0, NamedRecords(u"../escape.txt", SampleVolume::File("ESCAPE", "TXT", 300, 10)));
+  volume.Image.AppendRecords(
+      0, NamedRecords(u"../escape.txt", SampleVolume::File("ESCAPE", "TXT", 300, 10)));
   volume.Image.AppendRecords(0, NamedRecords(u"a/b", SampleVolume::File("AB", "", 300, 10)));
   volume.Image.AppendRecords(0, NamedRecords(u"..", SampleVolume::File("DOTDOT", "", 300, 10)));
   TFATdrive& drive = Open(volume.Image.Image());
   std::vector<disk::TCustomItem*> items;
   (void)test::NamesIn(*drive.Root(), false);
   for (const auto& item : *drive.Root()->Items) {
-    if (item->Name.find('/') != std::string::npos || item->Name == "..") items.push_back(item.get());
+    if (item->Name.find('/') != std::string::npos || item->Name == "..")
+      items.push_back(item.get());
   }
   ASSERT_EQ(items.size(), 3u);
   const SaveReport report = Save(drive, items, false, 1);
   EXPECT_EQ(report.FilesSaved, 3u);
   std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(target_)) names.insert(entry.path().filename());
+  for (const auto& entry : fs::directory_iterator(target_))
+    names.insert(entry.path().filename());
   const std::string replacement = "\xEF\xBF\xBD";  // U+FFFD
-  EXPECT_THAT(names, UnorderedElementsAre(".." + replacement + "escape.txt", "a" + replacement + "b",
-                                          replacement + replacement));
+  EXPECT_THAT(names, UnorderedElementsAre(".." + replacement + "escape.txt",
+                                          "a" + replacement + "b", replacement + replacement));
   EXPECT_FALSE(fs::exists(target_.parent_path() / "escape.txt"));
 }
 
@@ -428,8 +436,8 @@ TEST_F(SavingTest, FoldersNestedDeeperThanTheTargetTakesAreSavedAtItsTop) {
   for (std::uint32_t level = 0; level < kDepth; ++level) {
     const std::uint32_t cluster = 3000 + level;
     volume.Image.AppendRecords(
-        parent, {ShortRecord({ShortName("L" + std::to_string(level)), test::kAttrDirectory,
-                              cluster, 0})});
+        parent,
+        {ShortRecord({ShortName("L" + std::to_string(level)), test::kAttrDirectory, cluster, 0})});
     volume.Image.Chain({cluster});
     volume.Image.AppendRecords(cluster, test::DotRecords(cluster, parent));
     parent = cluster;
@@ -514,10 +522,9 @@ TEST_F(SavingTest, AbortAtAReadErrorStopsTheSaveAndRemovesThePartialFile) {
   TFATdrive& drive = engine_.Drive();
   disk.BadSectors = {volume.Image.ClusterOffset(300) / 512 + 1};
   engine_.Prompts.Answer(disk::ReadErrorAnswer::Abort);
-  const SaveReport report = Save(drive,
-                                 {test::ItemAt(*drive.Root(), "SMALL.BIN"),
-                                  test::ItemAt(*drive.Root(), "EMPTY.TXT")},
-                                 false, 1);
+  const SaveReport report = Save(
+      drive, {test::ItemAt(*drive.Root(), "SMALL.BIN"), test::ItemAt(*drive.Root(), "EMPTY.TXT")},
+      false, 1);
   EXPECT_TRUE(report.Aborted);
   EXPECT_FALSE(report.Complete());
   EXPECT_EQ(report.FilesSaved, 0u);
@@ -548,8 +555,8 @@ TEST_F(SavingTest, SavedFilesCanKeepTheirModificationTime) {
   SaveOperation save(drive, {target_, 1, false, true}, progress_, Roomy());
   ASSERT_TRUE(save.SaveSelected({test::ItemAt(*drive.Root(), "SMALL.BIN")}).Complete());
   const auto written = fs::last_write_time(target_ / "SMALL.BIN");
-  const auto seconds = std::chrono::system_clock::to_time_t(
-      std::chrono::file_clock::to_sys(written));
+  const auto seconds =
+      std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(written));
   std::tm local{};
   localtime_r(&seconds, &local);
   EXPECT_EQ(local.tm_year + 1900, 2003);
@@ -569,7 +576,8 @@ TEST_P(SavingImagesTest, EveryDeletedFileComesBack) {
   std::ifstream deleted(image.string() + ".deleted");
   std::set<std::string> overwritten;
   std::ifstream lost(image.string() + ".overwritten");
-  for (std::string line; std::getline(lost, line);) overwritten.insert(line);
+  for (std::string line; std::getline(lost, line);)
+    overwritten.insert(line);
   for (std::string line; std::getline(deleted, line);) {
     if (!line.empty() && !overwritten.contains(line)) {
       expected.insert(Contents(image.string() + ".files/" + line));
@@ -581,19 +589,20 @@ TEST_P(SavingImagesTest, EveryDeletedFileComesBack) {
     TFATdrive& drive = engine_.Drive(i);
     const SaveReport report = Save(drive, {drive.Deleted()}, true, kConsecutiveClusters);
     EXPECT_EQ(report.FilesFailed, 0u);
-    for (const auto& [path, bytes] : Tree(target_)) saved.insert(bytes);
+    for (const auto& [path, bytes] : Tree(target_))
+      saved.insert(bytes);
     fs::remove_all(target_);
     fs::create_directories(target_);
   }
   // Deleted files whose clusters were taken again come back with other data: at least every
   // file that can come back does.
-  for (const auto& bytes : expected) EXPECT_TRUE(saved.contains(bytes));
+  for (const auto& bytes : expected)
+    EXPECT_TRUE(saved.contains(bytes));
 }
 
 INSTANTIATE_TEST_SUITE_P(MadeByTheTools, SavingImagesTest,
-                         ::testing::Values("fat12.img", "fat16.img", "fat32.img",
-                                           "fat16-4096.img", "gpt.img", "gpt-4096.img",
-                                           "mbr-mixed.img"),
+                         ::testing::Values("fat12.img", "fat16.img", "fat32.img", "fat16-4096.img",
+                                           "gpt.img", "gpt-4096.img", "mbr-mixed.img"),
                          [](const auto& test) {
                            std::string name = test.param;
                            name = name.substr(0, name.find('.'));

@@ -337,8 +337,8 @@ TEST(ContentCheckTest, ReadsAreCheckedAsTheirBytesAre) {
   const struct Case {
     const char* Sample;
     const char* Extension;
-  } cases[] = {{"photo.jpg", "JPG"},   {"picture.png", "PNG"},   {"still.gif", "GIF"},
-               {"archive.zip", "ZIP"}, {"plain.pdf", "PDF"},     {"movie.mp4", "MP4"},
+  } cases[] = {{"photo.jpg", "JPG"},   {"picture.png", "PNG"}, {"still.gif", "GIF"},
+               {"archive.zip", "ZIP"}, {"plain.pdf", "PDF"},   {"movie.mp4", "MP4"},
                {"tone.wav", "WAV"},    {"movie.avi", "AVI"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Sample);
@@ -355,8 +355,7 @@ TEST(ContentCheckTest, ReadsAreCheckedAsTheirBytesAre) {
     const std::string dot = std::string(".") + c.Extension;
     EXPECT_EQ(CheckFileContent(volume.DeletedFile("_HOLE" + dot), kOwnedClusters).State,
               formats::CheckState::Verified);
-    for (const auto& [name, bytes] :
-         {std::pair{"_UT", &truncated}, std::pair{"_AD", &corrupt}}) {
+    for (const auto& [name, bytes] : {std::pair{"_UT", &truncated}, std::pair{"_AD", &corrupt}}) {
       formats::SpanByteSource inMemory(*bytes);
       const formats::CheckResult expected = formats::CheckContent(c.Extension, inMemory);
       // A cut file always breaks; bytes changed in data no checksum covers may pass.

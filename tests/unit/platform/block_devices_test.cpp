@@ -23,7 +23,8 @@ TEST(BlockDevices, ListsDisksWithAMediumInNameOrderWithTheirPartitions) {
 
   const auto devices = ListBlockDevices(sysfs.Paths());
   std::vector<std::string> names;
-  for (const auto& device : devices) names.push_back(device.Name);
+  for (const auto& device : devices)
+    names.push_back(device.Name);
   EXPECT_EQ(names, (std::vector<std::string>{"fd0", "loop9", "loop10", "sda", "sdb", "sr0"}));
 
   struct Expected {
@@ -57,11 +58,11 @@ TEST(BlockDevices, NaturalOrderComparesDigitRunsByValue) {
     const char* B;
     bool Less;
   };
-  for (const Case c : {Case{"sda", "sdb", true}, Case{"sdb", "sda", false},
-                       Case{"loop9", "loop10", true}, Case{"loop10", "loop9", false},
-                       Case{"sda", "sdaa", true}, Case{"nvme0n1", "nvme1n1", true},
-                       Case{"nvme0n2", "nvme0n10", true}, Case{"md007", "md7", false},
-                       Case{"md7", "md007", false}, Case{"sda", "sda", false}}) {
+  for (const Case c :
+       {Case{"sda", "sdb", true}, Case{"sdb", "sda", false}, Case{"loop9", "loop10", true},
+        Case{"loop10", "loop9", false}, Case{"sda", "sdaa", true}, Case{"nvme0n1", "nvme1n1", true},
+        Case{"nvme0n2", "nvme0n10", true}, Case{"md007", "md7", false}, Case{"md7", "md007", false},
+        Case{"sda", "sda", false}}) {
     EXPECT_EQ(NaturalLess(c.A, c.B), c.Less) << c.A << " < " << c.B;
   }
 }
