@@ -1,5 +1,6 @@
 // The main window's save command: the target folder and reading mode asked, the selected items
 // saved, and the notice of what was saved.
+#include <QStackedWidget>
 
 #include "fat/saving.h"
 #include "ui/dialogs/fat_selection_dialog.h"
