@@ -99,11 +99,13 @@ bool TFATdrive::ReadVolumeSectors(std::int64_t sector, std::uint16_t count,
 
 bool TFATdrive::Fill(SectorBuffer& buffer, std::int64_t sector) {
   if (buffer.Sector == sector && sector != 0) return true;
+  const std::uint64_t zerosBefore = Device->ZeroFilledSectors();
   if (!ReadVolumeSectors(sector, 1, buffer.Bytes, true)) {
     buffer.Sector = 0;  // never serve a failed read as if it held the sector
     return false;
   }
   buffer.Sector = sector;
+  buffer.ZeroFilled = Device->ZeroFilledSectors() != zerosBefore;
   return true;
 }
 
@@ -331,7 +333,9 @@ std::optional<std::uint32_t> TFATdrive::ReadFatEntry(std::uint32_t cluster,
   const auto sector = static_cast<std::int64_t>(
       offset / BytesPerSector + std::uint64_t{copyIndex} * SectorsPerFAT + ReservedSectors);
   const auto position = static_cast<std::size_t>(offset % BytesPerSector);
-  if (!Fill(fatBuffer_, sector)) return std::nullopt;
+  // A table sector read as zeros after a read error tells nothing: its entries are unknown, not
+  // free.
+  if (!Fill(fatBuffer_, sector) || fatBuffer_.ZeroFilled) return std::nullopt;
   const std::span<const std::byte> table = fatBuffer_.Bytes;
   switch (FATType) {
     case FatType::Fat16:
@@ -340,10 +344,13 @@ std::optional<std::uint32_t> TFATdrive::ReadFatEntry(std::uint32_t cluster,
       return Load32(table, position) & kFat32EntryMask;
     case FatType::Fat12: {
       // A 12-bit entry at the last byte of a sector continues in the next one.
-      if (position == BytesPerSector - 1 &&
-          !ReadVolumeSectors(sector + 1, 1, std::span(fatBuffer_.Bytes).subspan(BytesPerSector),
-                             true)) {
-        return std::nullopt;
+      if (position == BytesPerSector - 1) {
+        const std::uint64_t zerosBefore = Device->ZeroFilledSectors();
+        if (!ReadVolumeSectors(sector + 1, 1, std::span(fatBuffer_.Bytes).subspan(BytesPerSector),
+                               true) ||
+            Device->ZeroFilledSectors() != zerosBefore) {
+          return std::nullopt;
+        }
       }
       const std::uint16_t pair = Load16(table, position);
       return (cluster & 1) != 0 ? pair >> 4 : pair & 0xFFFu;

@@ -303,6 +303,9 @@ class TFATdrive final : public disk::TCustomDrive {
   struct SectorBuffer {
     std::vector<std::byte> Bytes;
     std::int64_t Sector = 0;
+    // The read delivered zeros where the disk failed (the user chose Ignore): what the sector
+    // holds is not known.
+    bool ZeroFilled = false;
   };
 
   [[nodiscard]] bool ComputeGeometry(std::span<const std::byte> bootRecord, bool silent);

@@ -45,9 +45,11 @@ std::unique_ptr<Item> ItemOf(const EntryName& name, const DirectoryRecord& recor
 }  // namespace
 
 std::uint8_t ConditionOf(TFATdrive& drive, std::uint32_t firstCluster) {
-  // A first cluster outside the volume cannot hold the data, whatever the table says.
-  const bool free = drive.IsDataCluster(firstCluster) &&
-                    drive.Classify(drive.GetFAT(firstCluster, 0)) == FatEntryClass::Free;
+  // A first cluster outside the volume cannot hold the data, whatever the table says; one whose
+  // entry cannot be read is not known to be free.
+  const auto entry =
+      drive.IsDataCluster(firstCluster) ? drive.ReadFatEntry(firstCluster, 0) : std::nullopt;
+  const bool free = entry && drive.Classify(*entry) == FatEntryClass::Free;
   return free ? disk::item_condition::kGood : disk::item_condition::kPoor;
 }
 

@@ -158,6 +158,24 @@ TEST_F(FatDirectoryTest, ConditionIsGoodWhileTheFirstClusterIsFreeInTheFirstCopy
                                       disk::item_condition::kPoor));
 }
 
+// A first cluster whose table sector cannot be read (zeros after Ignore) is not known to be free:
+// the item rates poor, while one whose entry lies in a sector that reads rates good.
+TEST_F(FatDirectoryTest, ConditionIsPoorWhereTheTableSectorCannotBeRead) {
+  FatImage image(Fat16());
+  image.AppendRecords(0, test::Deleted({ShortRecord(File("NEAR", "TXT", 80)),
+                                        ShortRecord(File("FAR", "TXT", 300))}));
+  test::MemoryDisk& disk = engine_.OpenImage(image.Image());
+  TFATdrive& drive = engine_.Drive();
+  // A FAT16 sector holds 256 entries: cluster 300's entry lies in the table's second sector.
+  disk.BadSectors = {image.ReservedSectors() + 1u};
+  engine_.Prompts.Answer(disk::ReadErrorAnswer::Ignore);
+  (void)NamesIn(*drive.Deleted(), true);
+  std::vector<std::uint8_t> conditions;
+  for (const auto& item : *drive.Deleted()->Items)
+    conditions.push_back(item->Condition);
+  EXPECT_THAT(conditions, ElementsAre(disk::item_condition::kGood, disk::item_condition::kPoor));
+}
+
 TEST_F(FatDirectoryTest, FolderWalksEndOnLoopsAndAtTheRootRegion) {
   FatLayout layout = Fat16();
   layout.RootEntries = 16;  // one sector
