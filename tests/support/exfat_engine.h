@@ -18,19 +18,10 @@
 #include "exfat/exfat_items.h"
 #include "support/fake_clock.h"
 #include "support/scripted_prompts.h"
+#include "support/silent_progress.h"
 #include "support/test_sources.h"
 
 namespace vestrand::test {
-
-// Shows nothing.
-class SilentProgressView final : public disk::ProgressView {
- public:
-  void ShowTexts(const std::string&, const std::string&, const std::string&, const std::string&,
-                 const std::string&) override {}
-  void ShowBar(bool, int) override {}
-  void ShowTimeLeft(const std::string&) override {}
-  void SetVisible(bool) override {}
-};
 
 class ExFatEngine {
  public:

@@ -20,6 +20,7 @@
 #include "support/fixture_paths.h"
 #include "support/image_builder.h"
 #include "support/image_guard.h"
+#include "support/silent_progress.h"
 
 namespace vestrand::fat {
 namespace {
@@ -32,15 +33,6 @@ using test::ShortName;
 using test::ShortRecord;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-
-class SilentView final : public disk::ProgressView {
- public:
-  void ShowTexts(const std::string&, const std::string&, const std::string&, const std::string&,
-                 const std::string&) override {}
-  void ShowBar(bool, int) override {}
-  void ShowTimeLeft(const std::string&) override {}
-  void SetVisible(bool) override {}
-};
 
 std::vector<std::string> TopNames(const TFATDirectory& folder) {
   std::vector<std::string> names;
@@ -167,7 +159,7 @@ class OldLayoutOnBuiltImage : public ::testing::Test {
   std::vector<std::byte> photo_ = std::vector<std::byte>(1300, std::byte{0x5A});
   std::vector<std::byte> letter_ = test::BytesOf("Liebe Oma, viele Grüße vom Meer.\n");
   test::TestEngine engine_;
-  SilentView view_;
+  test::SilentProgressView view_;
   test::SteppingClock clock_{1};
   disk::TStatusDialog progress_{view_, clock_};
 };
@@ -283,7 +275,7 @@ class ReformattedImage : public ::testing::Test {
   }
 
   test::TestEngine engine_;
-  SilentView view_;
+  test::SilentProgressView view_;
   test::SteppingClock clock_{1};
   disk::TStatusDialog progress_{view_, clock_};
 };

@@ -15,10 +15,10 @@
 #include "fat/fat_items.h"
 #include "support/bytes.h"
 #include "support/engine_fixture.h"
-#include "support/exfat_engine.h"
 #include "support/fake_clock.h"
 #include "support/fixture_paths.h"
 #include "support/image_builder.h"
+#include "support/silent_progress.h"
 
 namespace vestrand::fat {
 namespace {
