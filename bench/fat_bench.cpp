@@ -241,7 +241,7 @@ int Read(const std::string& image, const std::string& name) {
   const double setupMs = MillisecondsSince(setupStart);
 
   const Clock::time_point runStart = Clock::now();
-  fat::TFATStream stream(drive, drive.FATCopy, file->Size, file->FirstCluster);
+  fat::TFATStream stream(drive, drive.ChainMode(), file->Size, file->FirstCluster);
   std::vector<std::byte> buffer(kBlockBytes);
   StreamChecksum checksum;
   while (stream.Position() < stream.Size()) {

@@ -137,7 +137,7 @@ void FuzzEngine::WalkAllDrives(WalkFiles files, WalkTops tops) {
 
 void FuzzEngine::ReadFile(fat::TFATFile& file) {
   ReadWith(file, fat::kConsecutiveClusters);
-  ReadWith(file, std::max<std::uint8_t>(file.FatDrive().FATCopy, 1));
+  ReadWith(file, std::max<std::uint8_t>(file.FatDrive().ChainMode(), 1));
   if (file.IsDeleted()) {
     // Around the clusters others own, as a deleted file is read by default; and what is said of
     // it: the check of its content and the reason for its condition.

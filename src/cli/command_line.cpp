@@ -195,7 +195,7 @@ void AddFatOption(CLI::App& command, std::optional<std::string>& fat) {
 
 std::optional<std::uint8_t> ChosenFatMode(const std::optional<std::string>& fat,
                                           const fat::TFATdrive& drive, bool underDeleted) {
-  if (!fat) return underDeleted ? fat::kOwnedClusters : drive.FATCopy;
+  if (!fat) return underDeleted ? fat::kOwnedClusters : drive.ChainMode();
   if (*fat == "owned") return fat::kOwnedClusters;
   if (*fat == "consecutive") return fat::kConsecutiveClusters;
   const auto copy = Number(*fat).value_or(0);

@@ -5,6 +5,7 @@
 #include <numeric>
 #include <unordered_set>
 
+#include "fat/cluster_chain.h"
 #include "fat/content_check.h"
 #include "fat/fat_analyser.h"
 #include "fat/fat_drive.h"
@@ -271,17 +272,11 @@ ClusterExtents ClusterOwners::RunsFor(std::uint32_t firstCluster, std::uint32_t 
 std::string ClusterOwners::LiveOwnerOf(std::uint32_t cluster) {
   if (!liveRuns_) {
     liveRuns_.emplace();
+    const ClusterChain chain(drive_, 1);
+    const auto live = [this](std::uint32_t at) { return IsLive(at); };
     for (std::size_t i = 0; i < liveItems_.size(); ++i) {
       // Along the chain in the first table, each cluster once (a looping chain ends).
-      ClusterExtents runs;
-      std::unordered_set<std::uint32_t> seen;
-      for (std::uint32_t at = liveItems_[i].FirstCluster;
-           drive_.IsDataCluster(at) && IsLive(at) && seen.insert(at).second;) {
-        AppendCluster(runs, at);
-        const auto link = drive_.ReadFatEntry(at, 0);
-        if (!link || drive_.Classify(*link) != FatEntryClass::Next) break;
-        at = *link;
-      }
+      const ClusterExtents runs = chain.FollowTable(liveItems_[i].FirstCluster, 0, live);
       for (const ClusterExtent& run : runs)
         liveRuns_->push_back({run, i});
     }

@@ -41,34 +41,22 @@ ClusterExtents RunsOf(const std::vector<std::uint32_t>& clusters) {
 }  // namespace
 
 FatByteSource::FatByteSource(TFATdrive& drive, ClusterExtents runs, std::uint64_t size)
-    : drive_(drive), size_(size), listed_(true), runs_(std::move(runs)) {}
+    : drive_(drive), chain_(drive, kConsecutiveClusters), size_(size) {
+  place_.Runs = std::make_shared<const ClusterExtents>(std::move(runs));
+  if (!place_.Runs->empty()) place_.FirstCluster = place_.Runs->front().First;
+}
 
 FatByteSource::FatByteSource(TFATdrive& drive, std::uint32_t firstCluster, std::uint64_t size,
                              std::uint8_t fatMode)
-    : drive_(drive), size_(size), fatMode_(fatMode) {
-  runs_.push_back({firstCluster, 1});
-  stepCluster_ = drive.IsDataCluster(firstCluster) ? firstCluster : 0;
+    : drive_(drive), chain_(drive, fatMode), size_(size) {
+  place_.FirstCluster = firstCluster;
+  place_.Cluster = firstCluster;
 }
 
 std::optional<std::uint32_t> FatByteSource::ClusterAt(std::uint64_t index) {
-  if (listed_) {
-    for (const ClusterExtent& run : runs_) {
-      if (index < run.Count) return run.First + static_cast<std::uint32_t>(index);
-      index -= run.Count;
-    }
-    return std::nullopt;
-  }
-  if (index < stepIndex_) {
-    stepIndex_ = 0;
-    stepCluster_ = drive_.IsDataCluster(runs_.front().First) ? runs_.front().First : 0;
-  }
-  while (stepIndex_ < index && stepCluster_ != 0) {
-    const ClusterStep step = drive_.NextReadCluster(stepCluster_, fatMode_);
-    stepCluster_ = step.End == ChainEnd::None ? step.Next : 0;
-    ++stepIndex_;
-  }
-  if (stepCluster_ == 0) return std::nullopt;
-  return stepCluster_;
+  chain_.PlaceAtCluster(place_, index);
+  if (place_.End != ChainEnd::None) return std::nullopt;
+  return place_.Cluster;
 }
 
 bool FatByteSource::ReadClusters(std::uint32_t cluster, std::uint32_t count) {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fat/cluster_chain.h"
 #include "fat/cluster_owners.h"
 #include "formats/byte_source.h"
 #include "formats/file_formats.h"
@@ -20,7 +21,7 @@ class TFATdrive;
 class TFATFile;
 
 // The bytes of a file on a FAT volume for the format checks: Size() bytes from the clusters of a
-// list, or from a first cluster on in a reading mode (the drive's NextReadCluster). Whole clusters
+// list, or from a first cluster on in a reading mode (ClusterChain). Whole clusters
 // are read, contiguous ones together, without the read-error prompt: a cluster that cannot be
 // read, or a list that ends before the size, ends the source there (the checks then see the
 // file end early). Refers to the drive without owning it.
@@ -40,12 +41,9 @@ class FatByteSource final : public formats::ByteSource {
   [[nodiscard]] bool ReadClusters(std::uint32_t cluster, std::uint32_t count);
 
   TFATdrive& drive_;
+  ClusterChain chain_;
   std::uint64_t size_;
-  std::uint8_t fatMode_ = 0;
-  bool listed_ = false;  // runs_ holds the clusters; otherwise they are stepped to
-  ClusterExtents runs_;
-  std::uint64_t stepIndex_ = 0;    // the file's cluster number the step walk stands at
-  std::uint32_t stepCluster_ = 0;  // and its cluster; 0 once the data ended
+  TReadPosition place_;  // where the walk along the clusters stands
   std::vector<std::byte> buffer_;
 };
 

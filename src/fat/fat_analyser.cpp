@@ -7,38 +7,6 @@
 #include "fat/fat_drive.h"
 
 namespace vestrand::fat {
-namespace {
-
-// The first value of the bad range for each type; everything above the bad range ends a chain.
-struct Thresholds {
-  std::uint32_t FirstBad;
-  std::uint32_t FirstEnd;
-};
-
-constexpr Thresholds ThresholdsOf(FatType type) {
-  switch (type) {
-    case FatType::Fat12:
-      return {0xFF1, 0xFF8};
-    case FatType::Fat16:
-      return {0xFFF1, 0xFFF8};
-    case FatType::Fat32:
-      return {0x0FFFFFF1, 0x0FFFFFF8};
-    case FatType::Unknown:
-      break;
-  }
-  return {0, 0};
-}
-
-}  // namespace
-
-FatEntryClass TFATAnalyser::ClassifyFATEntry(FatType type, std::uint32_t value) {
-  if (value == 0) return FatEntryClass::Free;
-  if (type == FatType::Unknown) return FatEntryClass::Next;
-  const Thresholds limits = ThresholdsOf(type);
-  if (value >= limits.FirstEnd) return FatEntryClass::End;
-  if (value >= limits.FirstBad) return FatEntryClass::Bad;
-  return FatEntryClass::Next;
-}
 
 bool TFATAnalyser::IsBootSector(std::span<const std::byte> sector) {
   constexpr std::size_t kSignature = 510;

@@ -20,9 +20,6 @@ namespace vestrand::fat {
 
 class TFATdrive;
 
-// Classes of allocation table entries. Bit values, compared for equality only.
-enum class FatEntryClass : std::uint8_t { Next = 1, Free = 2, Bad = 4, End = 8 };
-
 // A recognised allocation table sector: its type, and whether it is the first sector of a table
 // (it starts with the media byte's entry).
 struct FatSectorMatch {
@@ -36,10 +33,6 @@ struct FatSectorMatch {
 // objects (LostDriveSearch).
 class TFATAnalyser {
  public:
-  // Free (0), Next (1 up to the last link value), Bad or End, by the thresholds of the FAT type;
-  // for an undetermined type only Free and Next. FAT32 values are expected masked to 28 bits.
-  [[nodiscard]] static FatEntryClass ClassifyFATEntry(FatType type, std::uint32_t value);
-
   // The record's 8.3 name as stored (code page bytes): every blank of the 11 name bytes dropped,
   // base, then "." and the extension when there is one. The first byte is left as it is.
   [[nodiscard]] static std::string FormatShortName(const DirectoryRecord& record);
@@ -90,8 +83,6 @@ class TFATAnalyser {
 
   [[nodiscard]] static std::optional<FatSectorMatch> IsFATSector(std::span<const std::byte> buffer);
   [[nodiscard]] static bool HasMediaSignature(std::span<const std::byte> buffer, FatType type);
-  [[nodiscard]] static std::uint32_t GetBufferFATEntry(std::span<const std::byte> buffer,
-                                                       std::size_t index, FatType type);
   // The "." entry's cluster when the buffer starts with the folders "." and "..".
   [[nodiscard]] static std::optional<std::uint32_t> FindDotEntries(
       std::span<const std::byte> buffer);

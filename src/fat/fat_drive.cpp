@@ -20,7 +20,6 @@ using disk::Load8;
 constexpr std::uint32_t kLargestPlausibleCluster = 32768;  // bytes
 constexpr std::uint32_t kFat12ClusterLimit = 4085;         // fewer clusters: FAT12
 constexpr std::uint32_t kFat16ClusterLimit = 65525;        // fewer clusters: FAT16
-constexpr std::uint32_t kFat32EntryMask = 0x0FFFFFFF;
 
 bool IsSupportedSectorSize(std::uint32_t bytes) {
   return bytes == 512 || bytes == 1024 || bytes == 2048 || bytes == 4096;
@@ -99,14 +98,19 @@ bool TFATdrive::ReadVolumeSectors(std::int64_t sector, std::uint16_t count,
 
 bool TFATdrive::Fill(SectorBuffer& buffer, std::int64_t sector) {
   if (buffer.Sector == sector && sector != 0) return true;
-  const std::uint64_t zerosBefore = Device->ZeroFilledSectors();
   if (!ReadVolumeSectors(sector, 1, buffer.Bytes, true)) {
     buffer.Sector = 0;  // never serve a failed read as if it held the sector
     return false;
   }
   buffer.Sector = sector;
-  buffer.ZeroFilled = Device->ZeroFilledSectors() != zerosBefore;
   return true;
+}
+
+TableSectorRead TFATdrive::ReadTableSector(std::int64_t sector, std::span<std::byte> buffer) {
+  const std::uint64_t zerosBefore = Device->ZeroFilledSectors();
+  if (!ReadVolumeSectors(sector, 1, buffer, true)) return TableSectorRead::Failed;
+  return Device->ZeroFilledSectors() != zerosBefore ? TableSectorRead::ZeroFilled
+                                                    : TableSectorRead::Read;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -125,13 +129,14 @@ bool TFATdrive::Open(bool silent) {
 
 bool TFATdrive::CheckBootSector(std::span<const std::byte, boot::kRecordSize> bootRecord,
                                 bool silent) {
-  fatBuffer_.Sector = recordBuffer_.Sector = dataBuffer_.Sector = 0;
+  table_.Forget();
+  recordBuffer_.Sector = dataBuffer_.Sector = 0;
   if (!ComputeGeometry(bootRecord, silent)) {
     FATType = FatType::Unknown;
     if (!silent) Inform("Error", disk::TextId::BadBootParameters, {});
     return false;
   }
-  FATCopy = 1;
+  fatCopy_ = 1;
   ReadLabel(bootRecord);
   TestForEmptyTable();
   return true;
@@ -170,7 +175,6 @@ bool TFATdrive::ComputeGeometry(std::span<const std::byte> bootRecord, bool sile
     RootSector = static_cast<std::int64_t>(FATSectors + ReservedSectors);
   }
   const std::size_t tableBytes = BytesPerSector;
-  fatBuffer_.Bytes.assign(2 * tableBytes, std::byte{0});
   recordBuffer_.Bytes.assign(tableBytes, std::byte{0});
   dataBuffer_.Bytes.assign(tableBytes, std::byte{0});
   return true;
@@ -210,14 +214,13 @@ void TFATdrive::ReadLabel(std::span<const std::byte> bootRecord) {
 void TFATdrive::TestForEmptyTable() {
   if (!FirstTableHasChains()) {
     Flags |= disk::drive_flag::kEmptyFat;
-    FATCopy = kConsecutiveClusters;
+    fatCopy_ = kConsecutiveClusters;
   }
 }
 
 bool TFATdrive::FirstTableHasChains() {
   // Chunks of a multiple of three sectors: a 12-bit entry never straddles two of them.
   constexpr std::uint32_t kChunkSectors = 3 * 64;
-  const unsigned bits = FATType == FatType::Fat12 ? 12 : FATType == FatType::Fat16 ? 16 : 32;
   const std::uint64_t lastCluster = std::uint64_t{ClusterCount} + 1;
   std::vector<std::byte> chunk(std::size_t{kChunkSectors} * BytesPerSector);
   for (std::uint64_t sector = 0; sector < SectorsPerFAT; sector += kChunkSectors) {
@@ -231,12 +234,12 @@ bool TFATdrive::FirstTableHasChains() {
       return true;
     }
     const std::uint64_t bytes = std::uint64_t{count} * BytesPerSector;
-    const std::uint64_t firstEntry = sector * BytesPerSector * 8 / bits;
-    for (std::uint64_t i = 0; i < bytes * 8 / bits; ++i) {
+    const std::uint64_t firstEntry = FatEntriesIn(sector * BytesPerSector, FATType);
+    for (std::uint64_t i = 0; i < FatEntriesIn(bytes, FATType); ++i) {
       const std::uint64_t cluster = firstEntry + i;
       if (cluster > lastCluster) return false;
       if (cluster < 2 || cluster == RootCluster) continue;
-      const std::uint32_t entry = TFATAnalyser::GetBufferFATEntry(chunk, i, FATType);
+      const std::uint32_t entry = DecodeFATEntry(chunk, i, FATType);
       const FatEntryClass kind = Classify(entry);
       if (entry != RootCluster && (kind == FatEntryClass::Next || kind == FatEntryClass::End)) {
         return true;
@@ -303,62 +306,14 @@ bool TFATdrive::IsEndOfChain(std::uint32_t value) const {
   return FATType != FatType::Unknown && Classify(value) == FatEntryClass::End;
 }
 
-std::uint32_t TFATdrive::GetFAT(std::uint32_t cluster, std::uint32_t copyIndex) {
-  return ReadFatEntry(cluster, copyIndex).value_or(0);
-}
-
 std::optional<std::uint32_t> TFATdrive::ReadFatEntry(std::uint32_t cluster,
                                                      std::uint32_t copyIndex) {
-  if (FATType == FatType::Unknown) return 0;
-  if (!IsDataCluster(cluster)) {
+  if (FATType != FatType::Unknown && !IsDataCluster(cluster)) {
     context_.trace.DebugOut(fmt::format("GetFAT error, wrong parameter: N {} (valid range is 2-{})",
                                         cluster, std::uint64_t{ClusterCount} + 1),
                             3);
-    return 0;
   }
-  std::uint64_t offset = 0;
-  switch (FATType) {
-    case FatType::Fat12:
-      offset = cluster + cluster / 2;
-      break;
-    case FatType::Fat16:
-      offset = 2ull * cluster;
-      break;
-    case FatType::Fat32:
-      offset = 4ull * cluster;
-      break;
-    case FatType::Unknown:
-      break;
-  }
-  const auto sector = static_cast<std::int64_t>(
-      offset / BytesPerSector + std::uint64_t{copyIndex} * SectorsPerFAT + ReservedSectors);
-  const auto position = static_cast<std::size_t>(offset % BytesPerSector);
-  // A table sector read as zeros after a read error tells nothing: its entries are unknown, not
-  // free.
-  if (!Fill(fatBuffer_, sector) || fatBuffer_.ZeroFilled) return std::nullopt;
-  const std::span<const std::byte> table = fatBuffer_.Bytes;
-  switch (FATType) {
-    case FatType::Fat16:
-      return Load16(table, position);
-    case FatType::Fat32:
-      return Load32(table, position) & kFat32EntryMask;
-    case FatType::Fat12: {
-      // A 12-bit entry at the last byte of a sector continues in the next one.
-      if (position == BytesPerSector - 1) {
-        const std::uint64_t zerosBefore = Device->ZeroFilledSectors();
-        if (!ReadVolumeSectors(sector + 1, 1, std::span(fatBuffer_.Bytes).subspan(BytesPerSector),
-                               true) ||
-            Device->ZeroFilledSectors() != zerosBefore) {
-          return std::nullopt;
-        }
-      }
-      const std::uint16_t pair = Load16(table, position);
-      return (cluster & 1) != 0 ? pair >> 4 : pair & 0xFFFu;
-    }
-    case FatType::Unknown:
-      break;
-  }
-  return 0;
+  return table_.ReadEntry(TableGeometry(), cluster, copyIndex);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -366,16 +321,16 @@ std::optional<std::uint32_t> TFATdrive::ReadFatEntry(std::uint32_t cluster,
 
 std::optional<std::uint32_t> TFATdrive::NextClusterOfFolder(DirectoryCursor& cursor) {
   std::optional<std::uint32_t> next;
-  if (FATCopy == kConsecutiveClusters) {
+  if (fatCopy_ == kConsecutiveClusters) {
     next = NextConsecutiveFolderCluster(cursor);
-  } else if (const auto entry = ReadFatEntry(cursor.Cluster, FATCopy - 1u)) {
-    const FatEntryClass kind = Classify(*entry);
+  } else {
+    const ClusterStep step = ClusterChain(*this, fatCopy_).TableStep(cursor.Cluster, fatCopy_ - 1u);
     // A link to a reserved, bad or missing cluster, or back to one already read, ends the
-    // folder; a free entry means its chain is gone, as a deleted or lost folder's is.
-    if (kind == FatEntryClass::Next && IsDataCluster(*entry) &&
-        cursor.Visited.insert(*entry).second) {
-      next = *entry;
-    } else if (kind == FatEntryClass::Free) {
+    // folder, as does an entry that cannot be read; a free entry means its chain is gone, as a
+    // deleted or lost folder's is.
+    if (step.End == ChainEnd::None && cursor.Visited.Enter(step.Next)) {
+      next = step.Next;
+    } else if (step.End == ChainEnd::FreeEntry) {
       next = NextConsecutiveFolderCluster(cursor);
     }
   }
@@ -387,20 +342,21 @@ std::optional<std::uint32_t> TFATdrive::NextConsecutiveFolderCluster(DirectoryCu
   // there: reading into file data and taking it for records would list junk, and its "folders"
   // would be read the same way. A cluster that another chain owns is not the folder's either.
   const std::uint32_t next = cursor.Cluster + 1;
-  if (!IsDataCluster(next) || cursor.Visited.contains(next)) return std::nullopt;
-  if (FATCopy != kConsecutiveClusters &&
-      Classify(GetFAT(next, FATCopy - 1u)) != FatEntryClass::Free) {
-    return std::nullopt;
+  if (!IsDataCluster(next) || cursor.Visited.Contains(next)) return std::nullopt;
+  if (fatCopy_ != kConsecutiveClusters) {
+    // An entry that cannot be read may belong to another chain as well as be free.
+    const auto entry = ReadFatEntry(next, fatCopy_ - 1u);
+    if (!entry || Classify(*entry) != FatEntryClass::Free) return std::nullopt;
   }
   if (!ContinuesFolderAt(next)) return std::nullopt;
-  cursor.Visited.insert(next);
+  cursor.Visited.Enter(next);
   return next;
 }
 
 std::optional<std::uint32_t> TFATdrive::NextContinuation(DirectoryCursor& cursor) {
   while (cursor.NextContinuation < cursor.Continuations.size()) {
     const std::uint32_t next = cursor.Continuations[cursor.NextContinuation++];
-    if (IsDataCluster(next) && cursor.Visited.insert(next).second) return next;
+    if (IsDataCluster(next) && cursor.Visited.Enter(next)) return next;
   }
   return std::nullopt;
 }
@@ -431,7 +387,7 @@ std::optional<std::int64_t> TFATdrive::NextUnitSector(DirectoryCursor& cursor,
         3);
     return std::nullopt;
   }
-  cursor.Visited.insert(cursor.Cluster);
+  cursor.Visited.Enter(cursor.Cluster);
   if (cursor.Index >= unit.PerSector * SectorsPerCluster) {
     const auto next = NextClusterOfFolder(cursor);
     if (!next) return std::nullopt;
@@ -469,7 +425,7 @@ bool TFATdrive::ReadDataSec(DirectoryCursor& cursor, std::span<std::byte> buffer
 std::uint8_t TFATdrive::DefaultReadingMode(const disk::TCustomFile& file, bool underDeleted) const {
   const bool foundBySignature =
       file.Kind == disk::item_kind::kLost && file.Parent != nullptr && file.Parent == LostDir.get();
-  return underDeleted || foundBySignature ? kOwnedClusters : FATCopy;
+  return underDeleted || foundBySignature ? kOwnedClusters : fatCopy_;
 }
 
 ClusterOwners& TFATdrive::Owners() {
@@ -481,19 +437,14 @@ ClusterExtents TFATdrive::ClustersRead(std::uint32_t firstCluster, std::uint32_t
                                        std::uint8_t fatMode) {
   TReadPosition position;
   InitReadPosition(firstCluster, size, position);
-  if (position.AtEnd() || BytesPerCluster == 0 || FATType == FatType::Unknown) return {};
-  if (fatMode == kOwnedClusters) {
-    PlaceOnOwnedClusters(position);
-    return *position.Runs;
-  }
-  ClusterExtents runs;
-  const std::uint64_t clusters =
-      (std::uint64_t{position.Size} + BytesPerCluster - 1) / BytesPerCluster;
-  for (std::uint64_t i = 0; i < clusters && position.End == ChainEnd::None; ++i) {
-    AppendCluster(runs, position.Cluster);
-    if (i + 1 < clusters) AdvanceCluster(position, fatMode);
-  }
-  return runs;
+  return ClusterChain(*this, fatMode).ClustersRead(position);
+}
+
+std::shared_ptr<const ClusterExtents> TFATdrive::OwnedClusterRuns(std::uint32_t firstCluster,
+                                                                  std::uint32_t size) {
+  const auto reassembled = reassemblies_.find({firstCluster, size});
+  if (reassembled != reassemblies_.end()) return reassembled->second;
+  return std::make_shared<const ClusterExtents>(Owners().RunsFor(firstCluster, size));
 }
 
 void TFATdrive::SetReassembly(std::uint32_t firstCluster, std::uint32_t size, ClusterExtents runs) {

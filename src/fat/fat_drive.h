@@ -20,17 +20,18 @@
 #include <span>
 #include <string>
 #include <tuple>
-#include <unordered_set>
 #include <vector>
 
 #include "disk/code_page.h"
 #include "disk/engine_context.h"
 #include "disk/model.h"
 #include "disk/progress.h"
+#include "fat/cluster_chain.h"
 #include "fat/cluster_owners.h"
 #include "fat/directory_record.h"
 #include "fat/fat_analyser.h"
 #include "fat/fat_format.h"
+#include "fat/fat_table.h"
 #include "formats/file_formats.h"
 
 namespace vestrand::fat {
@@ -48,7 +49,7 @@ struct DirectoryCursor {
   std::uint32_t Cluster = 0;
   std::int64_t Sector = 0;
   std::uint32_t Index = 0;
-  std::unordered_set<std::uint32_t> Visited;
+  VisitedClusters Visited;
   std::vector<std::uint32_t> Continuations;
   std::size_t NextContinuation = 0;
   bool EndMarkRead = false;
@@ -61,74 +62,28 @@ struct EntryName {
   bool DeletionMark = false;
 };
 
-// Why no cluster follows another in a file's data.
-enum class ChainEnd : std::uint8_t {
-  None,             // the data goes on
-  EndOfChain,       // the table marks the end of the chain
-  FreeEntry,        // the entry is free, as a deleted file's are
-  BadEntry,         // the entry marks a bad cluster
-  OutsideVolume,    // a link to a reserved value or to a cluster the volume does not have
-  EndOfVolume,      // consecutive clusters ran past the volume's last cluster
-  UnreadableTable,  // the allocation table sector could not be read
-};
-
-// A few words on why a file's data ends, for messages: "a free entry".
-[[nodiscard]] const char* ChainEndText(ChainEnd end);
-
-// The step from one cluster of a file to the next: Next, or End when none follows.
-struct ClusterStep {
-  std::uint32_t Next = 0;
-  ChainEnd End = ChainEnd::None;
-};
-
-// Where a file read stands (all in bytes of the file, clusters of the volume).
-struct TReadPosition {
-  std::uint32_t FirstCluster = 0;
-  std::uint32_t Cluster = 0;  // the cluster holding the byte at Offset
-  std::uint32_t Offset = 0;
-  std::uint32_t Size = 0;
-  // Set when no cluster follows Cluster: the file's data ends there, whatever Size says.
-  ChainEnd End = ChainEnd::None;
-  // The file's clusters when they are known as a list (reading around other owners' clusters,
-  // or a reassembly that verified): the read follows them instead of a table. RunIndex is the
-  // run that holds Cluster.
-  std::shared_ptr<const ClusterExtents> Runs;
-  std::size_t RunIndex = 0;
-
-  // No more bytes will come: the size is reached or the data ended before it.
-  [[nodiscard]] bool AtEnd() const { return Offset >= Size || End != ChainEnd::None; }
-  // Bytes the file claims beyond where its data ended (0 while the data goes on).
-  [[nodiscard]] std::uint32_t MissingBytes() const {
-    return End != ChainEnd::None && Offset < Size ? Size - Offset : 0;
-  }
-};
-
 // A range of clusters to scan, both ends included.
 struct ClusterRange {
   std::uint32_t First = 0;
   std::uint32_t Last = 0;
 };
 
-// Chain-following modes: 0 takes clusters as consecutive, n follows FAT copy n, and
-// kOwnedClusters takes them in order from the first one, passing over the clusters that live
-// chains and other deleted files own (see ClusterOwners). A volume's copy 255, were there one,
-// cannot be chosen.
-inline constexpr std::uint8_t kConsecutiveClusters = 0;
-inline constexpr std::uint8_t kOwnedClusters = 0xFF;
-
 class TFATdrive final : public disk::TCustomDrive {
  public:
   explicit TFATdrive(disk::EngineContext& context);
   ~TFATdrive() override;
 
-  // Which table chains are followed with: 0 consecutive clusters, n FAT copy n.
-  std::uint8_t FATCopy = 0;
+  // Which table chains are followed with: 0 consecutive clusters, n FAT copy n. Opening the
+  // volume sets copy 1, or consecutive clusters where the table holds no chain.
+  [[nodiscard]] std::uint8_t ChainMode() const { return fatCopy_; }
+  void SetChainMode(std::uint8_t fatCopy) { fatCopy_ = fatCopy; }
   // False for a view of an earlier layout of the volume (old_layout.h): its allocation tables
   // were written over by the new ones, so its chains are consecutive clusters whatever FAT copy
   // is asked for.
   bool HasOwnTables = true;
-  // The user's choice for the lost data scan.
-  bool SkipBadClusters = false;
+  // The user's choice for the lost data scan: clusters the table marks bad are passed over.
+  [[nodiscard]] bool SkipBadClusters() const { return skipBadClusters_; }
+  void SetSkipBadClusters(bool skip) { skipBadClusters_ = skip; }
   // The first 90 bytes of the boot sector.
   std::array<std::byte, boot::kRecordSize> BootRecord{};
 
@@ -177,14 +132,14 @@ class TFATdrive final : public disk::TCustomDrive {
   // Relative first sector of a cluster (no range test).
   [[nodiscard]] std::int64_t ClusterToSector(std::uint32_t cluster) const;
 
-  // The entry of cluster in the 0-based FAT copy; 0 for a cluster out of range or a failed read.
-  [[nodiscard]] std::uint32_t GetFAT(std::uint32_t cluster, std::uint32_t copyIndex);
-  // The same, but empty when the table sector could not be read.
+  // The entry of cluster in the 0-based FAT copy; empty when it is not known: a cluster out of
+  // range (noted in the debug trace), a volume without geometry, or a table sector that could
+  // not be read or came as zeros after a read error. Unknown is never free.
   [[nodiscard]] std::optional<std::uint32_t> ReadFatEntry(std::uint32_t cluster,
                                                           std::uint32_t copyIndex);
   [[nodiscard]] bool IsEndOfChain(std::uint32_t value) const;
   [[nodiscard]] FatEntryClass Classify(std::uint32_t value) const {
-    return TFATAnalyser::ClassifyFATEntry(FATType, value);
+    return ClassifyFATEntry(FATType, value);
   }
 
   // The next 32-byte record of a folder. False at the end of the chain, at the end of the fixed
@@ -225,13 +180,14 @@ class TFATdrive final : public disk::TCustomDrive {
   [[nodiscard]] bool ReadFileData(TReadPosition& position, std::uint32_t count, std::uint32_t& got,
                                   std::uint8_t fatMode, std::span<std::byte> buffer);
   // Moves the position to newOffset along the same steps a read takes, so a seek lands where a
-  // read from the start would, also where the data ends first. False for an offset at or beyond
-  // the size, or a file without clusters.
+  // read from the start would, also where the data ends first (ClusterChain::Seek: a seek far
+  // into a long chain starts from a cluster met before). A position is read and moved in one
+  // mode. False for an offset at or beyond the size, or a file without clusters.
   [[nodiscard]] bool SeekReadPosition(TReadPosition& position, std::uint32_t newOffset,
                                       std::uint8_t fatMode);
-  // The cluster a read moves on to after cluster: the next one (fatMode 0) or its link in FAT copy
-  // fatMode. No cluster follows the volume's last one, an end-of-chain mark, or a link that is
-  // free, bad or outside the data clusters (2 to ClusterCount + 1), as in a deleted file's chain.
+  // The cluster a read moves on to after cluster in fatMode (ClusterChain::Step). No cluster
+  // follows the volume's last one, an end-of-chain mark, or a link that is free, bad or outside
+  // the data clusters (2 to ClusterCount + 1), as in a deleted file's chain.
   [[nodiscard]] ClusterStep NextReadCluster(std::uint32_t cluster, std::uint8_t fatMode);
 
   [[nodiscard]] disk::EngineContext& Context() const { return context_; }
@@ -265,6 +221,10 @@ class TFATdrive final : public disk::TCustomDrive {
   // The clusters a read of the file in fatMode takes, in order, as far as its data goes.
   [[nodiscard]] ClusterExtents ClustersRead(std::uint32_t firstCluster, std::uint32_t size,
                                             std::uint8_t fatMode);
+  // The clusters a read of the file (firstCluster, size) around other owners takes: its
+  // reassembly when one verified, otherwise the owners' runs for it (ClusterOwners::RunsFor).
+  [[nodiscard]] std::shared_ptr<const ClusterExtents> OwnedClusterRuns(std::uint32_t firstCluster,
+                                                                       std::uint32_t size);
   // Reads of the file (firstCluster, size) around other owners take these clusters from now on:
   // a reassembly whose content verified.
   void SetReassembly(std::uint32_t firstCluster, std::uint32_t size, ClusterExtents runs);
@@ -303,9 +263,6 @@ class TFATdrive final : public disk::TCustomDrive {
   struct SectorBuffer {
     std::vector<std::byte> Bytes;
     std::int64_t Sector = 0;
-    // The read delivered zeros where the disk failed (the user chose Ignore): what the sector
-    // holds is not known.
-    bool ZeroFilled = false;
   };
 
   [[nodiscard]] bool ComputeGeometry(std::span<const std::byte> bootRecord, bool silent);
@@ -318,6 +275,13 @@ class TFATdrive final : public disk::TCustomDrive {
   [[nodiscard]] bool FirstTableHasChains();
   // Reads a relative sector into a one-sector cache unless it holds it already.
   [[nodiscard]] bool Fill(SectorBuffer& buffer, std::int64_t sector);
+  // Where the allocation tables lie, for the table reader.
+  [[nodiscard]] FatTableGeometry TableGeometry() const {
+    return {FATType, BytesPerSector, ReservedSectors, SectorsPerFAT, ClusterCount};
+  }
+  // Reads a table sector for the table reader, telling a sector delivered as zeros after a read
+  // error from one read.
+  [[nodiscard]] TableSectorRead ReadTableSector(std::int64_t sector, std::span<std::byte> buffer);
   // What a sequential reader takes at a time: records, or whole sectors (PerSector 1). A run of
   // sectors (cluster 0) is bounded by [RegionStart, RegionEnd).
   struct CursorUnit {
@@ -343,17 +307,16 @@ class TFATdrive final : public disk::TCustomDrive {
                                         std::span<std::byte> buffer, bool prompt);
   // Copies file data from consecutive sectors of the current cluster run straight into buffer.
   [[nodiscard]] std::uint32_t ReadWholeSectors(TReadPosition& position, std::uint32_t sectorIndex,
-                                               std::uint32_t want, std::uint8_t fatMode,
+                                               std::uint32_t want, const ClusterChain& chain,
                                                std::span<std::byte> buffer, bool& failed);
-  void AdvanceCluster(TReadPosition& position, std::uint8_t fatMode);
-  // Gives a position read around other owners its list of clusters, and places it at its offset.
-  void PlaceOnOwnedClusters(TReadPosition& position);
-  // Moves a position with a list of clusters to the cluster holding its offset.
-  static void PlaceInRuns(TReadPosition& position, std::uint32_t bytesPerCluster);
   [[nodiscard]] const disk::CodePageDecoder& Decoder();
 
   disk::EngineContext& context_;
-  SectorBuffer fatBuffer_;     // two sectors: a FAT12 entry may span a sector boundary
+  std::uint8_t fatCopy_ = 0;
+  bool skipBadClusters_ = false;
+  FatTableReader table_{[this](std::int64_t sector, std::span<std::byte> buffer) {
+    return ReadTableSector(sector, buffer);
+  }};
   SectorBuffer recordBuffer_;  // folder records and scan sectors
   SectorBuffer dataBuffer_;    // file data
   std::optional<disk::CodePageDecoder> decoder_;

@@ -15,26 +15,6 @@
 
 namespace vestrand::fat {
 
-const char* ChainEndText(ChainEnd end) {
-  switch (end) {
-    case ChainEnd::EndOfChain:
-      return "an end-of-chain mark";
-    case ChainEnd::FreeEntry:
-      return "a free entry";
-    case ChainEnd::BadEntry:
-      return "a bad-cluster mark";
-    case ChainEnd::OutsideVolume:
-      return "a link outside the volume";
-    case ChainEnd::EndOfVolume:
-      return "the end of the volume";
-    case ChainEnd::UnreadableTable:
-      return "an allocation table sector that cannot be read";
-    case ChainEnd::None:
-      break;
-  }
-  return "nothing";
-}
-
 bool TFATdrive::InitReadPosition(std::uint32_t firstCluster, std::uint32_t size,
                                  TReadPosition& position) {
   position = TReadPosition{};
@@ -46,54 +26,11 @@ bool TFATdrive::InitReadPosition(std::uint32_t firstCluster, std::uint32_t size,
 }
 
 ClusterStep TFATdrive::NextReadCluster(std::uint32_t cluster, std::uint8_t fatMode) {
-  if (fatMode == kConsecutiveClusters || !HasOwnTables) {
-    if (cluster > ClusterCount) return {cluster, ChainEnd::EndOfVolume};
-    return {cluster + 1, ChainEnd::None};
-  }
-  if (fatMode == kOwnedClusters) {
-    const std::uint32_t next = Owners().NextUnowned(std::uint64_t{cluster} + 1);
-    if (next == 0) return {cluster, ChainEnd::EndOfVolume};
-    return {next, ChainEnd::None};
-  }
-  const auto link = ReadFatEntry(cluster, fatMode - 1u);
-  if (!link) return {cluster, ChainEnd::UnreadableTable};
-  switch (Classify(*link)) {
-    case FatEntryClass::End:
-      return {cluster, ChainEnd::EndOfChain};
-    case FatEntryClass::Free:
-      return {cluster, ChainEnd::FreeEntry};
-    case FatEntryClass::Bad:
-      return {cluster, ChainEnd::BadEntry};
-    case FatEntryClass::Next:
-      break;
-  }
-  if (!IsDataCluster(*link)) return {cluster, ChainEnd::OutsideVolume};
-  return {*link, ChainEnd::None};
-}
-
-void TFATdrive::AdvanceCluster(TReadPosition& position, std::uint8_t fatMode) {
-  if (position.Runs) {
-    const ClusterExtents& runs = *position.Runs;
-    if (position.RunIndex < runs.size() && position.Cluster < runs[position.RunIndex].Last()) {
-      ++position.Cluster;
-    } else if (position.RunIndex + 1 < runs.size()) {
-      position.Cluster = runs[++position.RunIndex].First;
-    } else {
-      // The clusters ran out before the size: no free cluster was left before the volume's end.
-      position.End = ChainEnd::EndOfVolume;
-    }
-    return;
-  }
-  const ClusterStep step = NextReadCluster(position.Cluster, fatMode);
-  if (step.End != ChainEnd::None) {
-    position.End = step.End;
-  } else {
-    position.Cluster = step.Next;
-  }
+  return ClusterChain(*this, fatMode).Step(cluster);
 }
 
 std::uint32_t TFATdrive::ReadWholeSectors(TReadPosition& position, std::uint32_t sectorIndex,
-                                          std::uint32_t want, std::uint8_t fatMode,
+                                          std::uint32_t want, const ClusterChain& chain,
                                           std::span<std::byte> buffer, bool& failed) {
   // Plan the run: whole sectors from here while the clusters stay contiguous on disk.
   const TReadPosition start = position;
@@ -108,7 +45,7 @@ std::uint32_t TFATdrive::ReadWholeSectors(TReadPosition& position, std::uint32_t
     index += inCluster;
     if (index == SectorsPerCluster) {
       const std::uint32_t previous = position.Cluster;
-      AdvanceCluster(position, fatMode);
+      chain.Advance(position);
       index = 0;
       contiguous = position.End == ChainEnd::None && position.Cluster == previous + 1;
     }
@@ -130,36 +67,13 @@ std::uint32_t TFATdrive::ReadWholeSectors(TReadPosition& position, std::uint32_t
   return static_cast<std::uint32_t>(bytes);
 }
 
-void TFATdrive::PlaceInRuns(TReadPosition& position, std::uint32_t bytesPerCluster) {
-  std::uint64_t index = position.Offset / bytesPerCluster;
-  const ClusterExtents& runs = *position.Runs;
-  for (std::size_t i = 0; i < runs.size(); ++i) {
-    if (index < runs[i].Count) {
-      position.RunIndex = i;
-      position.Cluster = runs[i].First + static_cast<std::uint32_t>(index);
-      return;
-    }
-    index -= runs[i].Count;
-  }
-  position.RunIndex = runs.size();
-  position.End = ChainEnd::EndOfVolume;
-}
-
-void TFATdrive::PlaceOnOwnedClusters(TReadPosition& position) {
-  const auto reassembled = reassemblies_.find({position.FirstCluster, position.Size});
-  position.Runs = reassembled != reassemblies_.end()
-                      ? reassembled->second
-                      : std::make_shared<const ClusterExtents>(
-                            Owners().RunsFor(position.FirstCluster, position.Size));
-  if (position.End == ChainEnd::None) PlaceInRuns(position, BytesPerCluster);
-}
-
 bool TFATdrive::ReadFileData(TReadPosition& position, std::uint32_t count, std::uint32_t& got,
                              std::uint8_t fatMode, std::span<std::byte> buffer) {
   got = 0;
   if (position.Offset >= position.Size) return position.Offset == position.Size;
   if (FATType == FatType::Unknown) return false;
-  if (fatMode == kOwnedClusters && !position.Runs) PlaceOnOwnedClusters(position);
+  const ClusterChain chain(*this, fatMode);
+  chain.TakeRuns(position);
   std::uint32_t want = std::min({count, position.Size - position.Offset,
                                  static_cast<std::uint32_t>(std::min<std::size_t>(
                                      buffer.size(), std::numeric_limits<std::uint32_t>::max()))});
@@ -171,7 +85,7 @@ bool TFATdrive::ReadFileData(TReadPosition& position, std::uint32_t count, std::
   while (want > 0 && position.End == ChainEnd::None) {
     if (start == 0 && want >= BytesPerSector && !runFailed) {
       const std::uint32_t read =
-          ReadWholeSectors(position, sectorIndex, want, fatMode, buffer.subspan(got), runFailed);
+          ReadWholeSectors(position, sectorIndex, want, chain, buffer.subspan(got), runFailed);
       if (runFailed && aborted()) return false;
       got += read;
       want -= read;
@@ -198,7 +112,7 @@ bool TFATdrive::ReadFileData(TReadPosition& position, std::uint32_t count, std::
     want -= chunk;
     if (chunk == room && ++sectorIndex == SectorsPerCluster) {
       sectorIndex = 0;
-      AdvanceCluster(position, fatMode);
+      chain.Advance(position);
     }
     start = 0;
     // A sector that could not be read ends the call: the caller sees a short read.
@@ -212,23 +126,7 @@ bool TFATdrive::SeekReadPosition(TReadPosition& position, std::uint32_t newOffse
   if (position.FirstCluster == 0 || newOffset >= position.Size || BytesPerCluster == 0) {
     return false;
   }
-  // The same steps a read from the start takes, so a seek lands on the bytes such a read would
-  // reach, and past the end of the data when the chain ends first.
-  TReadPosition moved = position;
-  InitReadPosition(position.FirstCluster, position.Size, moved);
-  moved.Runs = position.Runs;
-  if (fatMode == kOwnedClusters && !moved.Runs) PlaceOnOwnedClusters(moved);
-  if (moved.Runs) {
-    moved.Offset = newOffset;
-    if (moved.End == ChainEnd::None) PlaceInRuns(moved, BytesPerCluster);
-    position = moved;
-    return true;
-  }
-  for (std::uint32_t skip = newOffset / BytesPerCluster; skip > 0 && !moved.AtEnd(); --skip) {
-    AdvanceCluster(moved, fatMode);
-  }
-  moved.Offset = newOffset;
-  position = moved;
+  ClusterChain(*this, fatMode).Seek(position, newOffset);
   return true;
 }
 

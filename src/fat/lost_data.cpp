@@ -278,7 +278,7 @@ class LostDataScan {
     };
     markOne(cluster);
     if (!drive_.IsDataCluster(cluster)) return;
-    if (drive_.FATCopy == kConsecutiveClusters) {
+    if (drive_.ChainMode() == kConsecutiveClusters) {
       const std::uint64_t clusters =
           (std::uint64_t{size} + drive_.BytesPerCluster - 1) / drive_.BytesPerCluster;
       const std::uint64_t last = std::min<std::uint64_t>(cluster + clusters - 1, range_.Last);
@@ -291,10 +291,11 @@ class LostDataScan {
     std::uint64_t power = 1;
     std::uint64_t length = 1;
     for (;;) {
-      const std::uint32_t next = drive_.GetFAT(cluster, drive_.FATCopy - 1u);
-      const FatEntryClass kind = drive_.Classify(next);
-      if (kind == FatEntryClass::Free || kind == FatEntryClass::End || next == checkpoint) return;
-      cluster = next;
+      const auto next = drive_.ReadFatEntry(cluster, drive_.ChainMode() - 1u);
+      if (!next) return;  // an entry that cannot be read tells nothing of where it goes
+      const FatEntryClass kind = drive_.Classify(*next);
+      if (kind == FatEntryClass::Free || kind == FatEntryClass::End || *next == checkpoint) return;
+      cluster = *next;
       markOne(cluster);
       if (power == length) {
         checkpoint = cluster;
@@ -407,9 +408,11 @@ class LostDataScan {
 
   // Bad-cluster marks are taken from the FAT copy in use, or from the first when none is.
   [[nodiscard]] bool IsSkippedBadCluster(std::uint32_t cluster) {
-    const std::uint32_t copy = drive_.FATCopy == kConsecutiveClusters ? 0u : drive_.FATCopy - 1u;
-    return drive_.SkipBadClusters &&
-           drive_.Classify(drive_.GetFAT(cluster, copy)) == FatEntryClass::Bad;
+    const std::uint8_t mode = drive_.ChainMode();
+    const std::uint32_t copy = mode == kConsecutiveClusters ? 0u : mode - 1u;
+    if (!drive_.SkipBadClusters()) return false;
+    const auto entry = drive_.ReadFatEntry(cluster, copy);
+    return entry && drive_.Classify(*entry) == FatEntryClass::Bad;
   }
 
   // The cluster's bytes come from the run read around it; where that read failed, each test

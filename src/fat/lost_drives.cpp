@@ -14,6 +14,7 @@
 #include "exfat/boot_region.h"
 #include "exfat/exfat_drive.h"
 #include "fat/fat_analyser.h"
+#include "fat/fat_table.h"
 
 namespace vestrand::fat {
 namespace {
@@ -65,27 +66,13 @@ struct AlignedDelete {
   }
 };
 
-std::size_t EntriesIn(std::size_t length, FatType type) {
-  switch (type) {
-    case FatType::Fat32:
-      return length / 4;
-    case FatType::Fat16:
-      return length / 2;
-    case FatType::Fat12:
-      return length * 2 / 3;
-    case FatType::Unknown:
-      break;
-  }
-  return 0;
-}
-
 // True when no link value of the sector appears more than kMostRepeats times.
 bool LinksAreSpread(std::span<const std::byte> buffer, std::size_t from, std::size_t count,
                     FatType type) {
   std::vector<std::uint32_t> links;
   for (std::size_t j = from; j < count; ++j) {
-    const std::uint32_t value = TFATAnalyser::GetBufferFATEntry(buffer, j, type);
-    if (TFATAnalyser::ClassifyFATEntry(type, value) == FatEntryClass::Next) links.push_back(value);
+    const std::uint32_t value = DecodeFATEntry(buffer, j, type);
+    if (ClassifyFATEntry(type, value) == FatEntryClass::Next) links.push_back(value);
   }
   std::sort(links.begin(), links.end());
   for (std::size_t i = 0; i + kMostRepeats < links.size(); ++i) {
@@ -362,32 +349,15 @@ bool TFATAnalyser::HasMediaSignature(std::span<const std::byte> buffer, FatType 
   });
 }
 
-std::uint32_t TFATAnalyser::GetBufferFATEntry(std::span<const std::byte> buffer, std::size_t index,
-                                              FatType type) {
-  switch (type) {
-    case FatType::Fat16:
-      return disk::Load16(buffer, 2 * index);
-    case FatType::Fat32:
-      return disk::Load32(buffer, 4 * index) & 0x0FFFFFFFu;
-    case FatType::Fat12: {
-      const std::uint16_t pair = disk::Load16(buffer, index + index / 2);
-      return (index & 1) != 0 ? pair >> 4 : pair & 0xFFFu;
-    }
-    case FatType::Unknown:
-      break;
-  }
-  return 0;
-}
-
 std::optional<FatSectorMatch> TFATAnalyser::IsFATSector(std::span<const std::byte> buffer) {
   for (const FatType type : {FatType::Fat32, FatType::Fat16, FatType::Fat12}) {
     const bool first = HasMediaSignature(buffer, type);
-    const std::size_t count = EntriesIn(buffer.size(), type);
+    const auto count = static_cast<std::size_t>(FatEntriesIn(buffer.size(), type));
     const std::size_t from = first ? 2 : 0;
     std::uint32_t previous = 0;
     std::uint32_t run = 0;
     for (std::size_t j = from; j < count; ++j) {
-      const std::uint32_t value = GetBufferFATEntry(buffer, j, type);
+      const std::uint32_t value = DecodeFATEntry(buffer, j, type);
       const FatEntryClass kind = ClassifyFATEntry(type, value);
       if (kind == FatEntryClass::End) previous = 0;
       if (kind != FatEntryClass::Next) continue;
@@ -436,7 +406,7 @@ bool TFATAnalyser::BufferHasSingleVolumeLabel(std::span<const std::byte> buffer)
 std::uint32_t VolumeCandidate::ClusterLimit(std::uint32_t bytesPerSector) const {
   if (FATSize == 0) return kUnboundedClusters;
   const std::uint64_t capacity =
-      FATSize * EntriesIn(bytesPerSector, FATType) - std::min<std::uint64_t>(2, FATSize);
+      FATSize * FatEntriesIn(bytesPerSector, FATType) - std::min<std::uint64_t>(2, FATSize);
   // The table's capacity, kept within the cluster counts of the type it was recognised as, so
   // that the rebuilt volume opens as that type.
   switch (FATType) {

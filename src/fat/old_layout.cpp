@@ -212,7 +212,7 @@ class OldLayoutView {
     view->SectorCount = drive_.SectorCount;
     view->BootRecord = OldBootRecord(drive_, layout_, rootSectors);
     if (!view->CheckBootSector(view->BootRecord, true)) view->FATType = FatType::Unknown;
-    view->FATCopy = kConsecutiveClusters;
+    view->SetChainMode(kConsecutiveClusters);
     view->HasOwnTables = false;
     view->Name = "old layout";
     view->CreateFolders();

@@ -356,14 +356,14 @@ void DriveDialog::FillFatCombo() {
   for (std::uint32_t copy = 1; copy <= drive->FatCopies; ++copy) {
     fatCombo_->addItem(QString::number(copy));
   }
-  fatCombo_->setCurrentIndex(drive->FATCopy < fatCombo_->count() ? drive->FATCopy : -1);
+  fatCombo_->setCurrentIndex(drive->ChainMode() < fatCombo_->count() ? drive->ChainMode() : -1);
   fatCombo_->setEnabled(true);
 }
 
 void DriveDialog::FatComboChanged(int index) {
   // The drive follows the list at once, before OK; Cancel does not undo it.
   fat::TFATdrive* drive = SelectedFatDrive();
-  if (drive != nullptr && index >= 0) drive->FATCopy = static_cast<std::uint8_t>(index);
+  if (drive != nullptr && index >= 0) drive->SetChainMode(static_cast<std::uint8_t>(index));
 }
 
 void DriveDialog::LogicalRowActivated() {
@@ -381,7 +381,7 @@ std::optional<DriveChoice> DriveDialog::CurrentChoice() const {
   if (const fat::TFATdrive* fatDrive = SelectedFatDrive()) {
     choice.FATIndex = fatCombo_->currentIndex() >= 0
                           ? static_cast<std::uint8_t>(fatCombo_->currentIndex())
-                          : fatDrive->FATCopy;
+                          : fatDrive->ChainMode();
   }
   choice.SkipBadClusters = skipBadClusters_->isChecked();
   return choice;

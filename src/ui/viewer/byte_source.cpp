@@ -1,7 +1,6 @@
 #include "ui/viewer/byte_source.h"
 
 #include <algorithm>
-#include <iterator>
 #include <limits>
 
 #include "fat/fat_items.h"
@@ -9,8 +8,6 @@
 namespace vestrand::ui {
 namespace {
 
-// Every this many clusters a walk along the chain notes where it was.
-constexpr std::uint32_t kMilestoneClusters = 1024;
 constexpr std::size_t kReadBlock = 64 * 1024;
 
 }  // namespace
@@ -33,36 +30,14 @@ FatFileSource::FatFileSource(fat::TFATdrive& drive, std::uint8_t fatMode, std::u
     : drive_(drive), fatMode_(fatMode), size_(size) {
   drive_.InitReadPosition(firstCluster, size, position_);
   size_ = position_.Size;
-  knownClusters_.emplace(0, firstCluster);
-}
-
-fat::ClusterStep FatFileSource::ClusterAt(std::uint32_t index) {
-  auto known = std::prev(knownClusters_.upper_bound(index));
-  std::uint32_t at = known->first;
-  std::uint32_t cluster = known->second;
-  while (at < index) {
-    const fat::ClusterStep step = drive_.NextReadCluster(cluster, fatMode_);
-    if (step.End != fat::ChainEnd::None) return {cluster, step.End};
-    cluster = step.Next;
-    ++at;
-    if (at % kMilestoneClusters == 0) knownClusters_.emplace(at, cluster);
-  }
-  knownClusters_.emplace(index, cluster);
-  return {cluster, fat::ChainEnd::None};
 }
 
 std::size_t FatFileSource::Read(std::uint64_t offset, std::span<std::byte> buffer) {
   if (offset >= size_ || drive_.BytesPerCluster == 0) return 0;
   const auto start = static_cast<std::uint32_t>(offset);
-  if (position_.Offset != start && fatMode_ == fat::kOwnedClusters) {
-    // The clusters are a list here: the read position finds its place in it at once.
-    (void)drive_.SeekReadPosition(position_, start, fatMode_);
-  } else if (position_.Offset != start) {
-    const fat::ClusterStep at = ClusterAt(start / drive_.BytesPerCluster);
-    position_.Cluster = at.Next;
-    position_.End = at.End;
-    position_.Offset = start;
-  }
+  // The seek keeps clusters it met along the chain: scrolling through a large file never walks
+  // its chain from the first cluster again.
+  if (position_.Offset != start && !drive_.SeekReadPosition(position_, start, fatMode_)) return 0;
   const std::size_t wanted = std::min<std::uint64_t>(buffer.size(), size_ - offset);
   std::size_t done = 0;
   while (done < wanted) {

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <span>
 #include <vector>
@@ -34,11 +33,9 @@ class ByteSource {
 // The data of one FAT file, read as the file stream reads it: along the chain in FAT copy fatMode,
 // or as consecutive clusters when fatMode 0. Refers to the drive without owning it.
 //
-// A read at any offset delivers what a reader from the file's start gets there: the cluster
-// holding the offset is found by the same steps a sequential read takes from cluster to cluster,
-// and where the chain ends before the offset there is no data to show. Cluster numbers met on the
-// way are kept every so many clusters, so scrolling through a large file never walks its chain from
-// the first cluster again.
+// A read at any offset delivers what a reader from the file's start gets there: the read position
+// seeks to it along the same steps a sequential read takes (fat::ClusterChain), and where the
+// chain ends before the offset there is no data to show.
 class FatFileSource final : public ByteSource {
  public:
   FatFileSource(fat::TFATdrive& drive, std::uint8_t fatMode, std::uint32_t size,
@@ -48,15 +45,10 @@ class FatFileSource final : public ByteSource {
   [[nodiscard]] std::size_t Read(std::uint64_t offset, std::span<std::byte> buffer) override;
 
  private:
-  // The cluster that holds the file's cluster number index (0 is the first cluster), or the last
-  // cluster reached with the reason the chain ends before index.
-  [[nodiscard]] fat::ClusterStep ClusterAt(std::uint32_t index);
-
   fat::TFATdrive& drive_;
   std::uint8_t fatMode_;
   std::uint32_t size_;
-  fat::TReadPosition position_;
-  std::map<std::uint32_t, std::uint32_t> knownClusters_;  // cluster index -> cluster
+  fat::TReadPosition position_;  // keeps what seeks learnt of the chain
 };
 
 // The data of a file of any file system through its stream (see disk::TCustomFile::OpenStream).

@@ -20,8 +20,8 @@ void TMainForm::DriveCommand() {
   currentDrive_ = choice->Drive;
   currentDevice_ = currentDrive_->Device;
   if (fat::TFATdrive* fatDrive = CurrentFatDrive()) {
-    fatDrive->FATCopy = choice->FATIndex;
-    fatDrive->SkipBadClusters = choice->SkipBadClusters;
+    fatDrive->SetChainMode(choice->FATIndex);
+    fatDrive->SetSkipBadClusters(choice->SkipBadClusters);
   }
   OpenDrive(*currentDrive_);
 }

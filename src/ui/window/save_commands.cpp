@@ -25,7 +25,7 @@ std::pair<ReadingModeList, int> SaveReadingModes(const disk::TCustomDrive& drive
   for (int entry = 0; entry < list.Entries.size(); ++entry) {
     list.Modes.emplace_back(FatModeAt(entry));
   }
-  const int preset = FatEntryOf(PresetFatMode(deletedMode, fatDrive->FATCopy));
+  const int preset = FatEntryOf(PresetFatMode(deletedMode, fatDrive->ChainMode()));
   if (preset < list.Entries.size()) list.Modes[static_cast<std::size_t>(preset)] = std::nullopt;
   return {std::move(list), preset};
 }

@@ -87,7 +87,7 @@ std::optional<ThumbnailMaker::Reading> TMainForm::CurrentReading() const {
   const fat::TFATdrive* fatDrive = CurrentFatDrive();
   const std::uint8_t fatMode =
       fatDrive != nullptr
-          ? static_cast<std::uint8_t>(PresetFatMode(underDeleted, fatDrive->FATCopy))
+          ? static_cast<std::uint8_t>(PresetFatMode(underDeleted, fatDrive->ChainMode()))
           : 0;
   return ThumbnailMaker::Reading{currentDrive_, fatMode, underDeleted};
 }

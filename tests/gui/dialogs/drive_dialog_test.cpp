@@ -103,7 +103,7 @@ TEST_F(DriveDialogTest, ALogicalDriveEnablesTheFatChoiceAndThePhysicalPageDisabl
   const auto& drive = *engine_.Drives.FatDrive(0);
   EXPECT_EQ(dialog_.FatCombo()->count(), static_cast<int>(drive.FatCopies) + 1);
   EXPECT_THAT(ComboTexts(*dialog_.FatCombo()), ElementsAre("no", "1", "2"));
-  EXPECT_EQ(dialog_.FatCombo()->currentIndex(), drive.FATCopy);
+  EXPECT_EQ(dialog_.FatCombo()->currentIndex(), drive.ChainMode());
 
   dialog_.SetPage(DriveDialog::Page::Physical);
   EXPECT_EQ(dialog_.FatCombo()->count(), 0);
@@ -125,7 +125,7 @@ TEST_F(DriveDialogTest, ALogicalDriveEnablesTheFatChoiceAndThePhysicalPageDisabl
 
 TEST_F(DriveDialogTest, OkHandsBackTheDriveTheFatCopyAndTheBadClusterChoice) {
   auto& drive = *engine_.Drives.FatDrive(2);
-  drive.FATCopy = 1;
+  drive.SetChainMode(1);
   ui::ScopedModalRunner runner([this](QDialog& shown) {
     EXPECT_EQ(&shown, &dialog_);
     dialog_.SetPage(DriveDialog::Page::Logical);
@@ -141,12 +141,12 @@ TEST_F(DriveDialogTest, OkHandsBackTheDriveTheFatCopyAndTheBadClusterChoice) {
   EXPECT_EQ(choice->DriveIndex, 2u);
   EXPECT_EQ(choice->FATIndex, 2);
   EXPECT_FALSE(choice->SkipBadClusters);
-  EXPECT_EQ(drive.FATCopy, 2) << "the FAT list writes into the drive at once";
+  EXPECT_EQ(drive.ChainMode(), 2) << "the FAT list writes into the drive at once";
 }
 
 TEST_F(DriveDialogTest, CancelHandsBackNothingButKeepsAFatCopyChosenBefore) {
   auto& drive = *engine_.Drives.FatDrive(0);
-  drive.FATCopy = 1;
+  drive.SetChainMode(1);
   ui::ScopedModalRunner runner([this](QDialog& shown) {
     dialog_.SetPage(DriveDialog::Page::Logical);
     SelectRow(*dialog_.LogicalList(), 0);
@@ -155,7 +155,7 @@ TEST_F(DriveDialogTest, CancelHandsBackNothingButKeepsAFatCopyChosenBefore) {
     return shown.result();
   });
   EXPECT_FALSE(dialog_.Execute().has_value());
-  EXPECT_EQ(drive.FATCopy, 0);
+  EXPECT_EQ(drive.ChainMode(), 0);
 }
 
 TEST_F(DriveDialogTest, PreviewShowsTheBootRecordAndThePresentRootEntries) {

@@ -135,9 +135,9 @@ TEST_F(ViewerDialogTest, ADeletedTextFileShowsAsText) {
 
 TEST_F(ViewerDialogTest, AnEmptyFileShowsNoLinesAndNoText) {
   fat::TFATFile& file = File(Drive().Root(), "Sizes/empty.dat");
-  View(file, Drive().FATCopy, ViewMode::Hex,
+  View(file, Drive().ChainMode(), ViewMode::Hex,
        [](TViewerDialog& dialog) { EXPECT_EQ(dialog.HexView()->LineCount(), 0); });
-  View(file, Drive().FATCopy, ViewMode::Text,
+  View(file, Drive().ChainMode(), ViewMode::Text,
        [](TViewerDialog& dialog) { EXPECT_TRUE(dialog.TextView()->toPlainText().isEmpty()); });
 }
 
@@ -172,7 +172,7 @@ TEST_F(ViewerDialogTest, EscapeClosesEitherPageWhichHasTheFocus) {
       result = dialog.result();
       return result;
     });
-    TViewerDialog::ShowFile(nullptr, Drive(), file, Drive().FATCopy, mode);
+    TViewerDialog::ShowFile(nullptr, Drive(), file, Drive().ChainMode(), mode);
     EXPECT_EQ(result, QDialog::Rejected);
   }
 }

@@ -239,11 +239,11 @@ TEST_F(FatDirectoryTest, ConsecutiveModeContinuesAFolderInTheNextCluster) {
   image.WriteClusters(301, next);
   image.Chain({10, 11});  // a link in the table, so chains are followed in FAT copy 1
   TFATdrive& drive = Open(image);
-  ASSERT_EQ(drive.FATCopy, 1);
+  ASSERT_EQ(drive.ChainMode(), 1);
   TFATDirectory* big = test::FolderAt(*drive.Root(), "BIG");
   ASSERT_NE(big, nullptr);
   EXPECT_EQ(NamesIn(*big, false).size(), 14u);
-  drive.FATCopy = kConsecutiveClusters;
+  drive.SetChainMode(kConsecutiveClusters);
   big->Items.reset();
   EXPECT_EQ(NamesIn(*big, false).back(), "NEXT.TXT");
 }

@@ -87,7 +87,7 @@ TEST_P(FatImages, EveryFileThatWentOnComesBackByteForByte) {
     if (wasDeleted) {
       EXPECT_EQ(file->Condition, disk::item_condition::kGood);
     }
-    const std::uint8_t mode = wasDeleted ? kConsecutiveClusters : drive.FATCopy;
+    const std::uint8_t mode = wasDeleted ? kConsecutiveClusters : drive.ChainMode();
     EXPECT_EQ(test::ReadAll(drive, *file, mode), FileBytes(entry.path()));
     ++checked;
   }

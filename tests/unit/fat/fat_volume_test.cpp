@@ -155,7 +155,7 @@ TEST(FatVolume, AFreshTableIsFollowedAsConsecutiveClusters) {
     test::TestEngine engine;
     engine.OpenImage(image.Image());
     TFATdrive& drive = engine.Drive();
-    EXPECT_EQ(drive.FATCopy, c.Chain.empty() ? 0 : 1);
+    EXPECT_EQ(drive.ChainMode(), c.Chain.empty() ? 0 : 1);
     EXPECT_EQ((drive.Flags & disk::drive_flag::kEmptyFat) != 0, c.Chain.empty());
   }
 }
@@ -188,8 +188,8 @@ TEST(FatVolume, ReadsEntriesOfEveryWidthIncludingOneAcrossASectorBoundary) {
     test::TestEngine engine;
     engine.OpenImage(image.Image());
     TFATdrive& drive = engine.Drive();
-    EXPECT_EQ(drive.GetFAT(c.Cluster, 0), c.Value);
-    EXPECT_EQ(drive.GetFAT(c.Cluster, 1), 0u) << "only the named copy is read";
+    EXPECT_EQ(drive.ReadFatEntry(c.Cluster, 0), c.Value);
+    EXPECT_EQ(drive.ReadFatEntry(c.Cluster, 1), 0u) << "only the named copy is read";
   }
 }
 
@@ -198,16 +198,16 @@ TEST(FatVolume, Fat32EntriesLoseTheirTopFourBits) {
   image.SetEntry(100, 0xF0000065);
   test::TestEngine engine;
   engine.OpenImage(image.Image());
-  EXPECT_EQ(engine.Drive().GetFAT(100, 0), 0x65u);
+  EXPECT_EQ(engine.Drive().ReadFatEntry(100, 0), 0x65u);
 }
 
 TEST(FatVolume, ClustersOutsideTheVolumeHaveNoEntry) {
   test::TestEngine engine;
   engine.OpenImage(FatImage(Layout(16, 5000)).Image());
   TFATdrive& drive = engine.Drive();
-  EXPECT_EQ(drive.GetFAT(1, 0), 0u);
-  EXPECT_EQ(drive.GetFAT(5002, 0), 0u);
-  EXPECT_EQ(drive.GetFAT(5001, 0), 0u);
+  EXPECT_EQ(drive.ReadFatEntry(1, 0).value_or(0), 0u);
+  EXPECT_EQ(drive.ReadFatEntry(5002, 0).value_or(0), 0u);
+  EXPECT_EQ(drive.ReadFatEntry(5001, 0), 0u);
   const auto& lines = engine.Log.Lines();
   EXPECT_EQ(std::count(lines.begin(), lines.end(),
                        "GetFAT error, wrong parameter: N 1 (valid range is 2-5001)"),

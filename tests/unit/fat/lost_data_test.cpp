@@ -351,7 +351,7 @@ TEST_F(LostDataTest, ALoopingChainOfAListedFileEnds) {
   image.AppendRecords(0, {ShortRecord({ShortName("LOOP", "BIN"), test::kAttrArchive, 300, 2000})});
   image.WriteClusters(301, Cluster({0xFF, 0xD8, 0xFF}));  // inside the file: not lost
   TFATdrive& drive = Scan(image);
-  EXPECT_EQ(drive.FATCopy, 1);
+  EXPECT_EQ(drive.ChainMode(), 1);
   EXPECT_THAT(LostNames(drive), IsEmpty());
 }
 
@@ -363,7 +363,7 @@ TEST_F(LostDataTest, BadClustersCanBeSkipped) {
   for (const bool skip : {false, true}) {
     test::TestEngine engine;
     engine.OpenImage(image.Image());
-    engine.Drive().SkipBadClusters = skip;
+    engine.Drive().SetSkipBadClusters(skip);
     engine.Drive().FindLostData({2, 5001}, progress_);
     EXPECT_EQ(LostNames(engine.Drive()).size(), skip ? 0u : 1u);
   }
@@ -530,7 +530,7 @@ TEST_P(QuickFormatted, LostFoldersGiveBackTheirFiles) {
   test::ImageGuard guard({image});
   engine_.OpenImageFile(image);
   TFATdrive& drive = engine_.Drive();
-  EXPECT_EQ(drive.FATCopy, kConsecutiveClusters) << "a fresh table";
+  EXPECT_EQ(drive.ChainMode(), kConsecutiveClusters) << "a fresh table";
   drive.FindLostData({2, drive.ClusterCount + 1}, progress_);
 
   const fs::path target = fs::path(::testing::TempDir()) / ("lost-" + std::string(GetParam()));

@@ -75,7 +75,7 @@ class LostDrivesTest : public ::testing::Test {
     fs::create_directories(target);
     const bool deleted = &top == drive.Deleted();
     SaveOperation save(drive,
-                       {target, deleted ? kConsecutiveClusters : drive.FATCopy, deleted, false},
+                       {target, deleted ? kConsecutiveClusters : drive.ChainMode(), deleted, false},
                        progress_, test::TargetWithRoom());
     EXPECT_TRUE(save.SaveSelected({&top}).Complete());
     auto files = FilesBelow(target / top.Name);

@@ -265,7 +265,7 @@ class ReformattedImage : public ::testing::Test {
     std::vector<disk::TCustomItem*> items;
     for (const auto& item : *drive.Lost()->Items)
       items.push_back(item.get());
-    SaveOperation save(drive, {target, drive.FATCopy, false, false}, progress_,
+    SaveOperation save(drive, {target, drive.ChainMode(), false, false}, progress_,
                        test::TargetWithRoom());
     const SaveReport report = save.SaveSelected(items);
     EXPECT_EQ(report.FilesFailed, 0u);

@@ -145,7 +145,7 @@ TEST_F(SavingTest, FilesAndFoldersAreSavedByteForByte) {
       Save(drive,
            {test::ItemAt(*drive.Root(), "BIG.BIN"), test::ItemAt(*drive.Root(), "EMPTY.TXT"),
             test::ItemAt(*drive.Root(), "DOCS")},
-           false, drive.FATCopy);
+           false, drive.ChainMode());
   EXPECT_TRUE(report.Complete());
   EXPECT_EQ(report.FilesSaved, 3u);
   const auto saved = Tree(target_);
@@ -224,7 +224,7 @@ TEST_F(SavingTest, ExistingFilesAreReplacedOnlyWhenTheUserSaysSo) {
     for (const auto answer : c.Answers)
       engine.Prompts.Reply(answer);
     view_.Dialog = &progress_;
-    SaveOperation save(fresh, {target_, fresh.FATCopy, false, false}, progress_, Roomy());
+    SaveOperation save(fresh, {target_, fresh.ChainMode(), false, false}, progress_, Roomy());
     const SaveReport report = save.SaveSelected({test::ItemAt(*fresh.Root(), "BIG.BIN"),
                                                  test::ItemAt(*fresh.Root(), "SMALL.BIN"),
                                                  test::ItemAt(*fresh.Root(), "EMPTY.TXT")});
@@ -344,7 +344,7 @@ TEST_F(SavingTest, CancelStopsTheSaveAndRemovesThePartialFile) {
   disk::TStatusDialog progress(view, clock_);
   view.Dialog = &progress;
   progress.ProcessMessages = [this] { clock_.Advance(10); };
-  SaveOperation save(drive, {target_, drive.FATCopy, false, false}, progress, Roomy());
+  SaveOperation save(drive, {target_, drive.ChainMode(), false, false}, progress, Roomy());
   const SaveReport report = save.SaveSelected(
       {test::ItemAt(*drive.Root(), "BIG.BIN"), test::ItemAt(*drive.Root(), "SMALL.BIN")});
   EXPECT_TRUE(report.Cancelled);
