@@ -38,13 +38,10 @@
 #include <vector>
 
 #include "disk/debug_trace.h"
-#include "disk/device_list.h"
-#include "disk/engine_context.h"
 #include "disk/engine_settings.h"
 #include "disk/progress.h"
 #include "disk/prompts.h"
-#include "disk/sector_cache.h"
-#include "disk/sector_layers.h"
+#include "engine/engine.h"
 #include "fat/drive_list.h"
 #include "fat/fat_drive.h"
 #include "fat/fat_items.h"
@@ -162,30 +159,40 @@ using Clock = std::chrono::steady_clock;
   return text.data();
 }
 
-// The engine as the command-line tool wires it, over one image: the image as a device, with the
+// The settings the benchmarks run with: the defaults, with the program's read cache on (the lost
+// data scan and the lost drive search switch the device's own caching on and off).
+disk::EngineSettings BenchSettings() {
+  disk::EngineSettings settings;
+  settings.EnableCache = true;
+  return settings;
+}
+
+// The engine as the command-line tool builds it, over one image: the image as a device, with the
 // drives its partition tables describe (or the whole image as one volume).
 class EngineOnImage {
  public:
-  explicit EngineOnImage(const std::string& image) : image_(image) {
-    (void)layers_.Images().AddEntry(image);
+  explicit EngineOnImage(const std::string& image)
+      : image_(image), engine_({.Prompts = prompts_, .Debug = log_, .Settings = BenchSettings()}) {
+    (void)engine_.Layers().Images().AddEntry(image);
     disk::ScanOptions options;
     options.IncludeSystemDevices = false;
-    const disk::ScanReport report = devices_.Scan(options);
-    if (!report.ImageProblems.empty() || devices_.Count() == 0) {
+    const disk::ScanReport report = engine_.Devices().Scan(options);
+    if (!report.ImageProblems.empty() || engine_.Devices().Count() == 0) {
       throw std::runtime_error("cannot read '" + image + "'");
     }
-    drives_.AddDrivesOfDevice(devices_.Items(0));
+    engine_.Drives().AddDrivesOfDevice(Device());
   }
   EngineOnImage(const EngineOnImage&) = delete;
   EngineOnImage& operator=(const EngineOnImage&) = delete;
 
-  [[nodiscard]] disk::TDevice& Device() const { return devices_.Items(0); }
-  [[nodiscard]] fat::TDriveList& Drives() { return drives_; }
+  [[nodiscard]] disk::TDevice& Device() { return engine_.Devices().Items(0); }
+  [[nodiscard]] fat::TDriveList& Drives() { return engine_.Drives(); }
 
   // The image's first drive; an image whose first drive is no FAT volume that can be read is an
   // error.
-  [[nodiscard]] fat::TFATdrive& Drive() const {
-    fat::TFATdrive* drive = drives_.Count() == 0 ? nullptr : drives_.FatDrive(0);
+  [[nodiscard]] fat::TFATdrive& Drive() {
+    fat::TDriveList& drives = engine_.Drives();
+    fat::TFATdrive* drive = drives.Count() == 0 ? nullptr : drives.FatDrive(0);
     if (drive == nullptr || drive->RootDir == nullptr || drive->FATType == fat::FatType::Unknown) {
       throw std::runtime_error("'" + image_ + "' holds no FAT volume that can be read");
     }
@@ -196,12 +203,7 @@ class EngineOnImage {
   std::string image_;
   AbortingPrompts prompts_;
   disk::DebugLog log_;
-  disk::DebugTrace trace_{log_};
-  disk::EngineSettings settings_;
-  disk::EngineContext context_{prompts_, trace_, settings_};
-  disk::SectorLayers layers_{prompts_};
-  disk::TDeviceList devices_{layers_};
-  fat::TDriveList drives_{context_};
+  engine::Engine engine_;
 };
 
 // The first item called name in folder, which is read as the file list reads it; null when
@@ -233,7 +235,7 @@ class EngineOnImage {
 
 int Read(const std::string& image, const std::string& name) {
   const Clock::time_point setupStart = Clock::now();
-  const EngineOnImage engine(image);
+  EngineOnImage engine(image);
   fat::TFATdrive& drive = engine.Drive();
   const auto* file =
       dynamic_cast<const fat::TFATFile*>(FindItem(*drive.Root(), name, /*includeDeleted=*/false));
@@ -268,7 +270,7 @@ struct ListCounts {
 
 int List(const std::string& image) {
   const Clock::time_point setupStart = Clock::now();
-  const EngineOnImage engine(image);
+  EngineOnImage engine(image);
   fat::TFATdrive& drive = engine.Drive();
   const double setupMs = MillisecondsSince(setupStart);
 
@@ -301,7 +303,7 @@ int List(const std::string& image) {
 
 int Save(const std::string& image, const std::string& path, const std::string& target) {
   const Clock::time_point setupStart = Clock::now();
-  const EngineOnImage engine(image);
+  EngineOnImage engine(image);
   fat::TFATdrive& drive = engine.Drive();
   disk::TCustomItem* item = FindItem(*drive.Deleted(), path, /*includeDeleted=*/true);
   if (item == nullptr) throw std::runtime_error("no item '" + path + "' below Deleted");
@@ -361,12 +363,10 @@ struct LostCounts {
 
 int Scan(const std::string& image) {
   const Clock::time_point setupStart = Clock::now();
-  const EngineOnImage engine(image);
+  EngineOnImage engine(image);
   fat::TFATdrive& drive = engine.Drive();
   SilentProgress view;
   disk::TStatusDialog progress(view, platform::SteadyClock::Instance());
-  // The program's read cache is on; the scan switches the device's own caching on and off.
-  disk::SectorCache::Shared().Enabled = true;
   const double setupMs = MillisecondsSince(setupStart);
 
   const Clock::time_point runStart = Clock::now();
@@ -422,8 +422,6 @@ int Drives(const std::string& image) {
   const std::size_t listed = drives.Count();
   SilentProgress view;
   disk::TStatusDialog progress(view, platform::SteadyClock::Instance());
-  // The program's read cache is on; the search switches the device's own caching on and off.
-  disk::SectorCache::Shared().Enabled = true;
   const fat::SectorRange whole{0, device.SizeInSectors == 0 ? 0 : device.SizeInSectors - 1};
   const double setupMs = MillisecondsSince(setupStart);
 

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <string>
 
-#include "disk/sector_cache.h"
 #include "disk/sector_source.h"
 #include "fat/condition_reason.h"
 #include "fat/content_check.h"
@@ -26,12 +25,11 @@ constexpr std::uint32_t kSmallDeviceCacheBlock = 16;
 constexpr std::size_t kOddPiece = 1000;
 constexpr std::size_t kReadBlock = 65536;
 
-// The cache the fuzz engines read through: allocated once for the whole run (it is 10 MiB), and
-// left empty by every device when it goes, so no input sees another's sectors.
-disk::SectorCache& FuzzCache() {
-  static disk::SectorCache cache;
-  cache.Enabled = true;
-  return cache;
+// The settings of every fuzz engine: the defaults, with the read cache switched on.
+disk::EngineSettings FuzzSettings() {
+  disk::EngineSettings settings;
+  settings.EnableCache = true;
+  return settings;
 }
 
 // A promise of the engine that holds for every input; breaking it is a finding like a crash.
@@ -67,37 +65,41 @@ FuzzEngine::FuzzEngine(std::span<const std::uint8_t> input, std::uint32_t device
     : image_(std::max<std::size_t>(1, (input.size() + deviceSectorSize - 1) / deviceSectorSize) *
              deviceSectorSize),
       deviceSectorSize_(deviceSectorSize),
-      layers_(prompts_,
-              [this](const std::string& path, disk::OpenPurpose,
-                     disk::SystemError& error) -> std::unique_ptr<disk::SectorSource> {
-                if (path != kImagePath) {
-                  error.Code = ENOENT;
-                  return nullptr;
-                }
-                return std::make_unique<disk::MemorySectorSource>(image_, deviceSectorSize_);
-              }),
-      devices_(layers_, FuzzCache(), clock_),
+      engine_({.Prompts = prompts_,
+               .Debug = log_,
+               .Settings = FuzzSettings(),
+               .Opener = [this](const std::string& path, disk::OpenPurpose,
+                                disk::SystemError& error) -> std::unique_ptr<disk::SectorSource> {
+                 if (path != kImagePath) {
+                   error.Code = ENOENT;
+                   return nullptr;
+                 }
+                 return std::make_unique<disk::MemorySectorSource>(image_, deviceSectorSize_);
+               },
+               .Clock = clock_}),
       buffer_(kReadBlock) {
   if (!input.empty()) std::memcpy(image_.data(), input.data(), input.size());
 }
 
 disk::TDevice* FuzzEngine::OpenDevice(std::optional<std::uint32_t> imageSectorSize) {
-  if (layers_.Images().Entries().empty()) (void)layers_.Images().AddEntry(kImagePath);
+  disk::ReadLayer& images = engine_.Layers().Images();
+  if (images.Entries().empty()) (void)images.AddEntry(kImagePath);
   disk::ScanOptions options;
   options.IncludeSystemDevices = false;
   options.ImageSectorSize = imageSectorSize;
   options.Progress = &progress_;
-  drives_.Clear();  // the drives refer to the devices the scan replaces
-  (void)devices_.Scan(options);
-  if (devices_.Count() == 0) return nullptr;
-  disk::TDevice& device = devices_.Items(0);
+  Drives().Clear();  // the drives refer to the devices the scan replaces
+  disk::TDeviceList& devices = engine_.Devices();
+  (void)devices.Scan(options);
+  if (devices.Count() == 0) return nullptr;
+  disk::TDevice& device = devices.Items(0);
   if (device.CacheBlock == 0) device.CacheBlock = kSmallDeviceCacheBlock;
   return &device;
 }
 
 void FuzzEngine::AddDrives(disk::TDevice& device, bool partitioned) {
   device.HasPartitionTable = partitioned ? 1 : 0;
-  drives_.AddDrivesOfDevice(device);
+  Drives().AddDrivesOfDevice(device);
 }
 
 void FuzzEngine::WalkTree(fat::TFATDirectory& top, WalkFiles files) {
@@ -124,9 +126,9 @@ std::size_t FuzzEngine::MostItemsPerWalk() const {
 }
 
 void FuzzEngine::WalkAllDrives(WalkFiles files, WalkTops tops) {
-  for (std::size_t i = 0; i < drives_.Count(); ++i) {
+  for (std::size_t i = 0; i < Drives().Count(); ++i) {
     // The FAT drives; exFAT volumes have their own target.
-    fat::TFATdrive* fatDrive = drives_.FatDrive(i);
+    fat::TFATdrive* fatDrive = Drives().FatDrive(i);
     if (fatDrive == nullptr) continue;
     fat::TFATdrive& drive = *fatDrive;
     if (drive.Root() == nullptr) continue;  // the boot sector could not be read

@@ -1,7 +1,7 @@
-// The engine wired up for the fuzz targets: one disk image held in memory, read as the device scan
-// lists an image file, with prompts that answer Abort and show nothing, a debug log, default
-// settings, a progress dialog over a view that shows nothing with a clock that moves on by itself,
-// and a read cache of its own that is switched on.
+// The engine as the programs build it, for the fuzz targets: one disk image held in memory, read as
+// the device scan lists an image file, with prompts that answer Abort and show nothing, a debug
+// log, default settings with the read cache switched on, and a progress dialog over a view that
+// shows nothing with a clock that moves on by itself.
 //
 // Everything a target does beyond calling the engine is bounded here: each file is read up to
 // kBytesPerFile, all files of one input together up to kBytesPerInput, and a walk stops after as
@@ -17,12 +17,9 @@
 #include <vector>
 
 #include "disk/debug_trace.h"
-#include "disk/device_list.h"
-#include "disk/engine_context.h"
-#include "disk/engine_settings.h"
 #include "disk/progress.h"
 #include "disk/prompts.h"
-#include "disk/sector_layers.h"
+#include "engine/engine.h"
 #include "fat/drive_list.h"
 #include "fat/fat_items.h"
 #include "fat/file_content.h"
@@ -90,8 +87,8 @@ class FuzzEngine {
   // tables.
   void AddDrives(disk::TDevice& device, bool partitioned);
 
-  [[nodiscard]] fat::TDriveList& Drives() { return drives_; }
-  [[nodiscard]] disk::EngineContext& Context() { return context_; }
+  [[nodiscard]] fat::TDriveList& Drives() { return engine_.Drives(); }
+  [[nodiscard]] disk::EngineContext& Context() { return engine_.Context(); }
   [[nodiscard]] disk::TStatusDialog& Progress() { return progress_; }
 
   // Walks a top folder's whole tree (below Deleted with deleted entries), asks every item for its
@@ -116,17 +113,12 @@ class FuzzEngine {
 
   SilentPrompts prompts_;
   disk::DebugLog log_;
-  disk::DebugTrace trace_{log_};
-  disk::EngineSettings settings_;
-  disk::EngineContext context_{prompts_, trace_, settings_};
   std::vector<std::byte> image_;
   std::uint32_t deviceSectorSize_;
-  disk::SectorLayers layers_;
   SteppingClock clock_;
   HiddenProgressView view_;
   disk::TStatusDialog progress_{view_, clock_};
-  disk::TDeviceList devices_;
-  fat::TDriveList drives_{context_};
+  engine::Engine engine_;
   std::vector<std::byte> buffer_;
   std::size_t bytesRead_ = 0;
 };

@@ -49,7 +49,10 @@ bool RunLostScan(OpenedDisks& disks, disk::TCustomDrive& drive, const LostScanOp
     }
     range = {static_cast<std::uint32_t>(parsed->first), static_cast<std::uint32_t>(parsed->second)};
   }
-  if (options.NoLostFiles) disks.Settings().FindLostFiles = false;
+  if (options.NoLostFiles) {
+    disks.Engine().ChangeSettings(
+        [](disk::EngineSettings& settings) { settings.FindLostFiles = false; });
+  }
   const auto unreadable = [&drive] {
     return drive.UnreadableDataSectors() + drive.Device->ZeroFilledSectors();
   };

@@ -15,29 +15,29 @@ void PrintError(const std::string& message) {
 
 OpenedDisks::OpenedDisks(const GlobalOptions& options, ReplacePolicy replace)
     : prompts_(options.ReadErrorsOrDefault(), replace),
-      layers_(prompts_),
-      devices_(layers_),
-      drives_(context_),
+      engine_({.Prompts = prompts_,
+               .Debug = log_,
+               .Wording = disk::Wording::English,
+               .Settings = LoadSettings(options)}),
       imageSectorSize_(options.ImageSectorSize) {
   prompts_.SetProgressLine(&progressView_);
   progress_.TextWording = disk::Wording::English;
-  LoadSettings(options);
 }
 
-void OpenedDisks::LoadSettings(const GlobalOptions& options) {
+disk::EngineSettings OpenedDisks::LoadSettings(const GlobalOptions& options) {
   // The desktop program's saved settings, read only; a first run simply has none.
   settings::TOptions saved(settings::TOptions::DefaultOemCodePage(platform::AnsiCodePage()));
   if (const auto error = saved.Load(*settings::OpenSettingsStore())) PrintError(*error);
-  settings_ = saved.EngineValues();
-  disk::SectorCache::Shared().Enabled = saved.EnableCache;
-  if (options.CodePage) settings_.OemCodePage = *options.CodePage;
+  disk::EngineSettings values = saved.EngineValues();
+  if (options.CodePage) values.OemCodePage = *options.CodePage;
+  return values;
 }
 
 bool OpenedDisks::ScanDevices(const std::vector<std::string>& images, bool includeSystemDevices,
                               bool withDrives) {
-  layers_.Images().SetEntries({});
+  engine_.Layers().Images().SetEntries({});
   for (const auto& image : images)
-    (void)layers_.Images().AddEntry(image);
+    (void)engine_.Layers().Images().AddEntry(image);
 
   disk::ScanOptions options;
   options.IncludeSystemDevices = includeSystemDevices;
@@ -45,10 +45,10 @@ bool OpenedDisks::ScanDevices(const std::vector<std::string>& images, bool inclu
   options.Language = platform::InterfaceLanguageOf(platform::AnsiCodePage());
   disk::ScanReport report;
   if (withDrives) {
-    fat::ScanDevices(devices_, drives_, progress_, options, &report);
+    fat::ScanDevices(Devices(), Drives(), progress_, options, &report);
   } else {
-    drives_.Clear();
-    report = devices_.Scan(options);
+    Drives().Clear();
+    report = Devices().Scan(options);
   }
   if (!report.ImageProblems.empty()) {
     const auto& problem = report.ImageProblems.front();
@@ -70,15 +70,16 @@ disk::TCustomDrive* OpenedDisks::OpenDrive(const std::string& image, std::size_t
 }
 
 disk::TCustomDrive* OpenedDisks::UsableDrive(std::size_t number, int& failure) {
-  if (number == 0 || number > drives_.Count()) {
-    PrintError(drives_.Count() == 0 ? "no FAT drive found"
-                                    : "there is no drive " + std::to_string(number) +
-                                          " (drives 1 to " + std::to_string(drives_.Count()) + ")");
+  if (number == 0 || number > Drives().Count()) {
+    PrintError(Drives().Count() == 0
+                   ? "no FAT drive found"
+                   : "there is no drive " + std::to_string(number) + " (drives 1 to " +
+                         std::to_string(Drives().Count()) + ")");
     failure = kExitBadInput;
     return nullptr;
   }
-  disk::TCustomDrive& drive = drives_.Items(number - 1);
-  const fat::TFATdrive* fatDrive = drives_.FatDrive(number - 1);
+  disk::TCustomDrive& drive = Drives().Items(number - 1);
+  const fat::TFATdrive* fatDrive = Drives().FatDrive(number - 1);
   const std::string which = "drive " + std::to_string(number);
   failure = kExitFailure;
   if (drive.RootDir == nullptr) {

@@ -1,4 +1,4 @@
-// What every command works with: the prompts, the settings, the read layers, the scanned devices
+// What every command works with: the prompts, the progress, and the engine with the scanned devices
 // and their drives.
 #pragma once
 
@@ -11,11 +11,8 @@
 #include "cli/terminal_progress.h"
 #include "cli/terminal_prompts.h"
 #include "disk/debug_trace.h"
-#include "disk/device_list.h"
-#include "disk/engine_context.h"
 #include "disk/progress.h"
-#include "disk/sector_layers.h"
-#include "fat/drive_list.h"
+#include "engine/engine.h"
 
 namespace vestrand::cli {
 
@@ -52,26 +49,22 @@ class OpenedDisks {
                                               int& failure,
                                               const std::function<bool()>& afterOpening = {});
 
-  [[nodiscard]] disk::TDeviceList& Devices() { return devices_; }
-  [[nodiscard]] fat::TDriveList& Drives() { return drives_; }
+  [[nodiscard]] engine::Engine& Engine() { return engine_; }
+  [[nodiscard]] disk::TDeviceList& Devices() { return engine_.Devices(); }
+  [[nodiscard]] fat::TDriveList& Drives() { return engine_.Drives(); }
   [[nodiscard]] disk::TStatusDialog& Progress() { return progress_; }
-  [[nodiscard]] disk::EngineSettings& Settings() { return settings_; }
   [[nodiscard]] TerminalPrompts& Prompts() { return prompts_; }
-  [[nodiscard]] disk::EngineContext& Context() { return context_; }
+  [[nodiscard]] disk::EngineContext& Context() { return engine_.Context(); }
 
  private:
-  void LoadSettings(const GlobalOptions& options);
+  // The desktop program's saved settings, with the code page the command line gives.
+  [[nodiscard]] static disk::EngineSettings LoadSettings(const GlobalOptions& options);
 
   TerminalPrompts prompts_;
   TerminalProgress progressView_;
   disk::TStatusDialog progress_{progressView_, platform::SteadyClock::Instance()};
   disk::DebugLog log_;
-  disk::DebugTrace trace_{log_};
-  disk::EngineSettings settings_;
-  disk::EngineContext context_{prompts_, trace_, settings_, disk::Wording::English};
-  disk::SectorLayers layers_;
-  disk::TDeviceList devices_;
-  fat::TDriveList drives_;
+  engine::Engine engine_;
   std::optional<std::uint32_t> imageSectorSize_;
 };
 

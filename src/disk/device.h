@@ -32,7 +32,7 @@ inline constexpr std::uint16_t kDeviceRemovable = 1;  // Flags bit: the medium c
 
 class TDevice {
  public:
-  explicit TDevice(SectorLayers& layers, SectorCache& cache = SectorCache::Shared());
+  TDevice(SectorLayers& layers, SectorCache& cache);
   // Empties the cache slots this device owns, so no slot refers to a freed device.
   ~TDevice();
   TDevice(const TDevice&) = delete;

@@ -76,8 +76,8 @@ struct ScanReport {
 
 class TDeviceList {
  public:
-  explicit TDeviceList(SectorLayers& layers, SectorCache& cache = SectorCache::Shared(),
-                       const platform::MillisecondClock& clock = platform::SteadyClock::Instance());
+  TDeviceList(SectorLayers& layers, SectorCache& cache,
+              const platform::MillisecondClock& clock = platform::SteadyClock::Instance());
   TDeviceList(const TDeviceList&) = delete;
   TDeviceList& operator=(const TDeviceList&) = delete;
 

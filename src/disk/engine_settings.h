@@ -20,6 +20,8 @@ struct EngineSettings {
   std::uint32_t OemCodePage = 437;
   // Saved files get the modification time their directory entries hold.
   bool KeepModificationTime = true;
+  // The sector read cache may be used (a device's own switch says when it is).
+  bool EnableCache = false;
 
   [[nodiscard]] const std::string& DeletionText() const {
     return DeletedUseMultiByte ? DeletedCharMultibyte : DeletedCharAnsi;

@@ -12,11 +12,6 @@ SectorCache::SectorCache() : storage_(new std::byte[(kSlotCount + 1) * kSlotByte
   spare_ = std::span<std::byte>(storage_.get() + kSlotCount * kSlotBytes, kSlotBytes);
 }
 
-SectorCache& SectorCache::Shared() {
-  static SectorCache cache;
-  return cache;
-}
-
 bool SectorCache::CopyFromCache(const TDevice& device, std::uint32_t bytesPerSector,
                                 SectorRequest& request) {
   TCacheSlot* hit = nullptr;

@@ -1,4 +1,4 @@
-// The process-wide sector read cache: four slots of 2 MiB shared by all devices.
+// A sector read cache: four slots of 2 MiB shared by the devices of one engine.
 //
 // Long sequential scans (the lost data scan, the lost drive search) switch caching on for their
 // device, so each device read fills a whole slot and the following requests are served from memory.
@@ -43,10 +43,7 @@ class SectorCache {
   SectorCache(const SectorCache&) = delete;
   SectorCache& operator=(const SectorCache&) = delete;
 
-  // The cache every device uses unless a test gives it its own.
-  [[nodiscard]] static SectorCache& Shared();
-
-  // The program-wide switch, set from the settings; off means every read goes to the disk.
+  // The switch the engine sets from its settings; off means every read goes to the disk.
   bool Enabled = false;
 
   [[nodiscard]] const std::array<TCacheSlot, kSlotCount>& Slots() const { return slots_; }

@@ -315,6 +315,7 @@ disk::EngineSettings TOptions::EngineValues() const {
   values.FindLostFiles = FindLostFiles;
   values.OemCodePage = OemCodePage;
   values.KeepModificationTime = KeepModificationTime;
+  values.EnableCache = EnableCache;
   return values;
 }
 

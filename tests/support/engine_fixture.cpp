@@ -15,41 +15,38 @@ bool IsUnderDeleted(const fat::TFATDirectory& top) {
 }  // namespace
 
 TestEngine::TestEngine()
-    : layers_(Prompts,
-              [this](const std::string& path, disk::OpenPurpose purpose,
-                     disk::SystemError& error) -> std::unique_ptr<disk::SectorSource> {
-                // Memory images by their made-up names, everything else from the file system.
-                if (path.starts_with("memory:")) return memory_.Opener()(path, purpose, error);
-                return disk::OpenReadOnlySource(path, purpose, error);
-              }) {}
+    : engine_({.Prompts = Prompts,
+               .Debug = Log,
+               .Opener = memory_.OpenerWithFiles(),
+               .Clock = clock_}) {}
 
 void TestEngine::Rescan() {
   disk::ScanOptions options;
   options.IncludeSystemDevices = false;
-  (void)devices_.Scan(options);
-  drives_.Clear();
-  for (std::size_t i = 0; i < devices_.Count(); ++i) {
-    disk::TDevice& device = devices_.Items(i);
+  (void)Devices().Scan(options);
+  Drives().Clear();
+  for (std::size_t i = 0; i < Devices().Count(); ++i) {
+    disk::TDevice& device = Devices().Items(i);
     // Memory images are not probed by libblkid: the test says which are whole disks.
     if (device.Path.starts_with("memory:")) {
       device.HasPartitionTable =
           std::find(partitioned_.begin(), partitioned_.end(), device.Path) != partitioned_.end();
     }
-    drives_.AddDrivesOfDevice(device);
+    Drives().AddDrivesOfDevice(device);
   }
 }
 
 void TestEngine::OpenImageFile(const std::filesystem::path& path) {
-  (void)layers_.Images().AddEntry(path.string());
+  (void)engine_.Layers().Images().AddEntry(path.string());
   Rescan();
 }
 
 MemoryDisk& TestEngine::OpenImage(std::vector<std::byte> image, std::uint32_t deviceSectorSize,
                                   bool partitioned) {
-  const std::string name = "memory:" + std::to_string(layers_.Images().Entries().size());
+  const std::string name = "memory:" + std::to_string(engine_.Layers().Images().Entries().size());
   MemoryDisk& disk = memory_.Add(name, DiskOf(std::move(image), deviceSectorSize));
   if (partitioned) partitioned_.push_back(name);
-  (void)layers_.Images().AddEntry(name);
+  (void)engine_.Layers().Images().AddEntry(name);
   Rescan();
   return disk;
 }

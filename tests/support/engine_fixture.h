@@ -1,5 +1,5 @@
-// The engine wired up as the programs wire it, over image files or images held in memory, with
-// scripted prompts and a debug log a test can read.
+// The engine as the programs build it, over image files or images held in memory, with scripted
+// prompts and a debug log a test can read.
 #pragma once
 
 #include <cstddef>
@@ -10,8 +10,7 @@
 #include <vector>
 
 #include "disk/debug_trace.h"
-#include "disk/device_list.h"
-#include "disk/engine_context.h"
+#include "engine/engine.h"
 #include "fat/drive_list.h"
 #include "fat/fat_items.h"
 #include "fat/saving.h"
@@ -34,26 +33,22 @@ class TestEngine {
   MemoryDisk& OpenImage(std::vector<std::byte> image, std::uint32_t deviceSectorSize = 512,
                         bool partitioned = false);
 
-  [[nodiscard]] fat::TFATdrive& Drive(std::size_t index = 0) { return *drives_.FatDrive(index); }
-  [[nodiscard]] fat::TDriveList& Drives() { return drives_; }
-  [[nodiscard]] disk::TDeviceList& Devices() { return devices_; }
+  [[nodiscard]] fat::TFATdrive& Drive(std::size_t index = 0) { return *Drives().FatDrive(index); }
+  [[nodiscard]] fat::TDriveList& Drives() { return engine_.Drives(); }
+  [[nodiscard]] disk::TDeviceList& Devices() { return engine_.Devices(); }
+  // The settings (default values) are changed through the engine.
+  [[nodiscard]] engine::Engine& Engine() { return engine_; }
 
   ScriptedPrompts Prompts;
   disk::DebugLog Log;
-  disk::EngineSettings Settings;
 
  private:
   void Rescan();
 
-  disk::DebugTrace trace_{Log};
-  disk::EngineContext context_{Prompts, trace_, Settings};
   MemoryOpener memory_;
   std::vector<std::string> partitioned_;  // memory images read as whole disks
-  disk::SectorLayers layers_;
-  disk::SectorCache cache_;
   SteppingClock clock_{200};
-  disk::TDeviceList devices_{layers_, cache_, clock_};
-  fat::TDriveList drives_{context_};
+  engine::Engine engine_;
 };
 
 // The item at a path of display names below a top folder ("DOCS/A.TXT"), read as the file list

@@ -5,21 +5,19 @@
 namespace vestrand::test {
 
 ExFatEngine::ExFatEngine()
-    : layers_(Prompts,
-              [this](const std::string& path, disk::OpenPurpose purpose,
-                     disk::SystemError& error) -> std::unique_ptr<disk::SectorSource> {
-                if (path.starts_with("memory:")) return memory_.Opener()(path, purpose, error);
-                return disk::OpenReadOnlySource(path, purpose, error);
-              }) {}
+    : engine_({.Prompts = Prompts,
+               .Debug = Log,
+               .Opener = memory_.OpenerWithFiles(),
+               .Clock = clock_}) {}
 
 exfat::TExFATdrive& ExFatEngine::OpenDrive(std::uint32_t sectorSize, std::uint64_t first) {
   disk::ScanOptions options;
   options.IncludeSystemDevices = false;
   options.ImageSectorSize = sectorSize;
   drive_.reset();
-  (void)devices_.Scan(options);
-  drive_ = std::make_unique<exfat::TExFATdrive>(context_);
-  disk::TDevice& device = devices_.Items(0);
+  (void)engine_.Devices().Scan(options);
+  drive_ = std::make_unique<exfat::TExFATdrive>(engine_.Context());
+  disk::TDevice& device = Device();
   drive_->Device = &device;
   drive_->BootSector = drive_->BaseSector = static_cast<std::int64_t>(first);
   drive_->SectorCount = device.SizeInSectors - first;
@@ -29,7 +27,7 @@ exfat::TExFATdrive& ExFatEngine::OpenDrive(std::uint32_t sectorSize, std::uint64
 
 exfat::TExFATdrive& ExFatEngine::OpenImageFile(const std::filesystem::path& path,
                                                std::uint32_t imageSectorSize, std::uint64_t first) {
-  (void)layers_.Images().AddEntry(path.string());
+  (void)engine_.Layers().Images().AddEntry(path.string());
   return OpenDrive(imageSectorSize, first);
 }
 
@@ -37,7 +35,7 @@ exfat::TExFATdrive& ExFatEngine::OpenImage(std::vector<std::byte> image,
                                            std::uint32_t deviceSectorSize, std::uint64_t first) {
   memoryName_ = "memory:exfat";
   memory_.Add(memoryName_, DiskOf(std::move(image), deviceSectorSize));
-  (void)layers_.Images().AddEntry(memoryName_);
+  (void)engine_.Layers().Images().AddEntry(memoryName_);
   return OpenDrive(deviceSectorSize, first);
 }
 

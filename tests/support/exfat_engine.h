@@ -1,5 +1,5 @@
-// The engine wired up for exFAT tests: an image file or an image held in memory as a device, read
-// as one exFAT volume, with scripted prompts, a debug log and default settings.
+// The engine as the programs build it, for exFAT tests: an image file or an image held in memory as
+// a device, read as one exFAT volume, with scripted prompts, a debug log and default settings.
 #pragma once
 
 #include <cstddef>
@@ -11,9 +11,8 @@
 #include <vector>
 
 #include "disk/debug_trace.h"
-#include "disk/device_list.h"
-#include "disk/engine_context.h"
 #include "disk/progress.h"
+#include "engine/engine.h"
 #include "exfat/exfat_drive.h"
 #include "exfat/exfat_items.h"
 #include "support/fake_clock.h"
@@ -36,26 +35,21 @@ class ExFatEngine {
   exfat::TExFATdrive& OpenImage(std::vector<std::byte> image, std::uint32_t deviceSectorSize = 512,
                                 std::uint64_t first = 0);
 
-  [[nodiscard]] disk::TDevice& Device() { return devices_.Items(0); }
+  [[nodiscard]] disk::TDevice& Device() { return engine_.Devices().Items(0); }
   [[nodiscard]] MemoryDisk& Disk() { return memory_.Disk(memoryName_); }
   [[nodiscard]] disk::TStatusDialog& Progress() { return progress_; }
 
   ScriptedPrompts Prompts;
   disk::DebugLog Log;
-  disk::EngineSettings Settings;
   bool Opened = false;
 
  private:
   exfat::TExFATdrive& OpenDrive(std::uint32_t sectorSize, std::uint64_t first);
 
-  disk::DebugTrace trace_{Log};
-  disk::EngineContext context_{Prompts, trace_, Settings};
   MemoryOpener memory_;
   std::string memoryName_;
-  disk::SectorLayers layers_;
-  disk::SectorCache cache_;
   SteppingClock clock_{200};
-  disk::TDeviceList devices_{layers_, cache_, clock_};
+  engine::Engine engine_;
   SilentProgressView view_;
   disk::TStatusDialog progress_{view_, clock_};
   std::unique_ptr<exfat::TExFATdrive> drive_;

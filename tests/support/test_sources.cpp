@@ -93,4 +93,12 @@ disk::SourceOpener MemoryOpener::Opener() {
   };
 }
 
+disk::SourceOpener MemoryOpener::OpenerWithFiles() {
+  return [memory = Opener()](const std::string& path, disk::OpenPurpose purpose,
+                             disk::SystemError& error) -> std::unique_ptr<disk::SectorSource> {
+    if (path.starts_with("memory:")) return memory(path, purpose, error);
+    return disk::OpenReadOnlySource(path, purpose, error);
+  };
+}
+
 }  // namespace vestrand::test

@@ -53,6 +53,8 @@ class MemoryOpener {
   [[nodiscard]] MemoryDisk& Disk(const std::string& path) { return disks_.at(path); }
   // A SourceOpener bound to this object.
   [[nodiscard]] disk::SourceOpener Opener();
+  // One that opens paths starting "memory:" from this object, every other from the file system.
+  [[nodiscard]] disk::SourceOpener OpenerWithFiles();
 
  private:
   std::map<std::string, MemoryDisk> disks_;

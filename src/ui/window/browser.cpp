@@ -206,7 +206,7 @@ fat::TFATdrive* TMainForm::CurrentFatDrive() const {
 
 void TMainForm::OpenDrive(disk::TCustomDrive& drive) {
   treeStatus_->setText(QStringLiteral("文件夹"));
-  trace_.DebugOut("drive selected: " + drive.Name, 1);
+  engine_.Trace().DebugOut("drive selected: " + drive.Name, 1);
   SetMode(2);
   ResetBrowser();
   ResetColumnWidths();

@@ -29,12 +29,12 @@ void TMainForm::DriveCommand() {
 bool TMainForm::OpenImages(const std::vector<std::string>& paths) {
   bool added = false;
   for (const auto& path : paths) {
-    const auto& known = layers_.Images().Entries();
+    const auto& known = Layers().Images().Entries();
     const bool listed = std::any_of(known.begin(), known.end(), [&](const disk::LayerEntry& entry) {
       return entry.Path == path;
     });
     if (listed) continue;
-    (void)layers_.Images().AddEntry(path);
+    (void)Layers().Images().AddEntry(path);
     added = true;
   }
   // The device list is built in one scan: once the devices were scanned, the new images come in
@@ -42,7 +42,7 @@ bool TMainForm::OpenImages(const std::vector<std::string>& paths) {
   // A rescan also drops the drives a search found: the user is asked first, as Rescan drives
   // does, and on No the images wait for the next scan.
   if (!added || scanPending_) return true;
-  if (drives_.HasLostDrives() && !driveDialog_->ConfirmRescan()) return true;
+  if (Drives().HasLostDrives() && !driveDialog_->ConfirmRescan()) return true;
   return driveDialog_->ScanDevices();
 }
 
@@ -62,7 +62,7 @@ void TMainForm::OpenImageCommand() {
 
 void TMainForm::DriveInfoCommand() {
   if (currentDevice_ == nullptr) return;
-  TDriveInfoDialog::Show(this, layers_, *currentDevice_);
+  TDriveInfoDialog::Show(this, Layers(), *currentDevice_);
 }
 
 }  // namespace vestrand::ui

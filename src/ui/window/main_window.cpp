@@ -26,7 +26,6 @@
 #include <algorithm>
 #include <exception>
 
-#include "disk/sector_cache.h"
 #include "platform/system_locale.h"
 #include "ui/window/languages.h"
 #include "ui/window/pictures.h"
@@ -66,11 +65,7 @@ TMainForm::TMainForm(MainWindowSetup setup, QWidget* parent)
       options_(settings::TOptions::DefaultOemCodePage(platform::AnsiCodePage())),
       prompts_(this),
       debugBox_(std::make_unique<DebugBox>()),
-      trace_(*debugBox_),
-      context_{prompts_, trace_, engineSettings_},
-      layers_(prompts_),
-      devices_(layers_),
-      drives_(context_),
+      engine_({.Prompts = prompts_, .Debug = *debugBox_}),
       progress_(std::make_unique<ProgressWindow>()) {
   setObjectName(QStringLiteral("MainForm"));
   setWindowTitle(tr("ZEKELMAR"));
@@ -80,7 +75,7 @@ TMainForm::TMainForm(MainWindowSetup setup, QWidget* parent)
   progress_->SetOwnerWindow(this);
   progress_->Dialog().SetLanguage(ActiveInterfaceLanguage());
   driveDialog_ = std::make_unique<DriveDialog>(
-      DriveDialogContext{devices_, drives_, *progress_, ScanOptionsOf(setup)}, this);
+      DriveDialogContext{Devices(), Drives(), *progress_, ScanOptionsOf(setup)}, this);
   connect(driveDialog_.get(), &DriveDialog::drivesAboutToBeFreed, this, &TMainForm::DropDrive,
           Qt::DirectConnection);
   clusterDialog_ = std::make_unique<ClusterRangeDialog>(this);
@@ -99,7 +94,7 @@ TMainForm::TMainForm(MainWindowSetup setup, QWidget* parent)
   BuildStatusBar();
   ConnectViews();
   for (const auto& image : setup.Images)
-    (void)layers_.Images().AddEntry(image);
+    (void)Layers().Images().AddEntry(image);
   Create(setup);
   rememberWindow_ = setup.RememberWindow;
   if (rememberWindow_) RestoreWindowState();
@@ -160,10 +155,9 @@ void TMainForm::ApplyOptions() {
     view->setPalette(palette);
   }
   ResetColumnWidths();
-  engineSettings_ = options_.EngineValues();
   // The Windows 9x access paths and the critical-error mode have no counterpart here; the cache
-  // switch does.
-  disk::SectorCache::Shared().Enabled = options_.EnableCache;
+  // switch does, among the engine's values.
+  engine_.SetSettings(options_.EngineValues());
 }
 
 QAction* TMainForm::MakeAction(const char* name, const QString& caption, const QString& hint) {
@@ -564,7 +558,7 @@ void TMainForm::StoreWindowState() const {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-  trace_.DebugOut("application closed", 1);
+  engine_.Trace().DebugOut("application closed", 1);
   debugBox_->SetBoxVisible(false);
   QMainWindow::closeEvent(event);
 }

@@ -3,11 +3,11 @@
 // tasks (recover deleted files, find lost data, find a lost drive) through the dialogs and the
 // engine.
 //
-// The window owns, for the whole run, the settings, the debug box, the read layers, the device
-// list and the drive list, the progress window and the dialogs it reuses. The tree and the list
-// only point at items of the drives. A rescan frees every drive: the window first drops its tree,
-// its list and the current drive and returns to mode 1 (drivesAboutToBeFreed of the drive dialog),
-// so nothing points at freed items.
+// The window owns, for the whole run, the settings, the debug box, the engine (read layers, read
+// cache, device list and drive list), the progress window and the dialogs it reuses. The tree and
+// the list only point at items of the drives. A rescan frees every drive: the window first drops
+// its tree, its list and the current drive and returns to mode 1 (drivesAboutToBeFreed of the drive
+// dialog), so nothing points at freed items.
 //
 // Mode 1: no drive open (an empty page). Mode 2: a drive is open and shown.
 #pragma once
@@ -27,11 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "disk/debug_trace.h"
-#include "disk/device_list.h"
-#include "disk/engine_context.h"
-#include "disk/sector_layers.h"
-#include "fat/drive_list.h"
+#include "engine/engine.h"
 #include "settings/options.h"
 #include "ui/dialogs/debug_box.h"
 #include "ui/dialogs/drive_dialog.h"
@@ -174,9 +170,10 @@ class TMainForm final : public QMainWindow {
   [[nodiscard]] SplashWindow& Splash() { return *splash_; }
   // The find dialog; it lives for the run.
   [[nodiscard]] TFindDialog& FindDialogWindow() const { return *findDialog_; }
-  [[nodiscard]] disk::SectorLayers& Layers() { return layers_; }
-  [[nodiscard]] disk::TDeviceList& Devices() { return devices_; }
-  [[nodiscard]] fat::TDriveList& Drives() { return drives_; }
+  [[nodiscard]] engine::Engine& Engine() { return engine_; }
+  [[nodiscard]] disk::SectorLayers& Layers() { return engine_.Layers(); }
+  [[nodiscard]] disk::TDeviceList& Devices() { return engine_.Devices(); }
+  [[nodiscard]] fat::TDriveList& Drives() { return engine_.Drives(); }
   [[nodiscard]] const settings::TOptions& Options() const { return options_; }
 
  protected:
@@ -241,14 +238,9 @@ class TMainForm final : public QMainWindow {
   [[nodiscard]] disk::TCustomItem* FocusedListItem() const;
 
   settings::TOptions options_;
-  disk::EngineSettings engineSettings_;
   QtPrompts prompts_;
   std::unique_ptr<DebugBox> debugBox_;
-  disk::DebugTrace trace_;
-  disk::EngineContext context_;
-  disk::SectorLayers layers_;
-  disk::TDeviceList devices_;
-  fat::TDriveList drives_;
+  engine::Engine engine_;
   std::unique_ptr<ProgressWindow> progress_;
   std::unique_ptr<DriveDialog> driveDialog_;
   std::unique_ptr<ClusterRangeDialog> clusterDialog_;

@@ -46,7 +46,7 @@ void TMainForm::SaveToCommand() {
   const std::optional<std::uint8_t> mode =
       readingModes.Modes.at(static_cast<std::size_t>(choice->ModeEntry));
   fat::SaveOptions options{choice->TargetPath, mode.value_or(0), deletedMode,
-                           engineSettings_.KeepModificationTime};
+                           engine_.Settings().KeepModificationTime};
   options.ModePerFile = !mode.has_value();
   const std::vector<int> rows = SelectedRows();
   fat::SaveReport report;
@@ -54,9 +54,9 @@ void TMainForm::SaveToCommand() {
     DisabledWhileProgress disabled(*progress_, this);
     auto* fatDrive = dynamic_cast<fat::TFATdrive*>(drive);
     fat::SaveOperation save =
-        fatDrive != nullptr
-            ? fat::SaveOperation(*fatDrive, std::move(options), progress_->Status())
-            : fat::SaveOperation(*drive, context_, std::move(options), progress_->Status());
+        fatDrive != nullptr ? fat::SaveOperation(*fatDrive, std::move(options), progress_->Status())
+                            : fat::SaveOperation(*drive, engine_.Context(), std::move(options),
+                                                 progress_->Status());
     report = save.SaveSelected(items);
   }
   // The rows stay selected, to save them elsewhere or look at them again.

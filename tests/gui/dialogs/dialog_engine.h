@@ -1,5 +1,5 @@
-// The engine wired up as the desktop program wires it for the drive dialog: read layers over
-// image files, the device and drive lists, and the progress window, with scripted prompts.
+// The engine as the desktop program builds it, for the drive dialog: read layers over image files,
+// the device and drive lists, and the progress window, with scripted prompts.
 #pragma once
 
 #include <filesystem>
@@ -7,10 +7,7 @@
 #include <vector>
 
 #include "disk/debug_trace.h"
-#include "disk/device_list.h"
-#include "disk/engine_context.h"
-#include "disk/sector_layers.h"
-#include "fat/drive_list.h"
+#include "engine/engine.h"
 #include "support/fake_clock.h"
 #include "support/scripted_prompts.h"
 #include "ui/dialogs/drive_dialog.h"
@@ -21,7 +18,7 @@ namespace vestrand::test {
 struct DialogEngine {
   explicit DialogEngine(const std::vector<std::filesystem::path>& images,
                         disk::SourceOpener opener = disk::OpenReadOnlySource)
-      : Layers(Prompts, std::move(opener)) {
+      : Assembled({.Prompts = Prompts, .Debug = Log, .Opener = std::move(opener), .Clock = Clock}) {
     for (const auto& image : images)
       (void)Layers.Images().AddEntry(image.string());
   }
@@ -35,14 +32,13 @@ struct DialogEngine {
 
   ScriptedPrompts Prompts;
   disk::DebugLog Log;
-  disk::DebugTrace Trace{Log};
-  disk::EngineSettings Settings;
-  disk::EngineContext Engine{Prompts, Trace, Settings};
-  disk::SectorLayers Layers;
-  disk::SectorCache Cache;
   SteppingClock Clock{200};
-  disk::TDeviceList Devices{Layers, Cache, Clock};
-  fat::TDriveList Drives{Engine};
+  engine::Engine Assembled;
+  // Its parts the tests reach.
+  disk::SectorLayers& Layers = Assembled.Layers();
+  disk::TDeviceList& Devices = Assembled.Devices();
+  fat::TDriveList& Drives = Assembled.Drives();
+  disk::EngineContext& Engine = Assembled.Context();
   // Real time for the progress window, so that long searches refresh it only now and then.
   ui::ProgressWindow Progress;
 };

@@ -147,7 +147,8 @@ TEST(ItemProperties, ADeletedNameLeftAsShownKeepsItsDeletionMark) {
   (void)image.AppendRecords(
       image.RootFolder(), Deleted({ShortRecord({ShortName("GONE", "TXT"), kAttrArchive, 5, 10})}));
   TestEngine engine;
-  engine.Settings.DeletedCharAnsi = "#";
+  engine.Engine().ChangeSettings(
+      [](disk::EngineSettings& settings) { settings.DeletedCharAnsi = "#"; });
   (void)engine.OpenImage(image.Image());
   fat::TFATFile* file = FileAt(*engine.Drive().Deleted(), "#ONE.TXT");
   ASSERT_NE(file, nullptr);
@@ -158,7 +159,8 @@ TEST(ItemProperties, ADeletedNameLeftAsShownKeepsItsDeletionMark) {
   EXPECT_EQ(keeping.ShownName, "#ONE.TXT");
   EXPECT_TRUE(file->DeletionMark);
   EXPECT_EQ(file->Size, 1U);
-  engine.Settings.DeletedCharAnsi = "_";
+  engine.Engine().ChangeSettings(
+      [](disk::EngineSettings& settings) { settings.DeletedCharAnsi = "_"; });
   EXPECT_EQ(file->DisplayName(), "_ONE.TXT") << "the deletion text still follows the settings";
 
   PropertiesUser renaming({"GONE.TXT"});

@@ -195,6 +195,7 @@ class MenuCommandsTest : public QObject {
   void findCancelledLeavesSearchedAlone();
   void findAgainFromInsideAFoundFolder();
   void optionsApplyOnlyOnOk();
+  void optionsReachTheEngine();
   void driveInfoShowsTheOpenDevice();
 
   void showsPicturesOfPictureFilesInLargeIcons();
@@ -526,6 +527,25 @@ void MenuCommandsTest::optionsApplyOnlyOnOk() {
     window->Action(QStringLiteral("MenuOptions"))->trigger();
     QCOMPARE(window->Options().DeletedCharAnsi, std::string(ok ? "#" : "_"));
   }
+  QCOMPARE(answers_.Unanswered, QStringList());
+}
+
+// What the user changes in the options reaches the engine the window reads with: the cache switch
+// as well as the values the engine reads.
+void MenuCommandsTest::optionsReachTheEngine() {
+  auto window = MakeWindow({kFat16});
+  const bool cached = window->Options().EnableCache;
+  QCOMPARE(window->Engine().Settings().EnableCache, cached);
+  answers_.Other = [&](QDialog& dialog) -> std::optional<int> {
+    auto* options = qobject_cast<ui::TOptionsDialog*>(&dialog);
+    if (options == nullptr) return std::nullopt;
+    options->CheckBoxEnableCache()->setChecked(!cached);
+    options->EditDeletedCharAnsi()->setText(QStringLiteral("#"));
+    return QDialog::Accepted;
+  };
+  window->Action(QStringLiteral("MenuOptions"))->trigger();
+  QCOMPARE(window->Engine().Settings().EnableCache, !cached);
+  QCOMPARE(window->Engine().Settings().DeletedCharAnsi, std::string("#"));
   QCOMPARE(answers_.Unanswered, QStringList());
 }
 

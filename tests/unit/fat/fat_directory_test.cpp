@@ -129,7 +129,8 @@ TEST_F(FatDirectoryTest, ShortNamesAreDecodedWithTheCodePageSetting) {
                           ShortRecord(File("\x93\xFA\x96\x7B", "TXT", 71)),  // 日本 in 932
                           ShortRecord(File("\x05\x8F", "", 72)),             // real first byte E5
                           ShortRecord(File("A B", "C", 73))});
-  engine_.Settings.OemCodePage = 932;
+  engine_.Engine().ChangeSettings(
+      [](disk::EngineSettings& settings) { settings.OemCodePage = 932; });
   TFATdrive& drive = Open(image);
   const auto names = NamesIn(*drive.Root(), false);
   ASSERT_EQ(names.size(), 4u);
@@ -137,7 +138,8 @@ TEST_F(FatDirectoryTest, ShortNamesAreDecodedWithTheCodePageSetting) {
   EXPECT_EQ(names[2], disk::CodePageDecoder(932).Decode(std::as_bytes(std::span("\xE5\x8F", 2))));
   EXPECT_EQ(names[3], "AB.C") << "blanks inside a short name are dropped";
 
-  engine_.Settings.OemCodePage = 437;
+  engine_.Engine().ChangeSettings(
+      [](disk::EngineSettings& settings) { settings.OemCodePage = 437; });
   drive.Root()->Items.reset();
   EXPECT_EQ(NamesIn(*drive.Root(), false)[0], "MüLLER.TXT");
 }

@@ -309,7 +309,8 @@ TEST_F(FindFilesTest, DeletedNamesAreSearchedAsTheyAreShown) {
   FatImage image = SampleImage();
   TFATdrive& drive = Open(image);
   for (const Case& c : cases) {
-    engine_.Settings.DeletedUseMultiByte = c.MultiByte;
+    engine_.Engine().ChangeSettings(
+        [&c](disk::EngineSettings& settings) { settings.DeletedUseMultiByte = c.MultiByte; });
     (void)Find(drive, c.Typed);
     EXPECT_THAT(sunk_, ElementsAreArray(c.Hits)) << c.Typed;
   }

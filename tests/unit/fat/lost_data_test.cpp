@@ -134,7 +134,8 @@ TEST_F(LostDataTest, RandomDataGivesNoAudioFiles) {
 TEST_F(LostDataTest, WithoutLostFilesOnlyFoldersAreLooked_for) {
   FatImage image(SmallClusters());
   image.WriteClusters(10, Cluster({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}));
-  engine_.Settings.FindLostFiles = false;
+  engine_.Engine().ChangeSettings(
+      [](disk::EngineSettings& settings) { settings.FindLostFiles = false; });
   EXPECT_THAT(LostNames(Scan(image)), IsEmpty());
 }
 

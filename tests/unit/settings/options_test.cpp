@@ -515,6 +515,7 @@ TEST(OptionsTest, EngineValuesCarryWhatTheEngineReads) {
     EXPECT_EQ(values.FindLostFiles, options.FindLostFiles);
     EXPECT_EQ(values.OemCodePage, options.OemCodePage);
     EXPECT_EQ(values.KeepModificationTime, options.KeepModificationTime);
+    EXPECT_EQ(values.EnableCache, options.EnableCache);
   }
 }
 
