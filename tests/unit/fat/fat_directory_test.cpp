@@ -250,6 +250,37 @@ TEST_F(FatDirectoryTest, ConsecutiveModeContinuesAFolderInTheNextCluster) {
   EXPECT_EQ(NamesIn(*big, false).back(), "NEXT.TXT");
 }
 
+TEST_F(FatDirectoryTest, AFolderWithoutItsChainGoesOnOnlyIntoAClusterKnownToBeFree) {
+  // A deleted folder's chain is gone: its records are read on into the next cluster where that
+  // one is free and its records continue the folder. Cluster 256's entry lies in the table's
+  // second sector; where that sector cannot be read, nothing says the cluster is free.
+  FatImage image(Fat16());
+  AddFolder(image, 0, {ShortRecord(Folder("OLD", 255))}, 255, true);
+  for (int i = 0; i < 14; ++i) {  // fills cluster 255 (16 records with the dots)
+    image.AppendRecords(255, {ShortRecord(File("A" + std::to_string(i), "TXT", 400))});
+  }
+  image.WriteClusters(256, ShortRecord(File("NEXT", "TXT", 401)));
+  image.Chain({10, 11});  // a link in the table, so chains are followed in FAT copy 1
+  for (const bool readable : {true, false}) {
+    SCOPED_TRACE(readable);
+    test::TestEngine engine;
+    test::MemoryDisk& disk = engine.OpenImage(image.Image());
+    TFATdrive& drive = engine.Drive();
+    ASSERT_EQ(drive.ChainMode(), 1);
+    if (!readable) {
+      disk.BadSectors = {image.ReservedSectors() + 1u};
+      engine.Prompts.Answer(disk::ReadErrorAnswer::Ignore);
+    }
+    TFATDirectory* old = test::FolderAt(*drive.Deleted(), "_LD");
+    ASSERT_NE(old, nullptr);
+    const auto names = NamesIn(*old, false);
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.size(), readable ? 15u : 14u);
+    EXPECT_EQ(names.back() == "NEXT.TXT", readable);
+    EXPECT_TRUE(engine.Prompts.AllAnswersUsed());
+  }
+}
+
 TEST_F(FatDirectoryTest, AFailedReadEndsTheFolderWithoutStaleRecords) {
   FatImage image(Fat16());
   image.AppendRecords(0, {ShortRecord(Folder("BIG", 300))});
