@@ -49,7 +49,7 @@
 #include "fat/fat_drive.h"
 #include "fat/fat_items.h"
 #include "fat/file_content.h"
-#include "fat/lost_drives.h"
+#include "recovery/lost_drives.h"
 #include "fat/saving.h"
 #include "platform/clock.h"
 

@@ -1,5 +1,5 @@
 // The bytes of one cluster, as the lost data scan hands them to file type detection.
-#include "fat/file_type.h"
+#include "recovery/file_type.h"
 #include "fuzz_engine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "cli/lost_scan.h"
-#include "fat/lost_drives.h"
+#include "recovery/lost_drives.h"
 
 namespace vestrand::cli {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "fat/fat_drive.h"
 #include "fat/fat_items.h"
-#include "fat/file_type.h"
+#include "recovery/file_type.h"
 
 namespace vestrand::fat {
 namespace {

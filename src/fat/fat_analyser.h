@@ -14,7 +14,7 @@
 #include "disk/device.h"
 #include "fat/directory_record.h"
 #include "fat/fat_format.h"
-#include "fat/file_type.h"
+#include "recovery/file_type.h"
 
 namespace vestrand::fat {
 

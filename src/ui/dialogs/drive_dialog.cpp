@@ -22,7 +22,7 @@
 
 #include "disk/ranges.h"
 #include "fat/device_scan.h"
-#include "fat/lost_drives.h"
+#include "recovery/lost_drives.h"
 #include "fat/partition_script.h"
 #include "ui/dialogs/modal_runner.h"
 #include "ui/dialogs/permission_notice.h"

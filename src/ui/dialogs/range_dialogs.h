@@ -14,7 +14,7 @@
 #include <optional>
 
 #include "fat/fat_drive.h"
-#include "fat/lost_drives.h"
+#include "recovery/lost_drives.h"
 #include "platform/system_locale.h"
 
 class QGroupBox;

@@ -3,7 +3,7 @@
 // audio frame walk with its lengths, check words and frame counts, and buffers cut short or crafted
 // to lead the tests off the end. Every buffer is a vector of exactly its own length, so a read past
 // the end shows under AddressSanitizer.
-#include "fat/file_type.h"
+#include "recovery/file_type.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

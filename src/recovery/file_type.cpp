@@ -1,4 +1,4 @@
-#include "fat/file_type.h"
+#include "recovery/file_type.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "fat/lost_drives.h"
+#include "recovery/lost_drives.h"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "fat/old_layout.h"
+#include "recovery/old_layout.h"
 
 #include <algorithm>
 #include <array>
@@ -12,7 +12,7 @@
 #include "disk/little_endian.h"
 #include "fat/fat_drive.h"
 #include "fat/fat_items.h"
-#include "fat/file_type.h"
+#include "recovery/file_type.h"
 
 namespace vestrand::fat {
 namespace {

@@ -20,9 +20,9 @@
 #include "fat/content_check.h"
 #include "fat/fat_drive.h"
 #include "fat/fat_items.h"
-#include "fat/file_type.h"
-#include "fat/lost_tree.h"
-#include "fat/old_layout.h"
+#include "recovery/file_type.h"
+#include "recovery/lost_tree.h"
+#include "recovery/old_layout.h"
 
 namespace vestrand::fat {
 namespace {

@@ -18,7 +18,7 @@
 #include "exfat/exfat_drive.h"
 #include "exfat/exfat_format.h"
 #include "exfat/exfat_items.h"
-#include "fat/file_type.h"
+#include "recovery/file_type.h"
 
 namespace vestrand::exfat {
 namespace {

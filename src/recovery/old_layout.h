@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "disk/progress.h"
-#include "fat/lost_tree.h"
+#include "recovery/lost_tree.h"
 
 namespace vestrand::fat {
 

@@ -1,6 +1,6 @@
 // The lost drive search: volumes whose partition table or boot sector is gone come back as drives
 // whose files save byte for byte.
-#include "fat/lost_drives.h"
+#include "recovery/lost_drives.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "fat/lost_tree.h"
+#include "recovery/lost_tree.h"
 
 #include <algorithm>
 #include <map>

@@ -1,7 +1,7 @@
 // Lost data of an earlier layout: volumes formatted again with another cluster size or FAT type.
 // The old geometry is inferred from folder starts at any sector, its folders come back under
 // Lost with their names, and their files are read in the old geometry, within the device.
-#include "fat/old_layout.h"
+#include "recovery/old_layout.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
