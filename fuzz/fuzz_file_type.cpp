@@ -3,6 +3,6 @@
 #include "fuzz_engine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  (void)vestrand::fat::DetectFileType(std::as_bytes(std::span(data, size)));
+  (void)vestrand::recovery::DetectFileType(std::as_bytes(std::span(data, size)));
   return 0;
 }

@@ -9,8 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   vestrand::disk::TDevice* device = engine.OpenDevice();
   if (device == nullptr) return 0;
   engine.AddDrives(*device, true);
-  vestrand::fat::FindLostDrives(*device, engine.Drives(), {0, device->SizeInSectors - 1},
-                                engine.Progress());
+  vestrand::recovery::FindLostDrives(*device, engine.Drives(), {0, device->SizeInSectors - 1},
+                                     engine.Progress());
   engine.WalkAllDrives(WalkFiles::ReadData, WalkTops::RootOnly);
   return 0;
 }

@@ -19,7 +19,7 @@
 
 #include "support/bytes.h"
 
-namespace vestrand::fat {
+namespace vestrand::recovery {
 
 void PrintTo(const FileType& type, std::ostream* out) {
   *out << type.Extension << (type.Kind == MatchKind::Content ? " (content)" : " (header)");
@@ -581,4 +581,4 @@ TEST(FileTypeMp3Test, ABufferOfSyncBytesEndsAtOnce) {
 }
 
 }  // namespace
-}  // namespace vestrand::fat
+}  // namespace vestrand::recovery
