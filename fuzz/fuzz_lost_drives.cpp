@@ -1,7 +1,7 @@
 // A whole disk: its partition tables, then the search for lost drives over all of its sectors,
 // then every drive found is walked from its root and its files read.
-#include "recovery/lost_drives.h"
 #include "fuzz_engine.h"
+#include "recovery/lost_drives.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vestrand::fuzz;

@@ -141,7 +141,7 @@ class LostDriveSearch {
   fat::TDriveList& drives_;
   std::vector<VolumeCandidate> candidates_;
   std::vector<std::uint64_t>
-      fsInfoSectors_;                // FAT32 information sectors since the last table start
+      fsInfoSectors_;                     // FAT32 information sectors since the last table start
   std::vector<fat::TFATdrive*> rebuilt_;  // drives this search rebuilt, in the list
   // First and end (exclusive) device sectors of the device's exFAT volumes.
   std::vector<std::pair<std::uint64_t, std::uint64_t>> exFatVolumes_;

@@ -22,8 +22,8 @@
 
 #include "disk/ranges.h"
 #include "fat/device_scan.h"
-#include "recovery/lost_drives.h"
 #include "fat/partition_script.h"
+#include "recovery/lost_drives.h"
 #include "ui/dialogs/modal_runner.h"
 #include "ui/dialogs/permission_notice.h"
 #include "ui/dialogs/qt_prompts.h"

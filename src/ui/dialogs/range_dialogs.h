@@ -14,8 +14,8 @@
 #include <optional>
 
 #include "fat/fat_drive.h"
-#include "recovery/lost_drives.h"
 #include "platform/system_locale.h"
+#include "recovery/lost_drives.h"
 
 class QGroupBox;
 class QLabel;
