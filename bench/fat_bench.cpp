@@ -46,9 +46,10 @@
 #include "fat/fat_drive.h"
 #include "fat/fat_items.h"
 #include "fat/file_content.h"
-#include "fat/lost_drives.h"
 #include "fat/saving.h"
 #include "platform/clock.h"
+#include "recovery/lost_data.h"
+#include "recovery/lost_drives.h"
 
 namespace vestrand::bench {
 namespace {
@@ -370,7 +371,7 @@ int Scan(const std::string& image) {
   const double setupMs = MillisecondsSince(setupStart);
 
   const Clock::time_point runStart = Clock::now();
-  drive.FindLostData({2, drive.ClusterCount + 1}, progress);
+  recovery::FindLostData(drive, {2, drive.ClusterCount + 1}, progress);
   const double runMs = MillisecondsSince(runStart);
   if (progress.Cancelled) throw std::runtime_error("the lost data scan stopped early");
   const LostCounts counts = CountLost(*drive.Lost());
@@ -422,11 +423,11 @@ int Drives(const std::string& image) {
   const std::size_t listed = drives.Count();
   SilentProgress view;
   disk::TStatusDialog progress(view, platform::SteadyClock::Instance());
-  const fat::SectorRange whole{0, device.SizeInSectors == 0 ? 0 : device.SizeInSectors - 1};
+  const recovery::SectorRange whole{0, device.SizeInSectors == 0 ? 0 : device.SizeInSectors - 1};
   const double setupMs = MillisecondsSince(setupStart);
 
   const Clock::time_point runStart = Clock::now();
-  fat::FindLostDrives(device, drives, whole, progress);
+  recovery::FindLostDrives(device, drives, whole, progress);
   const double runMs = MillisecondsSince(runStart);
   if (progress.Cancelled) throw std::runtime_error("the lost drive search stopped early");
   std::printf(

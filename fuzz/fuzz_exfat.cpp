@@ -8,6 +8,7 @@
 #include "exfat/exfat_drive.h"
 #include "exfat/exfat_items.h"
 #include "fuzz_engine.h"
+#include "recovery/lost_data.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!drive.Open(true)) return 0;
   Walk(engine, *drive.Root(), false);
   Walk(engine, *drive.Deleted(), true);
-  drive.FindLostData(2, drive.DataClusters() + 1, engine.Progress());
+  recovery::FindLostData(drive, 2, drive.DataClusters() + 1, engine.Progress());
   Walk(engine, *drive.Lost(), false);
   return 0;
 }

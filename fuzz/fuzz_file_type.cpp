@@ -1,8 +1,8 @@
 // The bytes of one cluster, as the lost data scan hands them to file type detection.
-#include "fat/file_type.h"
 #include "fuzz_engine.h"
+#include "recovery/file_type.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  (void)vestrand::fat::DetectFileType(std::as_bytes(std::span(data, size)));
+  (void)vestrand::recovery::DetectFileType(std::as_bytes(std::span(data, size)));
   return 0;
 }

@@ -1,6 +1,7 @@
 // An image that is one FAT volume: the lost data scan over all of its clusters, then every lost
 // folder and file it found is walked and read.
 #include "fuzz_engine.h"
+#include "recovery/lost_data.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vestrand::fuzz;
@@ -13,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (fatDrive == nullptr) continue;  // exFAT volumes have their own target
     vestrand::fat::TFATdrive& drive = *fatDrive;
     if (drive.Lost() == nullptr) continue;  // the boot sector could not be read
-    drive.FindLostData({2, drive.ClusterCount + 1}, engine.Progress());
+    vestrand::recovery::FindLostData(drive, {2, drive.ClusterCount + 1}, engine.Progress());
     engine.WalkTree(*drive.Lost(), WalkFiles::ReadData);
   }
   return 0;

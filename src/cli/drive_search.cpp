@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "cli/lost_scan.h"
-#include "fat/lost_drives.h"
+#include "recovery/lost_drives.h"
 
 namespace vestrand::cli {
 namespace {
@@ -13,8 +13,9 @@ namespace {
 constexpr std::string_view kEverySector = "all";
 
 // The range to search on device, or nothing after printing why the one given does not fit it.
-std::optional<fat::SectorRange> RangeOn(const disk::TDevice& device, const std::string& given) {
-  const fat::SectorRange whole = fat::WholeDeviceRange(device);
+std::optional<recovery::SectorRange> RangeOn(const disk::TDevice& device,
+                                             const std::string& given) {
+  const recovery::SectorRange whole = recovery::WholeDeviceRange(device);
   if (given == kEverySector) return whole;
   const std::string option = "--find-drives=" + given + ": ";
   const auto parsed = ParseRange(given);
@@ -30,7 +31,7 @@ std::optional<fat::SectorRange> RangeOn(const disk::TDevice& device, const std::
     PrintError(option + device.Path + " has sectors 0 to " + std::to_string(whole.Last));
     return std::nullopt;
   }
-  return fat::SectorRange{parsed->first, parsed->second};
+  return recovery::SectorRange{parsed->first, parsed->second};
 }
 
 }  // namespace
@@ -46,7 +47,7 @@ void AddDriveSearchOption(CLI::App& command, DriveSearchOptions& options) {
 bool RunDriveSearch(OpenedDisks& disks, const DriveSearchOptions& options) {
   if (options.FindDrives == nullptr || options.FindDrives->count() == 0) return true;
   disk::TDeviceList& devices = disks.Devices();
-  std::vector<fat::SectorRange> ranges;
+  std::vector<recovery::SectorRange> ranges;
   for (std::size_t i = 0; i < devices.Count(); ++i) {
     const auto range = RangeOn(devices.Items(i), options.Range);
     if (!range) return false;
@@ -55,7 +56,7 @@ bool RunDriveSearch(OpenedDisks& disks, const DriveSearchOptions& options) {
   for (std::size_t i = 0; i < devices.Count(); ++i) {
     disk::TDevice& device = devices.Items(i);
     const std::uint64_t unreadableBefore = device.ZeroFilledSectors();
-    fat::FindLostDrives(device, disks.Drives(), ranges[i], disks.Progress());
+    recovery::FindLostDrives(device, disks.Drives(), ranges[i], disks.Progress());
     ReportUnreadable("the lost drive search", device.ZeroFilledSectors() - unreadableBefore);
   }
   return true;

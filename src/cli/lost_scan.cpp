@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "recovery/lost_data.h"
+
 namespace vestrand::cli {
 namespace {
 
@@ -57,7 +59,7 @@ bool RunLostScan(OpenedDisks& disks, disk::TCustomDrive& drive, const LostScanOp
     return drive.UnreadableDataSectors() + drive.Device->ZeroFilledSectors();
   };
   const std::uint64_t unreadableBefore = unreadable();
-  drive.FindLostData(range.First, range.Last, disks.Progress());
+  recovery::FindLostData(drive, range.First, range.Last, disks.Progress());
   ReportUnreadable("the lost data scan", unreadable() - unreadableBefore);
   return true;
 }

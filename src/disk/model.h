@@ -223,14 +223,6 @@ class TCustomDrive {
     return 0;
   }
 
-  // Finds folders and files that the volume's tree no longer reaches among the clusters first
-  // to last and puts them into Lost (emptied first); keeps what was found when cancelled.
-  virtual void FindLostData(std::uint32_t first, std::uint32_t last, TStatusDialog& progress) {
-    (void)first;
-    (void)last;
-    (void)progress;
-  }
-
   // File data sectors that could not be read (or lay past a broken chain) and were delivered as
   // zeros, since the drive was opened.
   [[nodiscard]] virtual std::uint64_t UnreadableDataSectors() const { return 0; }

@@ -66,8 +66,6 @@ class TExFATdrive final : public disk::TCustomDrive {
   // Deleted files around the clusters in use, every other file as its entry records it.
   [[nodiscard]] std::uint8_t DefaultReadingMode(const disk::TCustomFile& file,
                                                 bool underDeleted) const override;
-  void FindLostData(std::uint32_t first, std::uint32_t last,
-                    disk::TStatusDialog& progress) override;
   [[nodiscard]] std::uint64_t UnreadableDataSectors() const override { return unreadable_; }
 
   [[nodiscard]] bool IsOpen() const { return Layout.BytesPerCluster != 0; }

@@ -8,7 +8,7 @@
 
 #include "fat/fat_drive.h"
 #include "fat/fat_items.h"
-#include "fat/file_type.h"
+#include "recovery/file_type.h"
 
 namespace vestrand::fat {
 namespace {
@@ -220,8 +220,8 @@ class ContinuationSearch {
                                   false)) {
       return std::nullopt;
     }
-    const auto type = DetectFileType(bytes);
-    if (!type || type->Kind != MatchKind::Header) return std::nullopt;
+    const auto type = recovery::DetectFileType(bytes);
+    if (!type || type->Kind != recovery::MatchKind::Header) return std::nullopt;
     FatByteSource source(drive_, cluster, drive_.DataBytes(), kConsecutiveClusters);
     const auto length = formats::CarvedLength(type->Extension, source, drive_.DataBytes());
     if (!length) return std::nullopt;

@@ -192,15 +192,6 @@ class TFATdrive final : public disk::TCustomDrive {
 
   [[nodiscard]] disk::EngineContext& Context() const { return context_; }
 
-  // Finds the folders and files of the volume that its directory tree no longer reaches, among
-  // the clusters of range, and puts them into Lost (emptied first). Keeps what was found when the
-  // user cancels.
-  void FindLostData(ClusterRange range, disk::TStatusDialog& progress);
-  void FindLostData(std::uint32_t first, std::uint32_t last,
-                    disk::TStatusDialog& progress) override {
-    FindLostData(ClusterRange{first, last}, progress);
-  }
-
   [[nodiscard]] std::string FileSystemName() const override;
   [[nodiscard]] std::uint32_t DataClusters() const override { return ClusterCount; }
   // Deleted files, and lost files found by their signature, are read around the clusters others
@@ -247,6 +238,16 @@ class TFATdrive final : public disk::TCustomDrive {
   // Keeps a view of an earlier layout of this volume whose items the lost data scan puts under
   // Lost; the views live until the next scan (or the drive) frees Lost's items.
   void AdoptOldLayout(std::unique_ptr<TFATdrive> view) { oldLayouts_.push_back(std::move(view)); }
+
+  // Empties Lost (folded up) for a new lost data scan and forgets what the last one left behind:
+  // the views of earlier layouts, freed after the items that read from them, and the pieces of
+  // folders.
+  void ClearLostData() {
+    LostDir->Clear();
+    oldLayouts_.clear();
+    folderPieces_.clear();
+    LostDir->Expanded = false;
+  }
 
   // File data sectors that could not be read and were delivered as zeros.
   [[nodiscard]] std::uint64_t UnreadableDataSectors() const override {

@@ -22,8 +22,8 @@
 
 #include "disk/ranges.h"
 #include "fat/device_scan.h"
-#include "fat/lost_drives.h"
 #include "fat/partition_script.h"
+#include "recovery/lost_drives.h"
 #include "ui/dialogs/modal_runner.h"
 #include "ui/dialogs/permission_notice.h"
 #include "ui/dialogs/qt_prompts.h"
@@ -406,13 +406,13 @@ void DriveDialog::FindLogicalDrives() {
   SectorRangeDialog& range = *sectorDialog_;
   range.SectorCount = device->SizeInSectors;
   range.StartSector = 0;
-  range.EndSector = fat::DefaultDriveSearchRange(*device).Last;
+  range.EndSector = recovery::DefaultDriveSearchRange(*device).Last;
   range.BytesPerSector = device->BytesPerSector;
   const auto chosen = range.Execute();
   if (chosen) {
     // The dialog stays put while the search runs: nothing in it may rescan meanwhile.
     const DisabledWhileProgress disabled(context_.Progress, this);
-    fat::FindLostDrives(*device, context_.Drives, *chosen, context_.Progress.Status());
+    recovery::FindLostDrives(*device, context_.Drives, *chosen, context_.Progress.Status());
     SetPage(Page::Logical);
   }
   Refill();

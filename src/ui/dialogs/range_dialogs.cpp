@@ -146,21 +146,22 @@ void SectorRangeDialog::Activate() {
   UpdateSize();
 }
 
-fat::SectorRange SectorRangeDialog::TakeEdits() {
+recovery::SectorRange SectorRangeDialog::TakeEdits() {
   if (const auto start = ValueOf(*StartEdit(), UINT64_MAX)) StartSector = *start;
   if (const auto end = ValueOf(*EndEdit(), UINT64_MAX)) EndSector = *end;
   return {StartSector, EndSector};
 }
 
-std::optional<fat::SectorRange> SectorRangeDialog::Execute() {
+std::optional<recovery::SectorRange> SectorRangeDialog::Execute() {
   Activate();
   if (RunModal(*this) != QDialog::Accepted) return std::nullopt;
   return TakeEdits();
 }
 
-std::optional<fat::SectorRange> SectorRangeDialog::Ask(QWidget* parent, std::uint64_t sectorCount,
-                                                       fat::SectorRange preset,
-                                                       std::uint32_t bytesPerSector) {
+std::optional<recovery::SectorRange> SectorRangeDialog::Ask(QWidget* parent,
+                                                            std::uint64_t sectorCount,
+                                                            recovery::SectorRange preset,
+                                                            std::uint32_t bytesPerSector) {
   SectorRangeDialog dialog(parent);
   dialog.SectorCount = sectorCount;
   dialog.StartSector = preset.First;

@@ -14,8 +14,8 @@
 #include <optional>
 
 #include "fat/fat_drive.h"
-#include "fat/lost_drives.h"
 #include "platform/system_locale.h"
+#include "recovery/lost_drives.h"
 
 class QGroupBox;
 class QLabel;
@@ -92,14 +92,14 @@ class SectorRangeDialog final : public RangeDialog {
   // the size line.
   void Activate();
   // The OK path: the edits' valid values into the fields; the range they now give.
-  fat::SectorRange TakeEdits();
+  recovery::SectorRange TakeEdits();
   // Activate, run modally; on OK TakeEdits. Empty when cancelled (the fields stay).
-  [[nodiscard]] std::optional<fat::SectorRange> Execute();
+  [[nodiscard]] std::optional<recovery::SectorRange> Execute();
   // A dialog of its own for one question (sliders start afresh).
-  [[nodiscard]] static std::optional<fat::SectorRange> Ask(QWidget* parent,
-                                                           std::uint64_t sectorCount,
-                                                           fat::SectorRange preset,
-                                                           std::uint32_t bytesPerSector);
+  [[nodiscard]] static std::optional<recovery::SectorRange> Ask(QWidget* parent,
+                                                                std::uint64_t sectorCount,
+                                                                recovery::SectorRange preset,
+                                                                std::uint32_t bytesPerSector);
 
  protected:
   [[nodiscard]] std::uint64_t StartAt(int position) const override;

@@ -4,6 +4,7 @@
 #include <QStackedWidget>
 #include <QTreeView>
 
+#include "recovery/lost_data.h"
 #include "ui/dialogs/modal_runner.h"
 #include "ui/find/find_dialog.h"
 #include "ui/window/main_window.h"
@@ -74,7 +75,7 @@ void TMainForm::FindLostDataCommand() {
       currentNode_ = QPersistentModelIndex();
     }
     DisabledWhileProgress disabled(*progress_, this);
-    currentDrive_->FindLostData(range->First, range->Last, progress_->Status());
+    recovery::FindLostData(*currentDrive_, range->First, range->Last, progress_->Status());
   }
   treeModel_->SetChildrenHint(lost, currentDrive_->LostDir->HasSubfolderItems());
   tree_->collapse(lost);

@@ -14,6 +14,7 @@
 
 #include "fat/fat_items.h"
 #include "fat/saving.h"
+#include "recovery/lost_data.h"
 #include "support/bytes.h"
 #include "support/engine_fixture.h"
 #include "support/fixture_paths.h"
@@ -176,7 +177,7 @@ class CorrectedLostFile : public ::testing::Test {
   void SetUp() override {
     engine_.OpenImageFile(image_);
     fat::TFATdrive& drive = engine_.Drive();
-    drive.FindLostData({2, drive.ClusterCount + 1}, progress_.Status());
+    recovery::FindLostData(drive, {2, drive.ClusterCount + 1}, progress_.Status());
     target_ = fs::path(::testing::TempDir()) /
               ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(target_);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "exfat/exfat_items.h"
+#include "recovery/lost_data.h"
 #include "support/bytes.h"
 #include "support/exfat_engine.h"
 #include "support/exfat_image_builder.h"
@@ -315,7 +316,7 @@ TEST(ExFatDrive, LostDataFindsUnreachedFoldersAndSignatures) {
   image.AddFile(image.RootCluster(), u"known.jpg", jpeg);
   ExFatEngine engine;
   TExFATdrive& drive = engine.OpenImage(image.Image());
-  drive.FindLostData(2, drive.DataClusters() + 1, engine.Progress());
+  recovery::FindLostData(drive, 2, drive.DataClusters() + 1, engine.Progress());
   EXPECT_EQ(NamesIn(*drive.Lost(), false),
             (std::vector<std::string>{"cluster " + std::to_string(orphan),
                                       "cluster " + std::to_string(picture) + ".JPG"}));
@@ -343,7 +344,7 @@ TEST(ExFatDrive, LostDataOverPartOfTheVolumeEndsOnFoldersThatHoldEachOther) {
              {.Name = u"back to A", .Folder = true, .FirstCluster = a, .DataLength = kCluster}));
   ExFatEngine engine;
   TExFATdrive& drive = engine.OpenImage(image.Image());
-  drive.FindLostData(b + 10, b + 20, engine.Progress());
+  recovery::FindLostData(drive, b + 10, b + 20, engine.Progress());
   ASSERT_TRUE(drive.Lost()->Items);
   EXPECT_TRUE(drive.Lost()->Items->empty());
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "exfat/exfat_items.h"
+#include "recovery/lost_data.h"
 #include "support/bytes.h"
 #include "support/exfat_engine.h"
 #include "support/fixture_paths.h"
@@ -214,7 +215,7 @@ TEST(ExFatQuickFormat, LostDataBringsBackTheFilesOfTheOldFolders) {
   TExFATdrive& drive = engine.OpenImageFile(image);
   ASSERT_TRUE(engine.Opened);
   EXPECT_TRUE(test::FilesBelow(*drive.Root(), true).empty()) << "the new root is empty";
-  drive.FindLostData(2, drive.DataClusters() + 1, engine.Progress());
+  recovery::FindLostData(drive, 2, drive.DataClusters() + 1, engine.Progress());
   std::multimap<std::string, disk::TCustomFile*> found;
   for (auto& [path, file] : test::FilesBelow(*drive.Lost(), false)) {
     found.emplace(fs::path(path).filename().string(), file);

@@ -22,11 +22,13 @@
 #include <vector>
 
 #include "disk/progress.h"
-#include "fat/lost_tree.h"
+#include "recovery/lost_tree.h"
 
 namespace vestrand::fat {
-
 class TFATdrive;
+}  // namespace vestrand::fat
+
+namespace vestrand::recovery {
 
 // A sector that starts a folder: the cluster its "." entry names and the one its ".." names.
 struct OldFolderStart {
@@ -54,7 +56,7 @@ struct DataLayout {
 // it looks at; keeps sector numbers only.
 class OldLayoutLook {
  public:
-  explicit OldLayoutLook(const TFATdrive& drive);
+  explicit OldLayoutLook(const fat::TFATdrive& drive);
 
   // Looks at every sector of a cluster of the current layout, read into bytes.
   void Look(std::uint32_t cluster, std::span<const std::byte> bytes);
@@ -63,7 +65,7 @@ class OldLayoutLook {
   [[nodiscard]] const std::vector<std::int64_t>& DirectorySectors() const { return directories_; }
 
  private:
-  const TFATdrive& drive_;
+  const fat::TFATdrive& drive_;
   DataLayout current_;
   std::uint64_t sectorBound_;  // the volume's sectors: no directory entry names more
   std::vector<OldFolderStart> starts_;
@@ -81,7 +83,7 @@ class OldLayoutLook {
 // only (folder starts and directory sectors), after the old root folder when one is known
 // (cluster 0 with a sector for a fixed root region); files are not looked for by signature.
 // Returns what the walks saw. Implemented with the lost data scan.
-LostScanFindings FindLostFoldersAt(TFATdrive& view, std::vector<std::uint32_t> clusters,
+LostScanFindings FindLostFoldersAt(fat::TFATdrive& view, std::vector<std::uint32_t> clusters,
                                    std::optional<std::pair<std::uint32_t, std::int64_t>> root,
                                    disk::TStatusDialog& progress);
 
@@ -89,6 +91,6 @@ LostScanFindings FindLostFoldersAt(TFATdrive& view, std::vector<std::uint32_t> c
 // passes the checks, finds its folders and adds them under Lost as "old layout (N KiB clusters)".
 // Folders and files that the scan found in the current layout but that lie in an old layout's
 // folders or named files are dropped from Lost: they were read with the wrong geometry.
-void AddOldLayouts(TFATdrive& drive, const OldLayoutLook& look, disk::TStatusDialog& progress);
+void AddOldLayouts(fat::TFATdrive& drive, const OldLayoutLook& look, disk::TStatusDialog& progress);
 
-}  // namespace vestrand::fat
+}  // namespace vestrand::recovery

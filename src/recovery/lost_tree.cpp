@@ -1,4 +1,4 @@
-#include "fat/lost_tree.h"
+#include "recovery/lost_tree.h"
 
 #include <algorithm>
 #include <map>
@@ -10,7 +10,10 @@
 
 #include "fat/fat_items.h"
 
-namespace vestrand::fat {
+namespace vestrand::recovery {
+
+using namespace fat;
+
 namespace {
 
 constexpr std::string_view kFragment = " (fragment)";
@@ -271,4 +274,4 @@ void ArrangeLostTree(TFATdrive& drive, const LostScanFindings& findings) {
   LostTreeArranger(drive, findings).Arrange();
 }
 
-}  // namespace vestrand::fat
+}  // namespace vestrand::recovery

@@ -3,7 +3,7 @@
 // audio frame walk with its lengths, check words and frame counts, and buffers cut short or crafted
 // to lead the tests off the end. Every buffer is a vector of exactly its own length, so a read past
 // the end shows under AddressSanitizer.
-#include "fat/file_type.h"
+#include "recovery/file_type.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@
 
 #include "support/bytes.h"
 
-namespace vestrand::fat {
+namespace vestrand::recovery {
 
 void PrintTo(const FileType& type, std::ostream* out) {
   *out << type.Extension << (type.Kind == MatchKind::Content ? " (content)" : " (header)");
@@ -581,4 +581,4 @@ TEST(FileTypeMp3Test, ABufferOfSyncBytesEndsAtOnce) {
 }
 
 }  // namespace
-}  // namespace vestrand::fat
+}  // namespace vestrand::recovery

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace vestrand::fat {
+namespace vestrand::recovery {
 
 // How a type was recognised. Header: the cluster is the first cluster of a file of that type.
 // Content: the cluster holds the type's data (MPEG audio frames), so any cluster of the file
@@ -46,4 +46,4 @@ using FollowingBytes = std::function<std::vector<std::byte>()>;
 [[nodiscard]] std::optional<FileType> DetectFileType(std::span<const std::byte> buffer,
                                                      const FollowingBytes& following = {});
 
-}  // namespace vestrand::fat
+}  // namespace vestrand::recovery

@@ -1,7 +1,7 @@
 // Lost data of an earlier layout: volumes formatted again with another cluster size or FAT type.
 // The old geometry is inferred from folder starts at any sector, its folders come back under
 // Lost with their names, and their files are read in the old geometry, within the device.
-#include "fat/old_layout.h"
+#include "recovery/old_layout.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 
 #include "fat/fat_items.h"
 #include "fat/saving.h"
+#include "recovery/lost_data.h"
 #include "support/bytes.h"
 #include "support/engine_fixture.h"
 #include "support/fixture_paths.h"
@@ -22,7 +23,10 @@
 #include "support/image_guard.h"
 #include "support/silent_progress.h"
 
-namespace vestrand::fat {
+namespace vestrand::recovery {
+
+using namespace fat;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -150,7 +154,7 @@ class OldLayoutOnBuiltImage : public ::testing::Test {
   TFATdrive& Scan() {
     engine_.OpenImage(image_.Image());
     TFATdrive& drive = engine_.Drive();
-    drive.FindLostData({2, drive.ClusterCount + 1}, progress_);
+    FindLostData(drive, {2, drive.ClusterCount + 1}, progress_);
     return drive;
   }
 
@@ -287,7 +291,7 @@ TEST_P(Reformatted, TheOldTreeComesBackByNameByteForByteAndNothingElse) {
   test::ImageGuard guard({image});
   engine_.OpenImageFile(image);
   TFATdrive& drive = engine_.Drive();
-  drive.FindLostData({2, drive.ClusterCount + 1}, progress_);
+  FindLostData(drive, {2, drive.ClusterCount + 1}, progress_);
   // Nothing of the old layout is read as lost data of the new one.
   EXPECT_THAT(TopFolderNames(*drive.Lost()), ElementsAre(GetParam().Folder));
   const auto saved = SaveLost(drive, GetParam().Image);
@@ -334,7 +338,7 @@ TEST_F(ReformattedImage, TwoUnrelatedOldLayoutsComeBackApart) {
   test::ImageGuard guard({image});
   engine_.OpenImageFile(image);
   TFATdrive& drive = engine_.Drive();
-  drive.FindLostData({2, drive.ClusterCount + 1}, progress_);
+  FindLostData(drive, {2, drive.ClusterCount + 1}, progress_);
   const auto names = TopFolderNames(*drive.Lost());
   EXPECT_THAT(
       std::set<std::string>(names.begin(), names.end()),
@@ -355,4 +359,4 @@ TEST_F(ReformattedImage, TwoUnrelatedOldLayoutsComeBackApart) {
 }
 
 }  // namespace
-}  // namespace vestrand::fat
+}  // namespace vestrand::recovery

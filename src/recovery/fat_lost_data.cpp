@@ -20,11 +20,16 @@
 #include "fat/content_check.h"
 #include "fat/fat_drive.h"
 #include "fat/fat_items.h"
-#include "fat/file_type.h"
-#include "fat/lost_tree.h"
-#include "fat/old_layout.h"
+#include "recovery/file_type.h"
+#include "recovery/lost_analyser.h"
+#include "recovery/lost_data.h"
+#include "recovery/lost_tree.h"
+#include "recovery/old_layout.h"
 
-namespace vestrand::fat {
+namespace vestrand::recovery {
+
+using namespace fat;
+
 namespace {
 
 // The clusters of the scan, read many at a time into one buffer that is reused: one device read
@@ -63,7 +68,7 @@ class ClusterRun {
 
   [[nodiscard]] static std::uint32_t ClustersPastEnd(const TFATdrive& drive) {
     if (drive.BytesPerCluster == 0) return 0;
-    return (TFATAnalyser::kBytesPastCluster + drive.BytesPerCluster - 1) / drive.BytesPerCluster;
+    return (TLostAnalyser::kBytesPastCluster + drive.BytesPerCluster - 1) / drive.BytesPerCluster;
   }
   [[nodiscard]] static std::uint32_t CapacityOf(const TFATdrive& drive, std::uint32_t lookahead) {
     if (drive.BytesPerCluster == 0 || drive.SectorsPerCluster == 0 ||
@@ -357,7 +362,7 @@ class LostDataScan {
     for (std::int64_t sector = drive_.RootSector; sector < end; ++sector) {
       if (!walkedRootSectors_.contains(sector) &&
           !TFATAnalyser::IsDirectoryStart(drive_, 0, sector) &&
-          TFATAnalyser::IsDirectorySector(drive_, 0, sector)) {
+          TLostAnalyser::IsDirectorySector(drive_, 0, sector)) {
         AddFolder("sector " + std::to_string(sector) + " (root)", 0, sector);
       }
       if (progress_.NeedsUpdate()) {
@@ -424,25 +429,25 @@ class LostDataScan {
     // A folder's "." entry names its own cluster: one that names another is a folder of an
     // earlier layout that happens to start here, whose entries mean nothing in this one.
     if (inHand ? TFATAnalyser::StartsWithDotFolders(bytes.first(drive_.BytesPerSector)) &&
-                     TFATAnalyser::FindDotEntries(bytes) == cluster
+                     TLostAnalyser::FindDotEntries(bytes) == cluster
                : TFATAnalyser::IsDirectoryStart(drive_, cluster, 0)) {
-      if (!TFATAnalyser::IsEmptyDirectory(drive_, cluster, 0)) {
+      if (!TLostAnalyser::IsEmptyDirectory(drive_, cluster, 0)) {
         AddFolder(ClusterName(cluster), cluster, 0);
         return;
       }
     }
-    if (inHand ? TFATAnalyser::CheckDirectoryEntries(bytes.first(drive_.BytesPerSector),
-                                                     drive_.DataSectors, drive_.ClusterCount)
-               : TFATAnalyser::IsDirectorySector(drive_, cluster, 0)) {
+    if (inHand ? TLostAnalyser::CheckDirectoryEntries(bytes.first(drive_.BytesPerSector),
+                                                      drive_.DataSectors, drive_.ClusterCount)
+               : TLostAnalyser::IsDirectorySector(drive_, cluster, 0)) {
       // A root folder (its one volume label shows it), or a later cluster of a folder whose first
       // cluster is gone, such as the rest of a FAT32 root after a quick format.
-      const bool root = inHand ? TFATAnalyser::BufferHasSingleVolumeLabel(bytes)
-                               : TFATAnalyser::HasSingleVolumeLabel(drive_, cluster, 0);
+      const bool root = inHand ? TLostAnalyser::BufferHasSingleVolumeLabel(bytes)
+                               : TLostAnalyser::HasSingleVolumeLabel(drive_, cluster, 0);
       AddFolder(ClusterName(cluster) + (root ? " (root)" : " (fragment)"), cluster, 0);
     } else if (findFiles_) {
       const auto type =
-          inHand ? TFATAnalyser::DetectClusterType(drive_, cluster, bytes, run.From(cluster))
-                 : TFATAnalyser::DetectClusterType(drive_, cluster);
+          inHand ? TLostAnalyser::DetectClusterType(drive_, cluster, bytes, run.From(cluster))
+                 : TLostAnalyser::DetectClusterType(drive_, cluster);
       if (!type) return;
       const bool continues = cluster == lastFileCluster_ + 1 && type->Extension == lastFileType_ &&
                              type->Kind == MatchKind::Content;
@@ -485,28 +490,25 @@ class LostDataScan {
 
 }  // namespace
 
-void TFATdrive::FindLostData(ClusterRange range, disk::TStatusDialog& progress) {
-  if (LostDir == nullptr || FATType == FatType::Unknown) return;
-  LostDir->Clear();
-  oldLayouts_.clear();
-  folderPieces_.clear();
-  LostDir->Expanded = false;
+void FindLostData(TFATdrive& drive, ClusterRange range, disk::TStatusDialog& progress) {
+  if (drive.LostDir == nullptr || drive.FATType == FatType::Unknown) return;
+  drive.ClearLostData();
   // Clusters outside the volume hold nothing of it, and those past the end of the device cannot
   // be read; the scan's memory and time follow the clusters that are really there.
   range.First = std::max<std::uint32_t>(range.First, 2);
   range.Last = static_cast<std::uint32_t>(std::min<std::uint64_t>(
-      {range.Last, std::uint64_t{ClusterCount} + 1, LastClusterOnDevice()}));
+      {range.Last, std::uint64_t{drive.ClusterCount} + 1, drive.LastClusterOnDevice()}));
 
   progress.Max = range.Last >= range.First ? range.Last - range.First + 1u : 1u;
   progress.Step = 1;
   progress.Interval = 500;
-  progress.Start(Context().Text(disk::TextId::LostDataCaption), "", "", "", "", true, true);
+  progress.Start(drive.Context().Text(disk::TextId::LostDataCaption), "", "", "", "", true, true);
   progress.Show();
-  OldLayoutLook look(*this);
-  LostDataScan(*this, range, progress, {.OnlyClusters = {}, .Root = {}, .Look = &look}).Run();
-  if (!progress.Cancelled) AddOldLayouts(*this, look, progress);
+  OldLayoutLook look(drive);
+  LostDataScan(drive, range, progress, {.OnlyClusters = {}, .Root = {}, .Look = &look}).Run();
+  if (!progress.Cancelled) AddOldLayouts(drive, look, progress);
   // Pieces of folders were found: the walk of the owners reaches further now.
-  ForgetOwners();
+  drive.ForgetOwners();
   progress.Hide();
 }
 
@@ -525,4 +527,4 @@ LostScanFindings FindLostFoldersAt(TFATdrive& view, std::vector<std::uint32_t> c
   return scan.Findings();
 }
 
-}  // namespace vestrand::fat
+}  // namespace vestrand::recovery

@@ -1,6 +1,6 @@
 // The lost drive search: volumes whose partition table or boot sector is gone come back as drives
 // whose files save byte for byte.
-#include "fat/lost_drives.h"
+#include "recovery/lost_drives.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -17,12 +17,16 @@
 
 #include "fat/fat_items.h"
 #include "fat/saving.h"
+#include "recovery/lost_analyser.h"
 #include "support/bytes.h"
 #include "support/engine_fixture.h"
 #include "support/fixture_paths.h"
 #include "support/image_guard.h"
 
-namespace vestrand::fat {
+namespace vestrand::recovery {
+
+using namespace fat;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -361,16 +365,16 @@ TEST(LostDriveTests, BootSectorsAndTableSectorsAreRecognised) {
     const std::uint32_t link = 100 + i;
     std::memcpy(table.data() + 4 * i, &link, 4);
   }
-  const auto match = TFATAnalyser::IsFATSector(table);
+  const auto match = TLostAnalyser::IsFATSector(table);
   ASSERT_TRUE(match.has_value());
   EXPECT_EQ(match->Type, FatType::Fat32);
   EXPECT_FALSE(match->First);
   for (std::uint32_t i = 40; i < 46; ++i)
     std::memcpy(table.data() + 4 * i, "\x07\x00\x00\x00", 4);
-  EXPECT_FALSE(TFATAnalyser::IsFATSector(table).has_value() &&
-               TFATAnalyser::IsFATSector(table)->Type == FatType::Fat32)
+  EXPECT_FALSE(TLostAnalyser::IsFATSector(table).has_value() &&
+               TLostAnalyser::IsFATSector(table)->Type == FatType::Fat32)
       << "a link target six times is no table of that type";
 }
 
 }  // namespace
-}  // namespace vestrand::fat
+}  // namespace vestrand::recovery

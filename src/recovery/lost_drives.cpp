@@ -1,4 +1,4 @@
-#include "fat/lost_drives.h"
+#include "recovery/lost_drives.h"
 
 #include <fmt/format.h>
 
@@ -13,10 +13,13 @@
 #include "disk/little_endian.h"
 #include "exfat/boot_region.h"
 #include "exfat/exfat_drive.h"
-#include "fat/fat_analyser.h"
 #include "fat/fat_table.h"
+#include "recovery/lost_analyser.h"
 
-namespace vestrand::fat {
+namespace vestrand::recovery {
+
+using namespace fat;
+
 namespace {
 
 constexpr std::uint64_t kOfferedSectors = 100000;
@@ -117,7 +120,7 @@ bool TableStartsAt(disk::TDevice& device, std::uint64_t sector) {
   std::vector<std::byte> buffer(device.BytesPerSector);
   return sector < device.SizeInSectors &&
          device.ReadSectors(static_cast<std::int64_t>(sector), 1, buffer, false) &&
-         TFATAnalyser::HasMediaSignature(buffer, FatType::Fat32);
+         TLostAnalyser::HasMediaSignature(buffer, FatType::Fat32);
 }
 
 // Where the volume of a boot sector starts: at the sector itself, or, for the backup boot sector
@@ -332,7 +335,7 @@ SectorRange WholeDeviceRange(const disk::TDevice& device) {
 
 // --- The analyser's sector tests.
 
-bool TFATAnalyser::HasMediaSignature(std::span<const std::byte> buffer, FatType type) {
+bool TLostAnalyser::HasMediaSignature(std::span<const std::byte> buffer, FatType type) {
   if (buffer.size() < 4) return false;
   return std::any_of(kMediaBytes.begin(), kMediaBytes.end(), [&](std::uint8_t media) {
     switch (type) {
@@ -349,7 +352,7 @@ bool TFATAnalyser::HasMediaSignature(std::span<const std::byte> buffer, FatType 
   });
 }
 
-std::optional<FatSectorMatch> TFATAnalyser::IsFATSector(std::span<const std::byte> buffer) {
+std::optional<FatSectorMatch> TLostAnalyser::IsFATSector(std::span<const std::byte> buffer) {
   for (const FatType type : {FatType::Fat32, FatType::Fat16, FatType::Fat12}) {
     const bool first = HasMediaSignature(buffer, type);
     const auto count = static_cast<std::size_t>(FatEntriesIn(buffer.size(), type));
@@ -372,7 +375,7 @@ std::optional<FatSectorMatch> TFATAnalyser::IsFATSector(std::span<const std::byt
   return std::nullopt;
 }
 
-std::optional<std::uint32_t> TFATAnalyser::FindDotEntries(std::span<const std::byte> buffer) {
+std::optional<std::uint32_t> TLostAnalyser::FindDotEntries(std::span<const std::byte> buffer) {
   if (buffer.size() < 2 * record::kSize) return std::nullopt;
   // Nearly every sector of a disk fails on the first name byte of either record; decoding the
   // names of all of them would cost more than reading them.
@@ -388,7 +391,7 @@ std::optional<std::uint32_t> TFATAnalyser::FindDotEntries(std::span<const std::b
   return dot.FirstCluster();
 }
 
-bool TFATAnalyser::BufferHasSingleVolumeLabel(std::span<const std::byte> buffer) {
+bool TLostAnalyser::BufferHasSingleVolumeLabel(std::span<const std::byte> buffer) {
   bool seen = false;
   for (std::size_t at = 0; at + record::kSize <= buffer.size(); at += record::kSize) {
     DirectoryRecord entry;
@@ -461,7 +464,7 @@ std::uint64_t LostDriveSearch::Examine(std::uint64_t sector, std::span<const std
       fsInfoSectors_.push_back(sector);
     }
   } else if (MayStartTable(buffer)) {
-    const auto match = TFATAnalyser::IsFATSector(buffer);
+    const auto match = TLostAnalyser::IsFATSector(buffer);
     if (match && match->First) NoteTableStart(sector, buffer, match->Type);
   }
   if (candidates_.empty()) return added;
@@ -475,11 +478,11 @@ std::uint64_t LostDriveSearch::Examine(std::uint64_t sector, std::span<const std
   // What the sector is, the same for every candidate; only the cluster bound of the entry rules
   // is the candidate's own, and it can only reject more.
   const std::optional<std::uint32_t> dot =
-      first == '.' ? TFATAnalyser::FindDotEntries(buffer) : std::nullopt;
-  const bool looksLikeFolder = TFATAnalyser::CheckDirectoryEntries(
+      first == '.' ? TLostAnalyser::FindDotEntries(buffer) : std::nullopt;
+  const bool looksLikeFolder = TLostAnalyser::CheckDirectoryEntries(
       buffer, std::uint64_t{kUnboundedClusters} * 128, kUnboundedClusters);
   const bool volumeLabel =
-      looksLikeFolder && !dot && TFATAnalyser::BufferHasSingleVolumeLabel(buffer);
+      looksLikeFolder && !dot && TLostAnalyser::BufferHasSingleVolumeLabel(buffer);
 
   bool anyDone = false;
   bool anyComplete = false;
@@ -619,7 +622,7 @@ bool LostDriveSearch::ExamineForCandidate(VolumeCandidate& candidate, std::uint6
   const std::uint32_t bytesPerSector = device_.BytesPerSector;
   const std::uint32_t limit = candidate.ClusterLimit(bytesPerSector);
   const bool folder = looksLikeFolder && (limit == kUnboundedClusters ||
-                                          TFATAnalyser::CheckDirectoryEntries(
+                                          TLostAnalyser::CheckDirectoryEntries(
                                               buffer, std::uint64_t{limit} * 128, limit));
   candidate.DirRun = folder ? candidate.DirRun + 1 : 0;
   if (folder && volumeLabel) {
@@ -630,7 +633,7 @@ bool LostDriveSearch::ExamineForCandidate(VolumeCandidate& candidate, std::uint6
   const bool bothTables = candidate.NumFATs >= 2;
   if (candidate.FATType == FatType::Fat32 && bothTables && sector == candidate.TablesEnd()) {
     candidate.FolderAfterTables =
-        TFATAnalyser::CheckLeadingEntries(buffer, std::uint64_t{limit} * 128, limit);
+        TLostAnalyser::CheckLeadingEntries(buffer, std::uint64_t{limit} * 128, limit);
   }
   if (dot) NoteFolderStart(candidate, {sector, *dot}, bytesPerSector);
   if (candidate.SectorsPerCluster == 0) return false;
@@ -748,4 +751,4 @@ void FindLostDrives(disk::TDevice& device, TDriveList& drives, SectorRange range
   progress.Hide();
 }
 
-}  // namespace vestrand::fat
+}  // namespace vestrand::recovery

@@ -1,4 +1,4 @@
-#include "fat/old_layout.h"
+#include "recovery/old_layout.h"
 
 #include <algorithm>
 #include <array>
@@ -12,9 +12,13 @@
 #include "disk/little_endian.h"
 #include "fat/fat_drive.h"
 #include "fat/fat_items.h"
-#include "fat/file_type.h"
+#include "recovery/file_type.h"
+#include "recovery/lost_analyser.h"
 
-namespace vestrand::fat {
+namespace vestrand::recovery {
+
+using namespace fat;
+
 namespace {
 
 constexpr std::uint32_t kLargestClusterBytes = 65536;
@@ -415,7 +419,7 @@ void OldLayoutLook::Look(std::uint32_t cluster, std::span<const std::byte> bytes
     // Nearly every sector fails on its first byte: data, zeros, or not a folder's start.
     const auto firstByte = sector[0];
     if (firstByte == std::byte{'.'}) {
-      const auto dot = TFATAnalyser::FindDotEntries(sector);
+      const auto dot = TLostAnalyser::FindDotEntries(sector);
       if (!dot || *dot < 2 || current_.ClusterAt(number) == *dot) continue;
       const std::uint32_t parent = static_cast<std::uint32_t>(disk::Load16(
                                        sector, record::kSize + record::kFirstClusterHigh))
@@ -423,7 +427,7 @@ void OldLayoutLook::Look(std::uint32_t cluster, std::span<const std::byte> bytes
                                    disk::Load16(sector, record::kSize + record::kFirstClusterLow);
       starts_.push_back({number, *dot, parent});
     } else if (firstByte != record::kEndOfFolder &&
-               TFATAnalyser::CheckDirectoryEntries(sector, sectorBound_, clusterBound)) {
+               TLostAnalyser::CheckDirectoryEntries(sector, sectorBound_, clusterBound)) {
       directories_.push_back(number);
     }
   }
@@ -496,4 +500,4 @@ void AddOldLayouts(TFATdrive& drive, const OldLayoutLook& look, disk::TStatusDia
   progress.Step = step;
 }
 
-}  // namespace vestrand::fat
+}  // namespace vestrand::recovery

@@ -14,7 +14,7 @@
 #include "fat/drive_list.h"
 #include "fat/fat_format.h"
 
-namespace vestrand::fat {
+namespace vestrand::recovery {
 
 // A range of absolute sectors, both ends included.
 struct SectorRange {
@@ -38,7 +38,7 @@ struct SectorRange {
 // can address, cut at the start of the next volume and at the device's end. Nothing inside an
 // exFAT volume that opened is taken for a FAT volume's table or boot sector. Cancel keeps the
 // drives found; a sector that cannot be read ends the search.
-void FindLostDrives(disk::TDevice& device, TDriveList& drives, SectorRange range,
+void FindLostDrives(disk::TDevice& device, fat::TDriveList& drives, SectorRange range,
                     disk::TStatusDialog& progress);
 
 // A folder start seen by the search: the sector holding the entries "." and "..", and the
@@ -54,7 +54,8 @@ struct FolderStart {
 struct VolumeCandidate {
   static constexpr std::size_t kCompared = 512;  // bytes of two table starts compared
 
-  FatType FATType = FatType::Unknown;  // the type its first table sector was recognised as
+  fat::FatType FATType =
+      fat::FatType::Unknown;  // the type its first table sector was recognised as
   std::array<std::byte, kCompared> FirstFATCopy{};
   std::size_t Compared = 0;                  // bytes of FirstFATCopy that hold the table's start
   std::uint64_t FATStart = 0;                // absolute sector of its first table's first sector
@@ -93,7 +94,7 @@ struct VolumeCandidate {
 // list without owning them.
 class LostDriveSearch {
  public:
-  LostDriveSearch(disk::TDevice& device, TDriveList& drives);
+  LostDriveSearch(disk::TDevice& device, fat::TDriveList& drives);
   LostDriveSearch(const LostDriveSearch&) = delete;
   LostDriveSearch& operator=(const LostDriveSearch&) = delete;
 
@@ -119,7 +120,7 @@ class LostDriveSearch {
   [[nodiscard]] bool InsideExFatVolume(std::uint64_t sector) const;
   // The first sector of an allocation table: the next copy of a candidate's table, or a new
   // candidate unless a known drive has its tables there.
-  void NoteTableStart(std::uint64_t sector, std::span<const std::byte> buffer, FatType type);
+  void NoteTableStart(std::uint64_t sector, std::span<const std::byte> buffer, fat::FatType type);
   // The volume start that FAT32 information sectors seen before a table start give.
   [[nodiscard]] std::optional<std::uint64_t> StartFromFsInfo(
       std::uint64_t tableStart, std::span<const std::uint64_t> fsInfoSectors) const;
@@ -137,13 +138,13 @@ class LostDriveSearch {
   void LimitHorizons(std::uint64_t volumeStart);
 
   disk::TDevice& device_;
-  TDriveList& drives_;
+  fat::TDriveList& drives_;
   std::vector<VolumeCandidate> candidates_;
   std::vector<std::uint64_t>
-      fsInfoSectors_;                // FAT32 information sectors since the last table start
-  std::vector<TFATdrive*> rebuilt_;  // drives this search rebuilt, in the list
+      fsInfoSectors_;                     // FAT32 information sectors since the last table start
+  std::vector<fat::TFATdrive*> rebuilt_;  // drives this search rebuilt, in the list
   // First and end (exclusive) device sectors of the device's exFAT volumes.
   std::vector<std::pair<std::uint64_t, std::uint64_t>> exFatVolumes_;
 };
 
-}  // namespace vestrand::fat
+}  // namespace vestrand::recovery

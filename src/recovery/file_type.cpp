@@ -1,4 +1,4 @@
-#include "fat/file_type.h"
+#include "recovery/file_type.h"
 
 #include <algorithm>
 #include <array>
@@ -9,7 +9,7 @@
 #include "disk/helpers.h"
 #include "disk/little_endian.h"
 
-namespace vestrand::fat {
+namespace vestrand::recovery {
 namespace {
 
 using namespace std::string_view_literals;
@@ -362,4 +362,4 @@ std::optional<FileType> DetectFileType(std::span<const std::byte> buffer,
   return std::nullopt;
 }
 
-}  // namespace vestrand::fat
+}  // namespace vestrand::recovery

@@ -18,9 +18,13 @@
 #include "exfat/exfat_drive.h"
 #include "exfat/exfat_format.h"
 #include "exfat/exfat_items.h"
-#include "fat/file_type.h"
+#include "recovery/file_type.h"
+#include "recovery/lost_data.h"
 
-namespace vestrand::exfat {
+namespace vestrand::recovery {
+
+using namespace exfat;
+
 namespace {
 
 const std::string kCaption = "Find lost data - Please wait...";
@@ -186,11 +190,11 @@ class LostDataScan {
         drive_.Layout.BytesPerSector;
     buffer_.resize(sectors * drive_.Layout.BytesPerSector);
     if (!drive_.ReadClusterSectors(cluster, 0, sectors, buffer_)) return;
-    const auto type = fat::DetectFileType(buffer_);
+    const auto type = DetectFileType(buffer_);
     if (!type) return;
     // A run of adjacent clusters of audio frames is one file, named after its first cluster.
     const bool continues = cluster == lastFileCluster_ + 1 && type->Extension == lastFileType_ &&
-                           type->Kind == fat::MatchKind::Content;
+                           type->Kind == MatchKind::Content;
     if (!continues) AddFile(cluster, type->Extension);
     lastFileCluster_ = cluster;
     lastFileType_ = type->Extension;
@@ -233,21 +237,22 @@ class LostDataScan {
 
 }  // namespace
 
-void TExFATdrive::FindLostData(std::uint32_t first, std::uint32_t last,
-                               disk::TStatusDialog& progress) {
-  if (LostDir == nullptr || !LostDir->Items || !IsOpen()) return;
-  LostDir->Clear();
-  LostDir->Expanded = false;
+void FindLostData(TExFATdrive& drive, std::uint32_t first, std::uint32_t last,
+                  disk::TStatusDialog& progress) {
+  if (drive.LostDir == nullptr || !drive.LostDir->Items || !drive.IsOpen()) return;
+  drive.LostDir->Clear();
+  drive.LostDir->Expanded = false;
   // Clusters outside the volume, or past the end of the device, hold nothing of it.
   first = std::max<std::uint32_t>(first, 2);
-  last = static_cast<std::uint32_t>(std::min<std::uint64_t>(last, std::uint64_t{ClusterCount} + 1));
+  last = static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(last, std::uint64_t{drive.ClusterCount} + 1));
   progress.Max = last >= first ? last - first + 1u : 1u;
   progress.Step = 1;
   progress.Interval = 500;
   progress.Start(kCaption, "", "", "", "", true, true);
   progress.Show();
-  if (last >= first) LostDataScan(*this, first, last, progress).Run();
+  if (last >= first) LostDataScan(drive, first, last, progress).Run();
   progress.Hide();
 }
 
-}  // namespace vestrand::exfat
+}  // namespace vestrand::recovery

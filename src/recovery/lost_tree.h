@@ -18,8 +18,10 @@
 #include <vector>
 
 namespace vestrand::fat {
-
 class TFATdrive;
+}  // namespace vestrand::fat
+
+namespace vestrand::recovery {
 
 // What the scan learnt while walking the folders it found.
 struct LostScanFindings {
@@ -41,6 +43,6 @@ struct LostScanFindings {
 
 // Rearranges the drive's Lost folder (its top items only; nothing is read again but the records
 // of fragments and their sub-folders' ".." entries).
-void ArrangeLostTree(TFATdrive& drive, const LostScanFindings& findings);
+void ArrangeLostTree(fat::TFATdrive& drive, const LostScanFindings& findings);
 
-}  // namespace vestrand::fat
+}  // namespace vestrand::recovery

@@ -1,5 +1,7 @@
 // Finding lost data: folders whose parents are gone, root folders after a quick format, and files
 // by their signatures; the range, cancel and the entry rules.
+#include "recovery/lost_data.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -10,13 +12,17 @@
 
 #include "fat/fat_items.h"
 #include "fat/saving.h"
+#include "recovery/lost_analyser.h"
 #include "support/bytes.h"
 #include "support/engine_fixture.h"
 #include "support/fixture_paths.h"
 #include "support/image_builder.h"
 #include "support/image_guard.h"
 
-namespace vestrand::fat {
+namespace vestrand::recovery {
+
+using namespace fat;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -85,7 +91,7 @@ class LostDataTest : public ::testing::Test {
   TFATdrive& Scan(const FatImage& image, std::optional<ClusterRange> range = std::nullopt) {
     engine_.OpenImage(image.Image());
     TFATdrive& drive = engine_.Drive();
-    drive.FindLostData(range.value_or(ClusterRange{2, drive.ClusterCount + 1}), progress_);
+    FindLostData(drive, range.value_or(ClusterRange{2, drive.ClusterCount + 1}), progress_);
     return drive;
   }
 
@@ -230,7 +236,7 @@ TEST_F(LostDataTest, AFolderReadWithoutItsChainEndsWhereItsEntriesEnd) {
     test::TestEngine engine;
     engine.OpenImage(image.Image());
     TFATdrive& drive = engine.Drive();
-    drive.FindLostData({2, drive.ClusterCount + 1}, progress_);
+    FindLostData(drive, {2, drive.ClusterCount + 1}, progress_);
     auto* folder = test::FolderAt(*drive.Lost(), "cluster 20");
     ASSERT_NE(folder, nullptr);
     EXPECT_EQ(test::NamesIn(*folder, false).size(), c.Items);
@@ -327,7 +333,7 @@ TEST_F(LostDataTest, TheRangeDecidesWhatIsExamined) {
   EXPECT_THAT(LostNames(Scan(image, ClusterRange{11, 11})), ElementsAre("cluster 11.JPG"));
   test::TestEngine other;
   other.OpenImage(image.Image());
-  other.Drive().FindLostData({12, 10}, progress_);
+  FindLostData(other.Drive(), {12, 10}, progress_);
   EXPECT_THAT(LostNames(other.Drive()), IsEmpty()) << "a start above the end examines nothing";
 }
 
@@ -365,7 +371,7 @@ TEST_F(LostDataTest, BadClustersCanBeSkipped) {
     test::TestEngine engine;
     engine.OpenImage(image.Image());
     engine.Drive().SetSkipBadClusters(skip);
-    engine.Drive().FindLostData({2, 5001}, progress_);
+    FindLostData(engine.Drive(), {2, 5001}, progress_);
     EXPECT_EQ(LostNames(engine.Drive()).size(), skip ? 0u : 1u);
   }
 }
@@ -403,7 +409,7 @@ TEST_F(LostDataTest, EveryClusterIsExaminedWhereverItsReadBeginsOrEnds) {
     QuietView view;
     test::SteppingClock clock{1};
     disk::TStatusDialog progress{view, clock};
-    engine.Drive().FindLostData(range, progress);
+    FindLostData(engine.Drive(), range, progress);
     return LostNames(engine.Drive());
   };
   EXPECT_THAT(names({600, 700}), ElementsAre("cluster 600.JPG", "cluster 700.MP3"));
@@ -423,7 +429,7 @@ TEST_F(LostDataTest, AnUnreadableSectorCostsOnlyItsOwnCluster) {
   for (int i = 0; i < 8; ++i)
     engine_.Prompts.Answer(disk::ReadErrorAnswer::Ignore);
   TFATdrive& drive = engine_.Drive();
-  drive.FindLostData({2, drive.ClusterCount + 1}, progress_);
+  FindLostData(drive, {2, drive.ClusterCount + 1}, progress_);
   EXPECT_THAT(LostNames(drive), ElementsAre("cluster 300.JPG", "cluster 301.JPG", "cluster 303.JPG",
                                             "cluster 304.JPG"));
   ASSERT_THAT(engine_.Prompts.ReadErrors(), ::testing::Not(IsEmpty()));
@@ -450,7 +456,7 @@ TEST_F(LostDataTest, OnlyTheClustersOnTheDeviceAreExamined) {
   engine_.OpenImage(cut);
   TFATdrive& drive = engine_.Drive();
   ASSERT_GT(drive.ClusterCount, 4'000'000'000u);
-  drive.FindLostData({2, drive.ClusterCount + 1}, progress_);
+  FindLostData(drive, {2, drive.ClusterCount + 1}, progress_);
   EXPECT_EQ(progress_.Max, 18u) << "clusters 2 to 19";
   EXPECT_THAT(LostNames(drive), ElementsAre("cluster 10.JPG"));
   EXPECT_THAT(engine_.Prompts.Asked(), IsEmpty());
@@ -497,7 +503,7 @@ TEST(DirectoryEntryRules, SixteenPlausibleEntriesMakeADirectorySector) {
     std::vector<std::byte> sector;
     for (const auto& r : records)
       sector.insert(sector.end(), r.begin(), r.end());
-    EXPECT_EQ(TFATAnalyser::CheckDirectoryEntries(sector, 10000, 5000), c.Passes);
+    EXPECT_EQ(TLostAnalyser::CheckDirectoryEntries(sector, 10000, 5000), c.Passes);
   }
 }
 
@@ -513,14 +519,14 @@ TEST(DirectoryEntryRules, LongNameSequencesMustStartWithTheirLastPart) {
     const auto r = ShortRecord({ShortName("PAD"), test::kAttrArchive, 10, 5});
     sector.insert(sector.end(), r.begin(), r.end());
   }
-  EXPECT_TRUE(TFATAnalyser::CheckDirectoryEntries(sector, 10000, 5000));
+  EXPECT_TRUE(TLostAnalyser::CheckDirectoryEntries(sector, 10000, 5000));
   // A folder's later cluster may start inside a name begun in the cluster before...
   auto goingOn = sector;
   goingOn[0] = std::byte{0x01};
-  EXPECT_TRUE(TFATAnalyser::CheckDirectoryEntries(goingOn, 10000, 5000));
+  EXPECT_TRUE(TLostAnalyser::CheckDirectoryEntries(goingOn, 10000, 5000));
   // ...but a sequence after a short entry starts with its 0x40 mark.
   sector[records.size() * 32] = std::byte{0x01};
-  EXPECT_FALSE(TFATAnalyser::CheckDirectoryEntries(sector, 10000, 5000));
+  EXPECT_FALSE(TLostAnalyser::CheckDirectoryEntries(sector, 10000, 5000));
 }
 
 // Volumes formatted again over their data: what was in folders comes back byte for byte.
@@ -532,7 +538,7 @@ TEST_P(QuickFormatted, LostFoldersGiveBackTheirFiles) {
   engine_.OpenImageFile(image);
   TFATdrive& drive = engine_.Drive();
   EXPECT_EQ(drive.ChainMode(), kConsecutiveClusters) << "a fresh table";
-  drive.FindLostData({2, drive.ClusterCount + 1}, progress_);
+  FindLostData(drive, {2, drive.ClusterCount + 1}, progress_);
 
   const fs::path target = fs::path(::testing::TempDir()) / ("lost-" + std::string(GetParam()));
   fs::remove_all(target);
@@ -561,4 +567,4 @@ INSTANTIATE_TEST_SUITE_P(Images, QuickFormatted,
                          [](const auto& test) { return std::string(test.param).substr(6, 5); });
 
 }  // namespace
-}  // namespace vestrand::fat
+}  // namespace vestrand::recovery
