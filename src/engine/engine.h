@@ -32,7 +32,7 @@ struct EngineSetup {
   disk::DebugSink& Debug;
   // Whose words the engine's texts are given in.
   disk::Wording Wording = disk::Wording::Window;
-  disk::EngineSettings Settings;
+  disk::EngineSettings Settings = {};
   // How devices and image files are opened (read-only); tests read images held in memory.
   disk::SourceOpener Opener = disk::OpenReadOnlySource;
   // The clock the device scan measures the read cache with; it must outlive the engine.
