@@ -302,10 +302,6 @@ std::int64_t TFATdrive::ClusterToSector(std::uint32_t cluster) const {
          static_cast<std::int64_t>(FirstDataSector);
 }
 
-bool TFATdrive::IsEndOfChain(std::uint32_t value) const {
-  return FATType != FatType::Unknown && Classify(value) == FatEntryClass::End;
-}
-
 std::optional<std::uint32_t> TFATdrive::ReadFatEntry(std::uint32_t cluster,
                                                      std::uint32_t copyIndex) {
   if (FATType != FatType::Unknown && !IsDataCluster(cluster)) {

@@ -137,7 +137,6 @@ class TFATdrive final : public disk::TCustomDrive {
   // not be read or came as zeros after a read error. Unknown is never free.
   [[nodiscard]] std::optional<std::uint32_t> ReadFatEntry(std::uint32_t cluster,
                                                           std::uint32_t copyIndex);
-  [[nodiscard]] bool IsEndOfChain(std::uint32_t value) const;
   [[nodiscard]] FatEntryClass Classify(std::uint32_t value) const {
     return ClassifyFATEntry(FATType, value);
   }
