@@ -27,7 +27,6 @@ using namespace exfat;
 
 namespace {
 
-const std::string kCaption = "Find lost data - Please wait...";
 // Signatures sit at the start of a file; clusters of up to 32 MiB are looked at this far.
 constexpr std::uint64_t kDetectedBytes = 1 << 20;
 
@@ -87,8 +86,9 @@ class LostDataScan {
       folders.pop_back();
       if (progress_.NeedsUpdate()) {
         progress_.SetTexts(
-            kCaption, "Scanning cluster " + std::to_string(place.FirstCluster) + " (sub-directory)",
-            "", "", "");
+            Text(disk::TextId::LostDataCaption),
+            Text(disk::TextId::ScanningFolderCluster, {std::to_string(place.FirstCluster)}), "", "",
+            "");
         progress_.ProcessPendingMessages();
       }
       DirectoryReader reader = FolderReader(drive_, place);
@@ -218,9 +218,17 @@ class LostDataScan {
         static_cast<std::size_t>(std::count_if(lost_.begin(), lost_.end(), [](const auto& item) {
           return dynamic_cast<const disk::TCustomDirectory*>(item.get()) != nullptr;
         }));
-    progress_.SetTexts(kCaption, "Scanning cluster " + std::to_string(cluster),
-                       "Lost directories found: " + std::to_string(folders),
-                       "Lost files found: " + std::to_string(lost_.size() - folders), "");
+    progress_.SetTexts(Text(disk::TextId::LostDataCaption),
+                       Text(disk::TextId::ScanningCluster, {std::to_string(cluster)}),
+                       Text(disk::TextId::LostFoldersFound, {std::to_string(folders)}),
+                       Text(disk::TextId::LostFilesFound, {std::to_string(lost_.size() - folders)}),
+                       "");
+  }
+
+  // One of the engine's texts, in the wording of the program around it.
+  [[nodiscard]] std::string Text(disk::TextId id,
+                                 const std::vector<std::string>& values = {}) const {
+    return drive_.Context().Text(id, values);
   }
 
   TExFATdrive& drive_;
@@ -249,7 +257,7 @@ void FindLostData(TExFATdrive& drive, std::uint32_t first, std::uint32_t last,
   progress.Max = last >= first ? last - first + 1u : 1u;
   progress.Step = 1;
   progress.Interval = 500;
-  progress.Start(kCaption, "", "", "", "", true, true);
+  progress.Start(drive.Context().Text(disk::TextId::LostDataCaption), "", "", "", "", true, true);
   progress.Show();
   if (last >= first) LostDataScan(drive, first, last, progress).Run();
   progress.Hide();
