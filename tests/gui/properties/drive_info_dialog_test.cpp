@@ -11,6 +11,7 @@
 #include <string>
 
 #include "disk/device.h"
+#include "disk/sector_cache.h"
 #include "disk/sector_layers.h"
 #include "support/fixture_paths.h"
 #include "support/image_guard.h"
@@ -38,11 +39,12 @@ TEST(DriveInfoDialog, ShowsTheImageGeometryOrZerosWhenTheQueryFails) {
   ImageGuard guard({image});
   ScriptedPrompts prompts;
   disk::SectorLayers layers(prompts);
-  disk::TDevice device(layers);
+  disk::SectorCache cache;
+  disk::TDevice device(layers, cache);
   device.Name = "Test image";
   device.AccessMethod = disk::DeviceAccess::Image;
   device.DriveNumber = layers.Images().AddEntry(image.string());
-  disk::TDevice missing(layers);
+  disk::TDevice missing(layers, cache);
   missing.Name = "Gone";
   missing.AccessMethod = disk::DeviceAccess::Image;
   missing.DriveNumber = device.DriveNumber + 1;

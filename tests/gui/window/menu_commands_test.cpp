@@ -4,6 +4,7 @@
 // must be unchanged afterwards.
 #include <QAction>
 #include <QBuffer>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
