@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "disk/sector_cache.h"
 #include "disk/sector_source.h"
 #include "fat/condition_reason.h"
 #include "fat/content_check.h"
@@ -24,6 +25,13 @@ constexpr std::uint32_t kSmallDeviceCacheBlock = 16;
 // Reads that start and end off sector boundaries, so the partial-sector paths are taken.
 constexpr std::size_t kOddPiece = 1000;
 constexpr std::size_t kReadBlock = 65536;
+
+// The cache the fuzz engines read through: allocated once for the whole run (it is 10 MiB), and
+// left empty by every device when it goes, so no input sees another's sectors.
+disk::SectorCache& FuzzCache() {
+  static disk::SectorCache cache;
+  return cache;
+}
 
 // The settings of every fuzz engine: the defaults, with the read cache switched on.
 disk::EngineSettings FuzzSettings() {
@@ -76,7 +84,8 @@ FuzzEngine::FuzzEngine(std::span<const std::uint8_t> input, std::uint32_t device
                  }
                  return std::make_unique<disk::MemorySectorSource>(image_, deviceSectorSize_);
                },
-               .Clock = clock_}),
+               .Clock = clock_,
+               .Cache = &FuzzCache()}),
       buffer_(kReadBlock) {
   if (!input.empty()) std::memcpy(image_.data(), input.data(), input.size());
 }

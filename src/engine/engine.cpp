@@ -9,6 +9,8 @@ Engine::Engine(EngineSetup setup)
       trace_(setup.Debug),
       context_{setup.Prompts, trace_, settings_, setup.Wording},
       layers_(setup.Prompts, std::move(setup.Opener)),
+      ownCache_(setup.Cache == nullptr ? std::make_unique<disk::SectorCache>() : nullptr),
+      cache_(setup.Cache == nullptr ? *ownCache_ : *setup.Cache),
       devices_(layers_, cache_, setup.Clock),
       drives_(context_) {
   cache_.Enabled = settings_.EnableCache;

@@ -4,11 +4,13 @@
 // one; what differs between them comes in an EngineSetup.
 //
 // The engine owns all of these for its whole life; the prompts and the debug sink belong to the
-// program and must outlive it. Two engines share nothing: each reads through its own cache, which
-// its settings switch on and off.
+// program and must outlive it. Each engine reads through a cache of its own, which its settings
+// switch on and off, unless the program hands it one (EngineSetup::Cache); then engines made one
+// after the other may share it, never two at once.
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "disk/debug_trace.h"
 #include "disk/device_list.h"
@@ -37,6 +39,10 @@ struct EngineSetup {
   disk::SourceOpener Opener = disk::OpenReadOnlySource;
   // The clock the device scan measures the read cache with; it must outlive the engine.
   const platform::MillisecondClock& Clock = platform::SteadyClock::Instance();
+  // A read cache to read through instead of one of the engine's own; it must outlive the engine,
+  // and the engine's settings switch it. The fuzz targets make an engine for every input and
+  // give each the one cache of the run, rather than allocate its 10 MiB for every input.
+  disk::SectorCache* Cache = nullptr;
 };
 
 class Engine {
@@ -63,7 +69,8 @@ class Engine {
   disk::EngineContext context_;
   disk::SectorLayers layers_;
   // Declared before the devices: each device empties its slots when it goes.
-  disk::SectorCache cache_;
+  std::unique_ptr<disk::SectorCache> ownCache_;
+  disk::SectorCache& cache_;
   disk::TDeviceList devices_;
   // Declared after the devices: the drives read through them.
   fat::TDriveList drives_;
