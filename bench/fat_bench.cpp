@@ -194,7 +194,8 @@ class EngineOnImage {
   [[nodiscard]] fat::TFATdrive& Drive() {
     fat::TDriveList& drives = engine_.Drives();
     fat::TFATdrive* drive = drives.Count() == 0 ? nullptr : drives.FatDrive(0);
-    if (drive == nullptr || drive->RootDir == nullptr || drive->FATType == fat::FatType::Unknown) {
+    if (drive == nullptr || drive->RootDir == nullptr ||
+        drive->Geometry().Type == fat::FatType::Unknown) {
       throw std::runtime_error("'" + image_ + "' holds no FAT volume that can be read");
     }
     return *drive;
@@ -371,7 +372,7 @@ int Scan(const std::string& image) {
   const double setupMs = MillisecondsSince(setupStart);
 
   const Clock::time_point runStart = Clock::now();
-  recovery::FindLostData(drive, {2, drive.ClusterCount + 1}, progress);
+  recovery::FindLostData(drive, {2, drive.Geometry().ClusterCount + 1}, progress);
   const double runMs = MillisecondsSince(runStart);
   if (progress.Cancelled) throw std::runtime_error("the lost data scan stopped early");
   const LostCounts counts = CountLost(*drive.Lost());
@@ -382,7 +383,8 @@ int Scan(const std::string& image) {
       static_cast<unsigned long long>(counts.Files),
       static_cast<unsigned long long>(counts.FoldersBelow),
       static_cast<unsigned long long>(counts.FilesBelow),
-      static_cast<unsigned long long>(std::uint64_t{drive.ClusterCount} * drive.BytesPerCluster),
+      static_cast<unsigned long long>(std::uint64_t{drive.Geometry().ClusterCount} *
+                                      drive.Geometry().BytesPerCluster),
       setupMs, runMs);
   return 0;
 }
@@ -410,7 +412,7 @@ int Scan(const std::string& image) {
     const std::string_view comma = i == first ? "" : ",";
     bases.append(comma).append(std::to_string(drives.Items(i).BaseSector));
     const fat::TFATdrive* fatDrive = drives.FatDrive(i);
-    types.append(comma).append(fatDrive != nullptr ? TypeName(fatDrive->FATType) : "exFAT");
+    types.append(comma).append(fatDrive != nullptr ? TypeName(fatDrive->Geometry().Type) : "exFAT");
   }
   return "bases=" + (bases.empty() ? "-" : bases) + " types=" + (types.empty() ? "-" : types);
 }

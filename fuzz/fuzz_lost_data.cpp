@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (fatDrive == nullptr) continue;  // exFAT volumes have their own target
     vestrand::fat::TFATdrive& drive = *fatDrive;
     if (drive.Lost() == nullptr) continue;  // the boot sector could not be read
-    vestrand::recovery::FindLostData(drive, {2, drive.ClusterCount + 1}, engine.Progress());
+    vestrand::recovery::FindLostData(drive, {2, drive.Geometry().ClusterCount + 1},
+                                     engine.Progress());
     engine.WalkTree(*drive.Lost(), WalkFiles::ReadData);
   }
   return 0;

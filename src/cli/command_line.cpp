@@ -199,8 +199,8 @@ std::optional<std::uint8_t> ChosenFatMode(const std::optional<std::string>& fat,
   if (*fat == "owned") return fat::kOwnedClusters;
   if (*fat == "consecutive") return fat::kConsecutiveClusters;
   const auto copy = Number(*fat).value_or(0);
-  if (copy > drive.FatCopies || copy >= fat::kOwnedClusters) {
-    PrintError("--fat " + *fat + ": the drive has " + std::to_string(drive.FatCopies) +
+  if (copy > drive.Geometry().FatCopies || copy >= fat::kOwnedClusters) {
+    PrintError("--fat " + *fat + ": the drive has " + std::to_string(drive.Geometry().FatCopies) +
                " FAT copies (consecutive reads the clusters one after another, owned passes "
                "over the clusters others own)");
     return std::nullopt;

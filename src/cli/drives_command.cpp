@@ -86,7 +86,7 @@ int Run(const DrivesArguments& arguments, const GlobalOptions& global) {
     const disk::TCustomDrive& drive = drives.Items(i);
     const fat::TFATdrive* fatDrive = drives.FatDrive(i);
     // fat_type and fat_copies keep their FAT meaning: 0 on other file systems.
-    const int fatBits = fatDrive != nullptr ? FatBits(fatDrive->FATType) : 0;
+    const int fatBits = fatDrive != nullptr ? FatBits(fatDrive->Geometry().Type) : 0;
     list.push_back({{"index", i + 1},
                     {"name", drive.Name},
                     {"file_system", drive.FileSystemName()},
@@ -96,7 +96,7 @@ int Run(const DrivesArguments& arguments, const GlobalOptions& global) {
                     {"sector_count", drive.SectorCount},
                     {"fat_type", fatBits},
                     {"cluster_count", drive.DataClusters()},
-                    {"fat_copies", fatDrive != nullptr ? fatDrive->FatCopies : 0},
+                    {"fat_copies", fatDrive != nullptr ? fatDrive->Geometry().FatCopies : 0},
                     {"lost", (drive.Flags & disk::drive_flag::kLost) != 0},
                     {"rebuilt", (drive.Flags & disk::drive_flag::kRebuiltBoot) != 0},
                     {"cut_at_disk_end", (drive.Flags & disk::drive_flag::kCutAtDiskEnd) != 0}});

@@ -50,8 +50,8 @@ ClusterStep ClusterChain::TableStep(std::uint32_t cluster, std::uint32_t copyInd
 }
 
 ClusterStep ClusterChain::Step(std::uint32_t cluster) const {
-  if (mode_ == kConsecutiveClusters || !drive_.HasOwnTables) {
-    if (cluster > drive_.ClusterCount) return {cluster, ChainEnd::EndOfVolume};
+  if (mode_ == kConsecutiveClusters || !drive_.HasOwnTables()) {
+    if (cluster > drive_.Geometry().ClusterCount) return {cluster, ChainEnd::EndOfVolume};
     return {cluster + 1, ChainEnd::None};
   }
   if (mode_ == kOwnedClusters) {
@@ -66,7 +66,7 @@ void ClusterChain::TakeRuns(TReadPosition& position) const {
   if (mode_ != kOwnedClusters || position.Runs) return;
   position.Runs = drive_.OwnedClusterRuns(position.FirstCluster, position.Size);
   if (position.End == ChainEnd::None)
-    PlaceInRuns(position, position.Offset / drive_.BytesPerCluster);
+    PlaceInRuns(position, position.Offset / drive_.Geometry().BytesPerCluster);
 }
 
 void ClusterChain::Advance(TReadPosition& position) const {
@@ -153,12 +153,13 @@ void ClusterChain::PlaceAtCluster(TReadPosition& position, std::uint64_t index) 
 
 void ClusterChain::Seek(TReadPosition& position, std::uint32_t offset) const {
   TakeRuns(position);
-  PlaceAtCluster(position, offset / drive_.BytesPerCluster);
+  PlaceAtCluster(position, offset / drive_.Geometry().BytesPerCluster);
   position.Offset = offset;
 }
 
 ClusterExtents ClusterChain::ClustersRead(TReadPosition position) const {
-  if (position.AtEnd() || drive_.BytesPerCluster == 0 || drive_.FATType == FatType::Unknown) {
+  if (position.AtEnd() || drive_.Geometry().BytesPerCluster == 0 ||
+      drive_.Geometry().Type == FatType::Unknown) {
     return {};
   }
   if (mode_ == kOwnedClusters) {
@@ -167,7 +168,8 @@ ClusterExtents ClusterChain::ClustersRead(TReadPosition position) const {
   }
   ClusterExtents runs;
   const std::uint64_t clusters =
-      (std::uint64_t{position.Size} + drive_.BytesPerCluster - 1) / drive_.BytesPerCluster;
+      (std::uint64_t{position.Size} + drive_.Geometry().BytesPerCluster - 1) /
+      drive_.Geometry().BytesPerCluster;
   for (std::uint64_t i = 0; i < clusters && position.End == ChainEnd::None; ++i) {
     AppendCluster(runs, position.Cluster);
     if (i + 1 < clusters) Advance(position);

@@ -49,12 +49,12 @@ std::uint64_t ClusterCountOf(const ClusterExtents& runs) {
 }
 
 ClusterOwners::ClusterOwners(TFATdrive& drive) : drive_(drive) {
-  lastCluster_ = static_cast<std::uint32_t>(
-      std::min<std::uint64_t>(std::uint64_t{drive.ClusterCount} + 1, drive.LastClusterOnDevice()));
+  lastCluster_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(
+      std::uint64_t{drive.Geometry().ClusterCount} + 1, drive.LastClusterOnDevice()));
   const std::size_t words = std::size_t{lastCluster_} / kBitsPerWord + 1;
   live_.assign(words, 0);
   claimed_.assign(words, 0);
-  if (drive.FATType == FatType::Unknown || drive.BytesPerCluster == 0) return;
+  if (drive.Geometry().Type == FatType::Unknown || drive.Geometry().BytesPerCluster == 0) return;
   ReadTable();
   WalkFolders();
 }
@@ -83,7 +83,7 @@ std::uint32_t ClusterOwners::NextUnowned(std::uint64_t from) const {
 }
 
 std::uint32_t ClusterOwners::ClustersFor(std::uint32_t size) const {
-  const std::uint64_t bytes = drive_.BytesPerCluster;
+  const std::uint64_t bytes = drive_.Geometry().BytesPerCluster;
   return static_cast<std::uint32_t>((std::uint64_t{size} + bytes - 1) / bytes);
 }
 
@@ -103,8 +103,9 @@ void ClusterOwners::WalkFolders() {
   const auto isFree = [this](std::uint32_t cluster) {
     return drive_.IsDataCluster(cluster) && !IsLive(cluster);
   };
-  enter(drive_.RootCluster, drive_.RootSector, "", false);
-  if (drive_.RootCluster != 0) liveItems_.push_back({drive_.RootCluster, "Root"});
+  enter(drive_.Geometry().RootCluster, drive_.Geometry().RootSector, "", false);
+  if (drive_.Geometry().RootCluster != 0)
+    liveItems_.push_back({drive_.Geometry().RootCluster, "Root"});
   EntryName name;
   DirectoryRecord record;
   while (!folders.empty()) {
@@ -115,7 +116,8 @@ void ClusterOwners::WalkFolders() {
     }
     const bool dot = !name.DeletionMark && (name.Text == "." || name.Text == "..");
     if (dot || record.IsLongName() ||
-        !TFATAnalyser::IsPlausibleItemRecord(record, drive_.ClusterCount, drive_.DataBytes())) {
+        !TFATAnalyser::IsPlausibleItemRecord(record, drive_.Geometry().ClusterCount,
+                                             drive_.DataBytes())) {
       continue;
     }
     const std::string shown =
@@ -129,7 +131,9 @@ void ClusterOwners::WalkFolders() {
       if (!good || !drive_.IsDataCluster(first)) continue;
       if (record.IsDeleted()) {
         found.push_back(
-            {{"Deleted/" + path, first, drive_.BytesPerCluster, true, {}, {}}, Stamp(record), {}});
+            {{"Deleted/" + path, first, drive_.Geometry().BytesPerCluster, true, {}, {}},
+             Stamp(record),
+             {}});
       } else if (!deleted) {
         liveItems_.push_back({first, "Root/" + path});
       }
@@ -194,14 +198,10 @@ void ClusterOwners::ClaimInOrder(std::vector<Claimant>& found) {
 }
 
 bool ClusterOwners::StartsLikeItsFormat(const ClusterClaim& claim, const std::string& extension) {
-  const std::uint32_t bytes = std::min(claim.Size, drive_.BytesPerCluster);
-  if (claim.FirstCluster > lastCluster_ || drive_.SectorsPerCluster > 0xFFFF) return true;
-  std::vector<std::byte> cluster(std::size_t{drive_.BytesPerCluster});
-  if (!drive_.ReadVolumeSectors(drive_.ClusterToSector(claim.FirstCluster),
-                                static_cast<std::uint16_t>(drive_.SectorsPerCluster), cluster,
-                                false)) {
-    return true;
-  }
+  const std::uint32_t bytes = std::min(claim.Size, drive_.Geometry().BytesPerCluster);
+  if (claim.FirstCluster > lastCluster_) return true;
+  std::vector<std::byte> cluster(std::size_t{drive_.Geometry().BytesPerCluster});
+  if (!drive_.ReadClusters(claim.FirstCluster, 1, cluster, false)) return true;
   formats::SpanByteSource source(std::span<const std::byte>(cluster).first(bytes));
   const formats::CheckResult check = formats::CheckContent(extension, source);
   // Broken at the end of the cluster: its structure holds as far as one cluster shows.
@@ -257,7 +257,7 @@ ClusterExtents ClusterOwners::RunsFor(std::uint32_t firstCluster, std::uint32_t 
   }
   ClusterExtents runs;
   if (!drive_.IsDataCluster(firstCluster) || firstCluster > lastCluster_ ||
-      drive_.BytesPerCluster == 0) {
+      drive_.Geometry().BytesPerCluster == 0) {
     return runs;
   }
   std::uint32_t wanted = ClustersFor(size);

@@ -61,19 +61,17 @@ std::optional<std::uint32_t> FatByteSource::ClusterAt(std::uint64_t index) {
 
 bool FatByteSource::ReadClusters(std::uint32_t cluster, std::uint32_t count) {
   if (std::uint64_t{cluster} + count - 1 > drive_.LastClusterOnDevice()) return false;
-  buffer_.resize(std::size_t{count} * drive_.BytesPerCluster);
-  return drive_.ReadVolumeSectors(drive_.ClusterToSector(cluster),
-                                  static_cast<std::uint16_t>(count * drive_.SectorsPerCluster),
-                                  buffer_, false);
+  buffer_.resize(std::size_t{count} * drive_.Geometry().BytesPerCluster);
+  return drive_.ReadClusters(cluster, count, buffer_, false);
 }
 
 std::size_t FatByteSource::ReadAt(std::uint64_t offset, std::span<std::byte> out) {
-  const std::uint64_t perCluster = drive_.BytesPerCluster;
-  if (offset >= size_ || perCluster == 0 || drive_.SectorsPerCluster > 0xFFFF) return 0;
+  const std::uint64_t perCluster = drive_.Geometry().BytesPerCluster;
+  if (offset >= size_ || perCluster == 0 || drive_.Geometry().SectorsPerCluster > 0xFFFF) return 0;
   const std::uint64_t wanted = std::min<std::uint64_t>(out.size(), size_ - offset);
   const auto mostClusters = static_cast<std::uint32_t>(std::max<std::uint64_t>(
-      1,
-      std::min<std::uint64_t>(kMostBytesPerRead / perCluster, 0xFFFF / drive_.SectorsPerCluster)));
+      1, std::min<std::uint64_t>(kMostBytesPerRead / perCluster,
+                                 0xFFFF / drive_.Geometry().SectorsPerCluster)));
   std::uint64_t done = 0;
   while (done < wanted) {
     const std::uint64_t at = offset + done;
@@ -132,7 +130,7 @@ class ContinuationSearch {
   bool Run(std::uint32_t gapClusters) {
     std::vector<std::uint32_t> clusters =
         Flatten(drive_.ClustersRead(file_.FirstCluster, file_.Size, kOwnedClusters));
-    const std::uint64_t perCluster = drive_.BytesPerCluster;
+    const std::uint64_t perCluster = drive_.Geometry().BytesPerCluster;
     const std::uint64_t wanted = (std::uint64_t{file_.Size} + perCluster - 1) / perCluster;
     if (clusters.size() < 2 || clusters.size() != wanted) return false;
     formats::CheckResult check = Check(clusters);
@@ -213,13 +211,8 @@ class ContinuationSearch {
   // The length of a file of another format that starts at cluster, read as consecutive clusters;
   // empty when none starts there.
   [[nodiscard]] std::optional<std::uint64_t> FileStartingAt(std::uint32_t cluster) {
-    std::vector<std::byte> bytes(drive_.BytesPerCluster);
-    if (drive_.SectorsPerCluster > 0xFFFF ||
-        !drive_.ReadVolumeSectors(drive_.ClusterToSector(cluster),
-                                  static_cast<std::uint16_t>(drive_.SectorsPerCluster), bytes,
-                                  false)) {
-      return std::nullopt;
-    }
+    std::vector<std::byte> bytes(drive_.Geometry().BytesPerCluster);
+    if (!drive_.ReadClusters(cluster, 1, bytes, false)) return std::nullopt;
     const auto type = recovery::DetectFileType(bytes);
     if (!type || type->Kind != recovery::MatchKind::Header) return std::nullopt;
     FatByteSource source(drive_, cluster, drive_.DataBytes(), kConsecutiveClusters);
@@ -232,7 +225,7 @@ class ContinuationSearch {
   [[nodiscard]] std::vector<std::pair<std::uint64_t, std::uint32_t>> Trials(
       const std::vector<std::uint32_t>& clusters, std::uint64_t broken, std::uint32_t gapClusters) {
     std::vector<std::pair<std::uint64_t, std::uint32_t>> trials;
-    const std::uint64_t perCluster = drive_.BytesPerCluster;
+    const std::uint64_t perCluster = drive_.Geometry().BytesPerCluster;
     const std::uint64_t first = broken > kSeamsBefore ? broken - kSeamsBefore : 1;
     // Files written between the two parts: the rest follows right after one.
     for (std::uint64_t seam = first; seam < clusters.size(); ++seam) {
@@ -309,15 +302,14 @@ formats::CheckResult CheckFileContent(TFATFile& file, std::uint8_t fatMode,
   TFATdrive& drive = file.FatDrive();
   const std::string extension = ExtensionOf(file.Name);
   const auto key = std::make_tuple(file.FirstCluster, file.Size, fatMode, extension);
-  const auto known = drive.ContentChecks.find(key);
+  const auto known = drive.ContentCheckOf(key);
   // A result found without the search is taken again unless the search is asked for now.
-  if (known != drive.ContentChecks.end() &&
-      (!searchContinuation || known->second.State != formats::CheckState::Broken ||
-       drive.ContinuationSearched(file.FirstCluster, file.Size))) {
-    return known->second;
+  if (known && (!searchContinuation || known->State != formats::CheckState::Broken ||
+                drive.ContinuationSearched(file.FirstCluster, file.Size))) {
+    return *known;
   }
   formats::CheckResult result;
-  if (drive.FATType != FatType::Unknown && drive.BytesPerCluster != 0) {
+  if (drive.Geometry().Type != FatType::Unknown && drive.Geometry().BytesPerCluster != 0) {
     result = CheckClusters(drive, extension,
                            drive.ClustersRead(file.FirstCluster, file.Size, fatMode), file.Size);
     // A deleted file read around other owners may have gone on elsewhere: look for the rest.
@@ -328,26 +320,27 @@ formats::CheckResult CheckFileContent(TFATFile& file, std::uint8_t fatMode,
                              drive.ClustersRead(file.FirstCluster, file.Size, fatMode), file.Size);
     }
   }
-  drive.ContentChecks[key] = result;
+  drive.NoteContentCheck(key, result);
   return result;
 }
 
 bool FindContinuation(TFATFile& file, std::uint32_t gapClusters) {
   TFATdrive& drive = file.FatDrive();
-  if (drive.FATType == FatType::Unknown || drive.BytesPerCluster == 0) return false;
+  if (drive.Geometry().Type == FatType::Unknown || drive.Geometry().BytesPerCluster == 0)
+    return false;
   drive.NoteContinuationSearched(file.FirstCluster, file.Size);
   return ContinuationSearch(file).Run(gapClusters);
 }
 
 std::optional<std::uint32_t> CarvedFileLength(TFATdrive& drive, std::uint32_t firstCluster,
                                               std::string_view extension) {
-  if (drive.BytesPerCluster == 0 || !drive.IsDataCluster(firstCluster) ||
+  if (drive.Geometry().BytesPerCluster == 0 || !drive.IsDataCluster(firstCluster) ||
       firstCluster > drive.LastClusterOnDevice()) {
     return std::nullopt;
   }
   // No file goes on past the volume's last cluster, nor past what a FAT size can hold.
   const std::uint64_t clustersLeft = drive.LastClusterOnDevice() - firstCluster + 1;
-  std::uint64_t limit = std::min<std::uint64_t>(clustersLeft * drive.BytesPerCluster,
+  std::uint64_t limit = std::min<std::uint64_t>(clustersLeft * drive.Geometry().BytesPerCluster,
                                                 std::numeric_limits<std::uint32_t>::max());
   if (ExtensionOf(std::string(".") + std::string(extension)) == "PDF") {
     limit = std::min(limit, kSearchedCarveLimit);

@@ -17,8 +17,8 @@ namespace partitions = disk::partitions;
 // A volume whose geometry the engine read and that a formatter could have written: at least one
 // data cluster, and a power of two sectors per cluster.
 bool HasUsableGeometry(const TFATdrive& drive) {
-  return drive.FATType != FatType::Unknown && drive.ClusterCount > 0 &&
-         std::has_single_bit(drive.SectorsPerCluster);
+  return drive.Geometry().Type != FatType::Unknown && drive.Geometry().ClusterCount > 0 &&
+         std::has_single_bit(drive.Geometry().SectorsPerCluster);
 }
 
 }  // namespace
@@ -149,7 +149,8 @@ TFATdrive& TDriveList::AddLostDrive(disk::TDevice& device, std::int64_t bootSect
       AddDrive(device, bootSector, baseSector, sectorCount, disk::drive_flag::kLost, silent);
   if (sectorCount == 0 && device.BytesPerSector != 0) {
     // The boot sector counts the volume's sectors; the drive list counts the device's.
-    drive.SectorCount = drive.TotalSectors * drive.BytesPerSector / device.BytesPerSector;
+    drive.SectorCount =
+        drive.Geometry().TotalSectors * drive.Geometry().BytesPerSector / device.BytesPerSector;
   }
   drive.Name += " (lost)";
   return drive;
@@ -164,11 +165,9 @@ TFATdrive& TDriveList::AddRebuiltDrive(disk::TDevice& device, std::int64_t baseS
   drive.Flags = disk::drive_flag::kLost | disk::drive_flag::kRebuiltBoot;
   drive.BootSector = baseSector;
   drive.BaseSector = baseSector;
-  std::copy(record.begin(), record.end(), drive.BootRecord.begin());
-  (void)drive.CheckBootSector(drive.BootRecord, true);
-  drive.SectorCount = drive.TotalSectors;
+  (void)drive.OpenWithBootRecord(record, true);
+  drive.SectorCount = drive.Geometry().TotalSectors;
   drive.Name += "DRIVE (without BootSec)";
-  drive.CreateFolders();
   return drive;
 }
 
@@ -190,17 +189,17 @@ bool TDriveList::HasTablesAt(const disk::TDevice& device, std::uint64_t sector) 
     const auto* drive = dynamic_cast<const TFATdrive*>(any.get());
     if (drive == nullptr || drive->Device != &device ||
         (drive->Flags & disk::drive_flag::kRebuiltBoot) != 0 ||
-        drive->FATType == FatType::Unknown || drive->BaseSector < 0) {
+        drive->Geometry().Type == FatType::Unknown || drive->BaseSector < 0) {
       return false;
     }
     // Volume sectors in device sectors (the two sizes may differ).
     const auto toDevice = [&](std::uint64_t volumeSectors) {
-      return volumeSectors * drive->BytesPerSector /
+      return volumeSectors * drive->Geometry().BytesPerSector /
              std::max<std::uint32_t>(1, device.BytesPerSector);
     };
     const std::uint64_t first =
-        static_cast<std::uint64_t>(drive->BaseSector) + toDevice(drive->ReservedSectors);
-    return sector >= first && sector - first < toDevice(drive->FATSectors);
+        static_cast<std::uint64_t>(drive->BaseSector) + toDevice(drive->Geometry().ReservedSectors);
+    return sector >= first && sector - first < toDevice(drive->Geometry().FATSectors);
   });
 }
 

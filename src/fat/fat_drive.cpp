@@ -18,18 +18,6 @@ using disk::Load32;
 using disk::Load8;
 
 constexpr std::uint32_t kLargestPlausibleCluster = 32768;  // bytes
-constexpr std::uint32_t kFat12ClusterLimit = 4085;         // fewer clusters: FAT12
-constexpr std::uint32_t kFat16ClusterLimit = 65525;        // fewer clusters: FAT16
-
-bool IsSupportedSectorSize(std::uint32_t bytes) {
-  return bytes == 512 || bytes == 1024 || bytes == 2048 || bytes == 4096;
-}
-
-FatType TypeOfClusterCount(std::uint32_t clusters) {
-  if (clusters < kFat12ClusterLimit) return FatType::Fat12;
-  if (clusters < kFat16ClusterLimit) return FatType::Fat16;
-  return FatType::Fat32;
-}
 
 }  // namespace
 
@@ -75,15 +63,16 @@ bool TFATdrive::ReadSectorsAligned(std::uint64_t deviceSector, std::uint64_t cou
 
 bool TFATdrive::ReadVolumeSectors(std::int64_t sector, std::uint16_t count,
                                   std::span<std::byte> buffer, bool prompt) {
-  if (Device == nullptr || sector < 0 || BytesPerSector == 0 || Device->BytesPerSector == 0) {
+  if (Device == nullptr || sector < 0 || geometry_.BytesPerSector == 0 ||
+      Device->BytesPerSector == 0) {
     return false;
   }
-  const std::size_t bytes = std::size_t{count} * BytesPerSector;
+  const std::size_t bytes = std::size_t{count} * geometry_.BytesPerSector;
   if (buffer.size() < bytes) return false;
   const std::uint32_t deviceSectorSize = Device->BytesPerSector;
-  const std::uint64_t offset = static_cast<std::uint64_t>(sector) * BytesPerSector;
+  const std::uint64_t offset = static_cast<std::uint64_t>(sector) * geometry_.BytesPerSector;
   const auto base = static_cast<std::uint64_t>(BaseSector);
-  if (BytesPerSector % deviceSectorSize == 0) {
+  if (geometry_.BytesPerSector % deviceSectorSize == 0) {
     return ReadSectorsAligned(base + offset / deviceSectorSize, bytes / deviceSectorSize,
                               buffer.first(bytes), prompt);
   }
@@ -94,6 +83,14 @@ bool TFATdrive::ReadVolumeSectors(std::int64_t sector, std::uint16_t count,
   if (!ReadSectorsAligned(base + first, last - first + 1, whole, prompt)) return false;
   std::memcpy(buffer.data(), whole.data() + offset % deviceSectorSize, bytes);
   return true;
+}
+
+bool TFATdrive::ReadClusters(std::uint32_t cluster, std::uint32_t count,
+                             std::span<std::byte> buffer, bool prompt) {
+  const std::uint64_t sectors = std::uint64_t{count} * geometry_.SectorsPerCluster;
+  if (sectors == 0 || sectors > std::numeric_limits<std::uint16_t>::max()) return false;
+  return ReadVolumeSectors(ClusterToSector(cluster), static_cast<std::uint16_t>(sectors), buffer,
+                           prompt);
 }
 
 bool TFATdrive::Fill(SectorBuffer& buffer, std::int64_t sector) {
@@ -121,62 +118,31 @@ bool TFATdrive::Open(bool silent) {
   std::vector<std::byte> sector(std::max<std::size_t>(Device->BytesPerSector, 512));
   if (!Device->ReadSectors(BootSector, 1, sector, true)) return false;
   context_.trace.HexDump(std::span(sector).first(512));
-  std::copy_n(sector.begin(), BootRecord.size(), BootRecord.begin());
-  const bool result = CheckBootSector(BootRecord, silent);
+  return OpenWithBootRecord(std::span(sector).first<boot::kRecordSize>(), silent);
+}
+
+bool TFATdrive::OpenWithBootRecord(std::span<const std::byte, boot::kRecordSize> bootRecord,
+                                   bool silent) {
+  std::copy(bootRecord.begin(), bootRecord.end(), bootRecord_.begin());
+  const bool result = UseBootRecord(silent);
   CreateFolders();
   return result;
 }
 
-bool TFATdrive::CheckBootSector(std::span<const std::byte, boot::kRecordSize> bootRecord,
-                                bool silent) {
+bool TFATdrive::UseBootRecord(bool silent) {
   table_.Forget();
   recordBuffer_.Sector = dataBuffer_.Sector = 0;
-  if (!ComputeGeometry(bootRecord, silent)) {
-    FATType = FatType::Unknown;
+  geometry_ = FatGeometry::FromBootRecord(bootRecord_);
+  if (geometry_.Type == FatType::Unknown) {
     if (!silent) Inform("Error", disk::TextId::BadBootParameters, {});
     return false;
   }
+  if (!silent) ReportImplausibleValues();
+  recordBuffer_.Bytes.assign(geometry_.BytesPerSector, std::byte{0});
+  dataBuffer_.Bytes.assign(geometry_.BytesPerSector, std::byte{0});
   fatCopy_ = 1;
-  ReadLabel(bootRecord);
+  ReadLabel();
   TestForEmptyTable();
-  return true;
-}
-
-bool TFATdrive::ComputeGeometry(std::span<const std::byte> bootRecord, bool silent) {
-  BytesPerSector = Load16(bootRecord, boot::kBytesPerSector);
-  SectorsPerCluster = Load8(bootRecord, boot::kSectorsPerCluster);
-  if (!IsSupportedSectorSize(BytesPerSector) || SectorsPerCluster == 0) return false;
-  ReservedSectors = Load16(bootRecord, boot::kReservedSectors);
-  FatCopies = Load8(bootRecord, boot::kFatCopies);
-  const std::uint32_t rootEntries = Load16(bootRecord, boot::kRootEntries);
-
-  RootDirSectors = (rootEntries * 32 + BytesPerSector - 1) / BytesPerSector;
-  const std::uint16_t sectorsPerFat16 = Load16(bootRecord, boot::kSectorsPerFat16);
-  SectorsPerFAT =
-      sectorsPerFat16 != 0 ? sectorsPerFat16 : Load32(bootRecord, boot::kSectorsPerFat32);
-  FATSectors = std::uint64_t{SectorsPerFAT} * FatCopies;
-  FirstDataSector = FATSectors + ReservedSectors + RootDirSectors;
-  const std::uint16_t total16 = Load16(bootRecord, boot::kTotalSectors16);
-  TotalSectors = total16 != 0 ? total16 : Load32(bootRecord, boot::kTotalSectors32);
-  // An inconsistent boot sector (data region starting past the end) has no clusters at all.
-  DataSectors = TotalSectors > FirstDataSector ? TotalSectors - FirstDataSector : 0;
-  ClusterCount = static_cast<std::uint32_t>(std::min<std::uint64_t>(
-      DataSectors / SectorsPerCluster, std::numeric_limits<std::uint32_t>::max() - 2));
-  FATType = TypeOfClusterCount(ClusterCount);
-  BytesPerCluster = BytesPerSector * SectorsPerCluster;
-
-  if (!silent) ReportImplausibleValues(bootRecord);
-  if (FATType == FatType::Fat32) {
-    RootCluster = Load32(bootRecord, boot::kRootCluster);
-    RootSector = (static_cast<std::int64_t>(RootCluster) - 2) * SectorsPerCluster +
-                 static_cast<std::int64_t>(FirstDataSector);
-  } else {
-    RootCluster = 0;
-    RootSector = static_cast<std::int64_t>(FATSectors + ReservedSectors);
-  }
-  const std::size_t tableBytes = BytesPerSector;
-  recordBuffer_.Bytes.assign(tableBytes, std::byte{0});
-  dataBuffer_.Bytes.assign(tableBytes, std::byte{0});
   return true;
 }
 
@@ -186,22 +152,23 @@ void TFATdrive::Inform(const char* caption, disk::TextId id,
       {disk::MessageIcon::Information, caption, context_.Text(id, values), id});
 }
 
-void TFATdrive::ReportImplausibleValues(std::span<const std::byte> bootRecord) {
-  if (BytesPerCluster > kLargestPlausibleCluster) {
-    Inform("Information", disk::TextId::BootClusterTooLarge, {std::to_string(BytesPerCluster)});
+void TFATdrive::ReportImplausibleValues() {
+  if (geometry_.BytesPerCluster > kLargestPlausibleCluster) {
+    Inform("Information", disk::TextId::BootClusterTooLarge,
+           {std::to_string(geometry_.BytesPerCluster)});
   }
-  if (FATType != FatType::Fat32) return;
-  const std::uint32_t root = Load32(bootRecord, boot::kRootCluster);
-  if (root > ClusterCount) {
+  if (geometry_.Type != FatType::Fat32) return;
+  const std::uint32_t root = Load32(bootRecord_, boot::kRootCluster);
+  if (root > geometry_.ClusterCount) {
     Inform("Information", disk::TextId::BootRootClusterPastEnd, {std::to_string(root)});
   } else if (root < 2) {
     Inform("Information", disk::TextId::BootRootClusterBelowTwo, {std::to_string(root)});
   }
 }
 
-void TFATdrive::ReadLabel(std::span<const std::byte> bootRecord) {
-  const std::size_t at = FATType == FatType::Fat32 ? boot::kLabel32 : boot::kLabel16;
-  auto label = bootRecord.subspan(at, boot::kLabelLength);
+void TFATdrive::ReadLabel() {
+  const std::size_t at = geometry_.Type == FatType::Fat32 ? boot::kLabel32 : boot::kLabel16;
+  auto label = std::span<const std::byte>(bootRecord_).subspan(at, boot::kLabelLength);
   const auto zero = std::find(label.begin(), label.end(), std::byte{0});
   Name = Decoder().Decode(label.first(static_cast<std::size_t>(zero - label.begin())));
 }
@@ -221,27 +188,29 @@ void TFATdrive::TestForEmptyTable() {
 bool TFATdrive::FirstTableHasChains() {
   // Chunks of a multiple of three sectors: a 12-bit entry never straddles two of them.
   constexpr std::uint32_t kChunkSectors = 3 * 64;
-  const std::uint64_t lastCluster = std::uint64_t{ClusterCount} + 1;
-  std::vector<std::byte> chunk(std::size_t{kChunkSectors} * BytesPerSector);
-  for (std::uint64_t sector = 0; sector < SectorsPerFAT; sector += kChunkSectors) {
-    const auto count =
-        static_cast<std::uint16_t>(std::min<std::uint64_t>(kChunkSectors, SectorsPerFAT - sector));
+  const std::uint64_t lastCluster = std::uint64_t{geometry_.ClusterCount} + 1;
+  std::vector<std::byte> chunk(std::size_t{kChunkSectors} * geometry_.BytesPerSector);
+  for (std::uint64_t sector = 0; sector < geometry_.SectorsPerFAT; sector += kChunkSectors) {
+    const auto count = static_cast<std::uint16_t>(
+        std::min<std::uint64_t>(kChunkSectors, geometry_.SectorsPerFAT - sector));
     // A table that cannot be read cannot be shown empty: its chains are trusted. The read is
     // quiet: an answer of Ignore would hand out zeros, and a boot sector claiming a table far
     // past the disk's end would then be read as empty entry after entry, billions of them.
-    if (!ReadVolumeSectors(static_cast<std::int64_t>(ReservedSectors + sector), count, chunk,
-                           false)) {
+    if (!ReadVolumeSectors(static_cast<std::int64_t>(geometry_.ReservedSectors + sector), count,
+                           chunk, false)) {
       return true;
     }
-    const std::uint64_t bytes = std::uint64_t{count} * BytesPerSector;
-    const std::uint64_t firstEntry = FatEntriesIn(sector * BytesPerSector, FATType);
-    for (std::uint64_t i = 0; i < FatEntriesIn(bytes, FATType); ++i) {
+    const std::uint64_t bytes = std::uint64_t{count} * geometry_.BytesPerSector;
+    const std::uint64_t firstEntry =
+        FatEntriesIn(sector * geometry_.BytesPerSector, geometry_.Type);
+    for (std::uint64_t i = 0; i < FatEntriesIn(bytes, geometry_.Type); ++i) {
       const std::uint64_t cluster = firstEntry + i;
       if (cluster > lastCluster) return false;
-      if (cluster < 2 || cluster == RootCluster) continue;
-      const std::uint32_t entry = DecodeFATEntry(chunk, i, FATType);
+      if (cluster < 2 || cluster == geometry_.RootCluster) continue;
+      const std::uint32_t entry = DecodeFATEntry(chunk, i, geometry_.Type);
       const FatEntryClass kind = Classify(entry);
-      if (entry != RootCluster && (kind == FatEntryClass::Next || kind == FatEntryClass::End)) {
+      if (entry != geometry_.RootCluster &&
+          (kind == FatEntryClass::Next || kind == FatEntryClass::End)) {
         return true;
       }
     }
@@ -255,8 +224,8 @@ void TFATdrive::CreateFolders() {
     folder->Name = name;
     folder->Drive = this;
     if (onDisk) {
-      folder->FirstCluster = RootCluster;
-      folder->FirstSector = RootSector;
+      folder->FirstCluster = geometry_.RootCluster;
+      folder->FirstSector = geometry_.RootSector;
     } else {
       folder->Items.emplace();
     }
@@ -287,29 +256,26 @@ const disk::CodePageDecoder& TFATdrive::Decoder() {
 // Allocation table
 
 std::uint64_t TFATdrive::LastClusterOnDevice() const {
-  if (Device == nullptr || BytesPerSector == 0 || SectorsPerCluster == 0) return 1;
+  if (Device == nullptr || geometry_.BytesPerSector == 0 || geometry_.SectorsPerCluster == 0)
+    return 1;
   const auto base = static_cast<std::uint64_t>(std::max<std::int64_t>(BaseSector, 0));
   if (Device->SizeInSectors <= base) return 1;
   const std::uint64_t volumeSectors =
-      (Device->SizeInSectors - base) * Device->BytesPerSector / BytesPerSector;
-  if (volumeSectors <= FirstDataSector) return 1;
-  const std::uint64_t onDevice = (volumeSectors - FirstDataSector - 1) / SectorsPerCluster + 2;
-  return std::min<std::uint64_t>(onDevice, std::uint64_t{ClusterCount} + 1);
-}
-
-std::int64_t TFATdrive::ClusterToSector(std::uint32_t cluster) const {
-  return (static_cast<std::int64_t>(cluster) - 2) * SectorsPerCluster +
-         static_cast<std::int64_t>(FirstDataSector);
+      (Device->SizeInSectors - base) * Device->BytesPerSector / geometry_.BytesPerSector;
+  if (volumeSectors <= geometry_.FirstDataSector) return 1;
+  const std::uint64_t onDevice =
+      (volumeSectors - geometry_.FirstDataSector - 1) / geometry_.SectorsPerCluster + 2;
+  return std::min<std::uint64_t>(onDevice, std::uint64_t{geometry_.ClusterCount} + 1);
 }
 
 std::optional<std::uint32_t> TFATdrive::ReadFatEntry(std::uint32_t cluster,
                                                      std::uint32_t copyIndex) {
-  if (FATType != FatType::Unknown && !IsDataCluster(cluster)) {
+  if (geometry_.Type != FatType::Unknown && !IsDataCluster(cluster)) {
     context_.trace.DebugOut(fmt::format("GetFAT error, wrong parameter: N {} (valid range is 2-{})",
-                                        cluster, std::uint64_t{ClusterCount} + 1),
+                                        cluster, std::uint64_t{geometry_.ClusterCount} + 1),
                             3);
   }
-  return table_.ReadEntry(TableGeometry(), cluster, copyIndex);
+  return table_.ReadEntry(geometry_.Tables(), cluster, copyIndex);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -358,16 +324,14 @@ std::optional<std::uint32_t> TFATdrive::NextContinuation(DirectoryCursor& cursor
 }
 
 bool TFATdrive::ContinuesFolderAt(std::uint32_t cluster) {
-  if (SectorsPerCluster > std::numeric_limits<std::uint16_t>::max()) return false;
-  std::vector<std::byte> records(BytesPerCluster);
-  return ReadVolumeSectors(ClusterToSector(cluster), static_cast<std::uint16_t>(SectorsPerCluster),
-                           records, true) &&
-         TFATAnalyser::ContinuesFolder(records, ClusterCount, DataBytes());
+  std::vector<std::byte> records(geometry_.BytesPerCluster);
+  return ReadClusters(cluster, 1, records, true) &&
+         TFATAnalyser::ContinuesFolder(records, geometry_.ClusterCount, DataBytes());
 }
 
 std::optional<std::int64_t> TFATdrive::NextUnitSector(DirectoryCursor& cursor,
                                                       const CursorUnit& unit) {
-  if (FATType == FatType::Unknown) return std::nullopt;
+  if (geometry_.Type == FatType::Unknown) return std::nullopt;
   if (cursor.Cluster == 0) {
     if (cursor.Index >= unit.PerSector) {
       cursor.Index = 0;
@@ -379,12 +343,12 @@ std::optional<std::int64_t> TFATdrive::NextUnitSector(DirectoryCursor& cursor,
   if (!IsDataCluster(cursor.Cluster)) {
     context_.trace.DebugOut(
         fmt::format("{} error, wrong parameter: cluster {} (valid range is 0-{})", unit.Reader,
-                    cursor.Cluster, std::uint64_t{ClusterCount} + 1),
+                    cursor.Cluster, std::uint64_t{geometry_.ClusterCount} + 1),
         3);
     return std::nullopt;
   }
   cursor.Visited.Enter(cursor.Cluster);
-  if (cursor.Index >= unit.PerSector * SectorsPerCluster) {
+  if (cursor.Index >= unit.PerSector * geometry_.SectorsPerCluster) {
     const auto next = NextClusterOfFolder(cursor);
     if (!next) return std::nullopt;
     cursor.Cluster = *next;
@@ -395,10 +359,10 @@ std::optional<std::int64_t> TFATdrive::NextUnitSector(DirectoryCursor& cursor,
 
 bool TFATdrive::GetNextRecord(DirectoryCursor& cursor, DirectoryRecord& record) {
   // A folder held in sectors is the fixed root region: it ends where the data region begins.
-  const auto perSector = static_cast<std::uint32_t>(BytesPerSector / record::kSize);
+  const auto perSector = static_cast<std::uint32_t>(geometry_.BytesPerSector / record::kSize);
   const CursorUnit unit{"GetNextRecord", perSector,
-                        static_cast<std::int64_t>(ReservedSectors + FATSectors),
-                        static_cast<std::int64_t>(FirstDataSector)};
+                        static_cast<std::int64_t>(geometry_.ReservedSectors + geometry_.FATSectors),
+                        static_cast<std::int64_t>(geometry_.FirstDataSector)};
   const auto sector = NextUnitSector(cursor, unit);
   if (!sector || !Fill(recordBuffer_, *sector)) return false;
   const std::size_t at = (cursor.Index % perSector) * record::kSize;
@@ -409,11 +373,11 @@ bool TFATdrive::GetNextRecord(DirectoryCursor& cursor, DirectoryRecord& record) 
 }
 
 bool TFATdrive::ReadDataSec(DirectoryCursor& cursor, std::span<std::byte> buffer) {
-  if (buffer.size() < BytesPerSector) return false;
-  const CursorUnit unit{"ReadDataSec", 1, 0, static_cast<std::int64_t>(TotalSectors)};
+  if (buffer.size() < geometry_.BytesPerSector) return false;
+  const CursorUnit unit{"ReadDataSec", 1, 0, static_cast<std::int64_t>(geometry_.TotalSectors)};
   const auto sector = NextUnitSector(cursor, unit);
   if (!sector || !Fill(recordBuffer_, *sector)) return false;
-  std::copy_n(recordBuffer_.Bytes.begin(), BytesPerSector, buffer.begin());
+  std::copy_n(recordBuffer_.Bytes.begin(), geometry_.BytesPerSector, buffer.begin());
   ++cursor.Index;
   return true;
 }
@@ -447,7 +411,13 @@ void TFATdrive::SetReassembly(std::uint32_t firstCluster, std::uint32_t size, Cl
   reassemblies_[{firstCluster, size}] = std::make_shared<const ClusterExtents>(std::move(runs));
   // The other deleted files claim around it from now on, and are checked again.
   ForgetOwners();
-  ContentChecks.clear();
+  contentChecks_.clear();
+}
+
+std::optional<formats::CheckResult> TFATdrive::ContentCheckOf(const ContentCheckKey& key) const {
+  const auto found = contentChecks_.find(key);
+  if (found == contentChecks_.end()) return std::nullopt;
+  return found->second;
 }
 
 std::optional<ClusterExtents> TFATdrive::ReassemblyOf(std::uint32_t firstCluster,

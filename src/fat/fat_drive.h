@@ -31,6 +31,7 @@
 #include "fat/directory_record.h"
 #include "fat/fat_analyser.h"
 #include "fat/fat_format.h"
+#include "fat/fat_geometry.h"
 #include "fat/fat_table.h"
 #include "formats/file_formats.h"
 
@@ -62,6 +63,10 @@ struct EntryName {
   bool DeletionMark = false;
 };
 
+// What a content check looked at: a file's first cluster and size, the reading mode, and the
+// extension naming the format its bytes were checked as.
+using ContentCheckKey = std::tuple<std::uint32_t, std::uint32_t, std::uint8_t, std::string>;
+
 // A range of clusters to scan, both ends included.
 struct ClusterRange {
   std::uint32_t First = 0;
@@ -80,57 +85,55 @@ class TFATdrive final : public disk::TCustomDrive {
   // False for a view of an earlier layout of the volume (old_layout.h): its allocation tables
   // were written over by the new ones, so its chains are consecutive clusters whatever FAT copy
   // is asked for.
-  bool HasOwnTables = true;
+  [[nodiscard]] bool HasOwnTables() const { return hasOwnTables_; }
+  // Makes this drive such a view, reading consecutive clusters from now on.
+  void MarkTablesWrittenOver() {
+    hasOwnTables_ = false;
+    fatCopy_ = kConsecutiveClusters;
+  }
   // The user's choice for the lost data scan: clusters the table marks bad are passed over.
   [[nodiscard]] bool SkipBadClusters() const { return skipBadClusters_; }
   void SetSkipBadClusters(bool skip) { skipBadClusters_ = skip; }
-  // The first 90 bytes of the boot sector.
-  std::array<std::byte, boot::kRecordSize> BootRecord{};
-
-  // Geometry worked out by CheckBootSector; 0 where it could not be.
-  FatType FATType = FatType::Unknown;
-  std::uint32_t BytesPerSector = 0;
-  std::uint32_t SectorsPerCluster = 0;
-  std::uint32_t ReservedSectors = 0;
-  std::uint32_t FatCopies = 0;
-  std::uint64_t TotalSectors = 0;
-  std::uint32_t BytesPerCluster = 0;  // 32 bits: 65,536-byte clusters are read correctly
-  std::uint32_t RootCluster = 0;      // FAT32: the root folder's first cluster; otherwise 0
-  std::uint32_t RootDirSectors = 0;   // sectors of the fixed root region (FAT12/16)
-  std::int64_t RootSector = 0;        // relative first sector of the root folder
-  std::uint32_t SectorsPerFAT = 0;
-  std::uint64_t FATSectors = 0;
-  std::uint64_t FirstDataSector = 0;  // relative sector of cluster 2
-  std::uint64_t DataSectors = 0;
-  std::uint32_t ClusterCount = 0;  // valid clusters are 2 to ClusterCount + 1
+  // The first 90 bytes of the boot sector the volume was opened with.
+  [[nodiscard]] std::span<const std::byte, boot::kRecordSize> BootRecord() const {
+    return bootRecord_;
+  }
+  // Where the volume keeps its parts, worked out when it was opened; its type is Unknown when
+  // the boot record describes no volume.
+  [[nodiscard]] const FatGeometry& Geometry() const { return geometry_; }
 
   // Reads count volume sectors from relative sector. True on success.
   [[nodiscard]] bool ReadVolumeSectors(std::int64_t sector, std::uint16_t count,
                                        std::span<std::byte> buffer, bool prompt) override;
 
-  // Reads the boot sector, dumps it to the debug trace, works out the geometry and creates the
-  // four top folders (also when the geometry could not be worked out). False when the boot sector
-  // could not be read (then there are no top folders) or its geometry not worked out.
+  // Reads the boot sector, dumps it to the debug trace and opens the volume with it
+  // (OpenWithBootRecord). False when the boot sector could not be read (then there are no top
+  // folders) or describes no volume.
   bool Open(bool silent) override;
 
-  // Works out the geometry from a boot record. Shows the messages about implausible values unless
-  // silent. False when the values do not describe a volume (zero or unsupported sector size,
-  // zero sectors per cluster).
-  bool CheckBootSector(std::span<const std::byte, boot::kRecordSize> bootRecord, bool silent);
-
-  // Creates Root and Deleted over the root folder, and empty Lost and Searched.
-  void CreateFolders();
+  // Opens the volume with a boot record that was not read from its boot sector (one rebuilt
+  // from the tables, or an earlier layout's): works out the geometry, shows the messages about
+  // implausible values unless silent, and creates the four top folders, also when the record
+  // describes no volume (zero or unsupported sector size, zero sectors per cluster): then false.
+  bool OpenWithBootRecord(std::span<const std::byte, boot::kRecordSize> bootRecord, bool silent);
 
   [[nodiscard]] bool IsDataCluster(std::uint32_t cluster) const {
-    return cluster >= 2 && cluster <= std::uint64_t{ClusterCount} + 1;
+    return geometry_.IsDataCluster(cluster);
   }
+  // Reads count clusters from cluster on into buffer (count × BytesPerCluster bytes). False when
+  // the read failed or would take more than 65,535 sectors, the most one request reads.
+  [[nodiscard]] bool ReadClusters(std::uint32_t cluster, std::uint32_t count,
+                                  std::span<std::byte> buffer, bool prompt);
   // Bytes of the data area that lie on the device: no file of the volume can be larger.
   [[nodiscard]] std::uint64_t DataBytes() const override {
     const std::uint64_t clusters = LastClusterOnDevice() > 1 ? LastClusterOnDevice() - 1 : 0;
-    return std::min(DataSectors * BytesPerSector, clusters * BytesPerCluster);
+    return std::min(geometry_.DataSectors * geometry_.BytesPerSector,
+                    clusters * geometry_.BytesPerCluster);
   }
   // Relative first sector of a cluster (no range test).
-  [[nodiscard]] std::int64_t ClusterToSector(std::uint32_t cluster) const;
+  [[nodiscard]] std::int64_t ClusterToSector(std::uint32_t cluster) const {
+    return geometry_.ClusterToSector(cluster);
+  }
 
   // The entry of cluster in the 0-based FAT copy; empty when it is not known: a cluster out of
   // range (noted in the debug trace), a volume without geometry, or a table sector that could
@@ -138,7 +141,7 @@ class TFATdrive final : public disk::TCustomDrive {
   [[nodiscard]] std::optional<std::uint32_t> ReadFatEntry(std::uint32_t cluster,
                                                           std::uint32_t copyIndex);
   [[nodiscard]] FatEntryClass Classify(std::uint32_t value) const {
-    return ClassifyFATEntry(FATType, value);
+    return ClassifyFATEntry(geometry_.Type, value);
   }
 
   // The next 32-byte record of a folder. False at the end of the chain, at the end of the fixed
@@ -166,7 +169,8 @@ class TFATdrive final : public disk::TCustomDrive {
   // only ask for sectors that are not there.
   [[nodiscard]] std::uint32_t ReadableSize(std::uint32_t size) const {
     const std::uint64_t clusters = LastClusterOnDevice() > 1 ? LastClusterOnDevice() - 1 : 0;
-    return static_cast<std::uint32_t>(std::min<std::uint64_t>(size, clusters * BytesPerCluster));
+    return static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(size, clusters * geometry_.BytesPerCluster));
   }
   // The highest cluster of the volume whose first sector lies on the device; 1 when none does. A
   // boot sector may claim far more clusters than the disk holds (an image cut short, a damaged
@@ -192,17 +196,18 @@ class TFATdrive final : public disk::TCustomDrive {
   [[nodiscard]] disk::EngineContext& Context() const { return context_; }
 
   [[nodiscard]] std::string FileSystemName() const override;
-  [[nodiscard]] std::uint32_t DataClusters() const override { return ClusterCount; }
+  [[nodiscard]] std::uint32_t DataClusters() const override { return geometry_.ClusterCount; }
   // Deleted files, and lost files found by their signature, are read around the clusters others
   // own: their chains are gone. Everything else follows the drive's FAT copy.
   [[nodiscard]] std::uint8_t DefaultReadingMode(const disk::TCustomFile& file,
                                                 bool underDeleted) const override;
 
-  // Content checks made so far: (first cluster, size, reading mode, extension: the format the
-  // bytes were checked as) and what the check said.
-  std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint8_t, std::string>,
-           formats::CheckResult>
-      ContentChecks;
+  // Content checks made so far: what the check of a file's bytes as a format said.
+  [[nodiscard]] std::optional<formats::CheckResult> ContentCheckOf(
+      const ContentCheckKey& key) const;
+  void NoteContentCheck(const ContentCheckKey& key, const formats::CheckResult& result) {
+    contentChecks_[key] = result;
+  }
 
   // Who owns the volume's clusters, worked out on the first call and kept until ForgetOwners.
   [[nodiscard]] ClusterOwners& Owners();
@@ -265,20 +270,20 @@ class TFATdrive final : public disk::TCustomDrive {
     std::int64_t Sector = 0;
   };
 
-  [[nodiscard]] bool ComputeGeometry(std::span<const std::byte> bootRecord, bool silent);
-  void ReportImplausibleValues(std::span<const std::byte> bootRecord);
+  // Creates Root and Deleted over the root folder, and empty Lost and Searched.
+  void CreateFolders();
+  // Works out the geometry from the boot record and the chain mode from the first table. False
+  // when the record describes no volume.
+  bool UseBootRecord(bool silent);
+  void ReportImplausibleValues();
   // An information box with one of the engine's texts.
   void Inform(const char* caption, disk::TextId id, const std::vector<std::string>& values);
-  void ReadLabel(std::span<const std::byte> bootRecord);
+  void ReadLabel();
   void TestForEmptyTable();
   // True when a data cluster's entry in the first table links on or ends a chain.
   [[nodiscard]] bool FirstTableHasChains();
   // Reads a relative sector into a one-sector cache unless it holds it already.
   [[nodiscard]] bool Fill(SectorBuffer& buffer, std::int64_t sector);
-  // Where the allocation tables lie, for the table reader.
-  [[nodiscard]] FatTableGeometry TableGeometry() const {
-    return {FATType, BytesPerSector, ReservedSectors, SectorsPerFAT, ClusterCount};
-  }
   // Reads a table sector for the table reader, telling a sector delivered as zeros after a read
   // error from one read.
   [[nodiscard]] TableSectorRead ReadTableSector(std::int64_t sector, std::span<std::byte> buffer);
@@ -312,7 +317,10 @@ class TFATdrive final : public disk::TCustomDrive {
   [[nodiscard]] const disk::CodePageDecoder& Decoder();
 
   disk::EngineContext& context_;
+  std::array<std::byte, boot::kRecordSize> bootRecord_{};
+  FatGeometry geometry_;
   std::uint8_t fatCopy_ = 0;
+  bool hasOwnTables_ = true;
   bool skipBadClusters_ = false;
   FatTableReader table_{[this](std::int64_t sector, std::span<std::byte> buffer) {
     return ReadTableSector(sector, buffer);
@@ -325,6 +333,7 @@ class TFATdrive final : public disk::TCustomDrive {
   std::map<std::pair<std::uint32_t, std::uint32_t>, std::shared_ptr<const ClusterExtents>>
       reassemblies_;
   std::set<std::pair<std::uint32_t, std::uint32_t>> continuationsSearched_;
+  std::map<ContentCheckKey, formats::CheckResult> contentChecks_;
   std::vector<std::unique_ptr<TFATdrive>> oldLayouts_;  // the drives of items under Lost
   std::uint64_t unreadableDataSectors_ = 0;
 };

@@ -20,7 +20,7 @@ bool IsDotEntry(const EntryName& name) {
 // shows they cannot be real.
 bool IsPlausibleItem(const TFATdrive& drive, const DirectoryRecord& record, bool boundSize) {
   return TFATAnalyser::IsPlausibleItemRecord(
-      record, drive.ClusterCount,
+      record, drive.Geometry().ClusterCount,
       boundSize ? drive.DataBytes() : std::numeric_limits<std::uint64_t>::max());
 }
 

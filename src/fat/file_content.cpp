@@ -35,27 +35,27 @@ std::uint32_t TFATdrive::ReadWholeSectors(TReadPosition& position, std::uint32_t
   // Plan the run: whole sectors from here while the clusters stay contiguous on disk.
   const TReadPosition start = position;
   const std::int64_t firstSector = ClusterToSector(position.Cluster) + sectorIndex;
-  const std::uint32_t wanted = want / BytesPerSector;
+  const std::uint32_t wanted = want / geometry_.BytesPerSector;
   std::uint32_t sectors = 0;
   std::uint32_t index = sectorIndex;
   bool contiguous = true;
   while (sectors < wanted && contiguous) {
-    const std::uint32_t inCluster = std::min(SectorsPerCluster - index, wanted - sectors);
+    const std::uint32_t inCluster = std::min(geometry_.SectorsPerCluster - index, wanted - sectors);
     sectors += inCluster;
     index += inCluster;
-    if (index == SectorsPerCluster) {
+    if (index == geometry_.SectorsPerCluster) {
       const std::uint32_t previous = position.Cluster;
       chain.Advance(position);
       index = 0;
       contiguous = position.End == ChainEnd::None && position.Cluster == previous + 1;
     }
   }
-  const std::size_t bytes = std::size_t{sectors} * BytesPerSector;
+  const std::size_t bytes = std::size_t{sectors} * geometry_.BytesPerSector;
   for (std::uint32_t done = 0; done < sectors;) {
     const auto piece = static_cast<std::uint16_t>(
         std::min<std::uint32_t>(sectors - done, std::numeric_limits<std::uint16_t>::max()));
     if (!ReadVolumeSectors(firstSector + done, piece,
-                           buffer.subspan(std::size_t{done} * BytesPerSector), true)) {
+                           buffer.subspan(std::size_t{done} * geometry_.BytesPerSector), true)) {
       // Let the sector-by-sector path find the sector that fails.
       position = start;
       failed = true;
@@ -71,29 +71,30 @@ bool TFATdrive::ReadFileData(TReadPosition& position, std::uint32_t count, std::
                              std::uint8_t fatMode, std::span<std::byte> buffer) {
   got = 0;
   if (position.Offset >= position.Size) return position.Offset == position.Size;
-  if (FATType == FatType::Unknown) return false;
+  if (geometry_.Type == FatType::Unknown) return false;
   const ClusterChain chain(*this, fatMode);
   chain.TakeRuns(position);
   std::uint32_t want = std::min({count, position.Size - position.Offset,
                                  static_cast<std::uint32_t>(std::min<std::size_t>(
                                      buffer.size(), std::numeric_limits<std::uint32_t>::max()))});
-  std::uint32_t start = position.Offset % BytesPerSector;
-  std::uint32_t sectorIndex = (position.Offset / BytesPerSector) % SectorsPerCluster;
+  std::uint32_t start = position.Offset % geometry_.BytesPerSector;
+  std::uint32_t sectorIndex =
+      (position.Offset / geometry_.BytesPerSector) % geometry_.SectorsPerCluster;
   const std::uint64_t abortsBefore = Device->AbortedReads();
   const auto aborted = [&] { return Device->AbortedReads() != abortsBefore; };
   bool runFailed = false;
   while (want > 0 && position.End == ChainEnd::None) {
-    if (start == 0 && want >= BytesPerSector && !runFailed) {
+    if (start == 0 && want >= geometry_.BytesPerSector && !runFailed) {
       const std::uint32_t read =
           ReadWholeSectors(position, sectorIndex, want, chain, buffer.subspan(got), runFailed);
       if (runFailed && aborted()) return false;
       got += read;
       want -= read;
-      sectorIndex = (position.Offset / BytesPerSector) % SectorsPerCluster;
+      sectorIndex = (position.Offset / geometry_.BytesPerSector) % geometry_.SectorsPerCluster;
       continue;
     }
     // One sector, or a piece of one, through the data cache.
-    const std::uint32_t room = BytesPerSector - start;
+    const std::uint32_t room = geometry_.BytesPerSector - start;
     const std::uint32_t chunk = std::min(want, room);
     const std::int64_t sector = ClusterToSector(position.Cluster) + sectorIndex;
     bool readOk = true;
@@ -110,7 +111,7 @@ bool TFATdrive::ReadFileData(TReadPosition& position, std::uint32_t count, std::
     position.Offset += chunk;
     got += chunk;
     want -= chunk;
-    if (chunk == room && ++sectorIndex == SectorsPerCluster) {
+    if (chunk == room && ++sectorIndex == geometry_.SectorsPerCluster) {
       sectorIndex = 0;
       chain.Advance(position);
     }
@@ -123,7 +124,7 @@ bool TFATdrive::ReadFileData(TReadPosition& position, std::uint32_t count, std::
 
 bool TFATdrive::SeekReadPosition(TReadPosition& position, std::uint32_t newOffset,
                                  std::uint8_t fatMode) {
-  if (position.FirstCluster == 0 || newOffset >= position.Size || BytesPerCluster == 0) {
+  if (position.FirstCluster == 0 || newOffset >= position.Size || geometry_.BytesPerCluster == 0) {
     return false;
   }
   ClusterChain(*this, fatMode).Seek(position, newOffset);

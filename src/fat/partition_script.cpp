@@ -73,15 +73,15 @@ std::vector<ScriptPartition> VolumesOf(const disk::TDevice& device, const TDrive
     const TFATdrive* fatDrive = drives.FatDrive(i);
     if (fatDrive == nullptr) continue;
     const TFATdrive& drive = *fatDrive;
-    if (drive.Device != &device || drive.FATType == FatType::Unknown || drive.BaseSector <= 0 ||
-        drive.SectorCount == 0 ||
+    if (drive.Device != &device || drive.Geometry().Type == FatType::Unknown ||
+        drive.BaseSector <= 0 || drive.SectorCount == 0 ||
         static_cast<std::uint64_t>(drive.BaseSector) >= device.SizeInSectors) {
       continue;
     }
     const auto start = static_cast<std::uint64_t>(drive.BaseSector);
     // A volume that claims more than the disk holds ends with it.
     const std::uint64_t sectors = std::min(drive.SectorCount, device.SizeInSectors - start);
-    volumes.push_back({start, sectors, drive.FATType, false});
+    volumes.push_back({start, sectors, drive.Geometry().Type, false});
   }
   std::stable_sort(volumes.begin(), volumes.end(),
                    [](const auto& a, const auto& b) { return a.Start < b.Start; });

@@ -45,7 +45,7 @@ class ClusterRun {
         last_(last),
         lookahead_(ClustersPastEnd(drive)),
         capacity_(CapacityOf(drive, lookahead_)) {
-    buffer_.resize(std::size_t{capacity_} * drive.BytesPerCluster);
+    buffer_.resize(std::size_t{capacity_} * drive.Geometry().BytesPerCluster);
   }
 
   // The cluster's bytes; empty when its run could not be read (or the clusters are too large to
@@ -54,7 +54,7 @@ class ClusterRun {
   [[nodiscard]] std::span<const std::byte> Cluster(std::uint32_t cluster) {
     if (!Serves(cluster)) Read(cluster);
     if (!read_ || !Holds(cluster)) return {};
-    return Bytes(cluster).first(drive_.BytesPerCluster);
+    return Bytes(cluster).first(drive_.Geometry().BytesPerCluster);
   }
 
   // The bytes from the cluster's first one to the end of the run, for a look past its end.
@@ -67,17 +67,18 @@ class ClusterRun {
   static constexpr std::size_t kRunBytes = 256 * 1024;
 
   [[nodiscard]] static std::uint32_t ClustersPastEnd(const TFATdrive& drive) {
-    if (drive.BytesPerCluster == 0) return 0;
-    return (TLostAnalyser::kBytesPastCluster + drive.BytesPerCluster - 1) / drive.BytesPerCluster;
+    if (drive.Geometry().BytesPerCluster == 0) return 0;
+    return (TLostAnalyser::kBytesPastCluster + drive.Geometry().BytesPerCluster - 1) /
+           drive.Geometry().BytesPerCluster;
   }
   [[nodiscard]] static std::uint32_t CapacityOf(const TFATdrive& drive, std::uint32_t lookahead) {
-    if (drive.BytesPerCluster == 0 || drive.SectorsPerCluster == 0 ||
-        drive.SectorsPerCluster > 0xFFFF) {
+    if (drive.Geometry().BytesPerCluster == 0 || drive.Geometry().SectorsPerCluster == 0 ||
+        drive.Geometry().SectorsPerCluster > 0xFFFF) {
       return 0;
     }
-    const auto wanted = static_cast<std::uint32_t>(
-        std::max<std::size_t>(kRunBytes / drive.BytesPerCluster, std::size_t{lookahead} + 1));
-    return std::min(wanted, 0xFFFFu / drive.SectorsPerCluster);
+    const auto wanted = static_cast<std::uint32_t>(std::max<std::size_t>(
+        kRunBytes / drive.Geometry().BytesPerCluster, std::size_t{lookahead} + 1));
+    return std::min(wanted, 0xFFFFu / drive.Geometry().SectorsPerCluster);
   }
   [[nodiscard]] bool Holds(std::uint32_t cluster) const {
     return cluster >= first_ && cluster - first_ < count_;
@@ -88,19 +89,16 @@ class ClusterRun {
     return Holds(cluster) && (std::uint64_t{cluster} + lookahead_ < end || end > last_);
   }
   [[nodiscard]] std::span<const std::byte> Bytes(std::uint32_t cluster) const {
-    const std::size_t from = std::size_t{cluster - first_} * drive_.BytesPerCluster;
+    const std::size_t from = std::size_t{cluster - first_} * drive_.Geometry().BytesPerCluster;
     return std::span<const std::byte>(buffer_).subspan(
-        from, std::size_t{count_} * drive_.BytesPerCluster - from);
+        from, std::size_t{count_} * drive_.Geometry().BytesPerCluster - from);
   }
 
   void Read(std::uint32_t cluster) {
     first_ = cluster;
     count_ = static_cast<std::uint32_t>(
         std::min<std::uint64_t>(capacity_, std::uint64_t{last_} - cluster + 1));
-    read_ = count_ != 0 &&
-            drive_.ReadVolumeSectors(drive_.ClusterToSector(cluster),
-                                     static_cast<std::uint16_t>(count_ * drive_.SectorsPerCluster),
-                                     buffer_, false);
+    read_ = count_ != 0 && drive_.ReadClusters(cluster, count_, buffer_, false);
   }
 
   TFATdrive& drive_;
@@ -146,11 +144,11 @@ class LostDataScan {
       }
       ScanListedClusters();
     } else {
-      Walk(drive_.RootCluster, drive_.RootSector);
+      Walk(drive_.Geometry().RootCluster, drive_.Geometry().RootSector);
       // What the volume's own tree reaches is its data; what lost folders reach may be read
       // with the wrong geometry, so the sectors there are looked at all the same.
       if (scope_.Look != nullptr) ownTree_ = visited_;
-      if (!progress_.Cancelled && drive_.FATType != FatType::Fat32) ScanRootRegion();
+      if (!progress_.Cancelled && drive_.Geometry().Type != FatType::Fat32) ScanRootRegion();
       if (!progress_.Cancelled) ScanClusters();
     }
     ArrangeLostTree(drive_, findings_);
@@ -213,7 +211,8 @@ class LostDataScan {
       const bool dot =
           record.IsFolder() && !name.DeletionMark && (name.Text == "." || name.Text == "..");
       if (dot || record.IsLongName() ||
-          !TFATAnalyser::IsPlausibleItemRecord(record, drive_.ClusterCount, drive_.DataBytes())) {
+          !TFATAnalyser::IsPlausibleItemRecord(record, drive_.Geometry().ClusterCount,
+                                               drive_.DataBytes())) {
         continue;
       }
       if (first > folder.HighestData) {
@@ -265,8 +264,10 @@ class LostDataScan {
   // The clusters an item's data fills (one for a folder or an empty file).
   [[nodiscard]] std::uint32_t ClustersOf(const DirectoryRecord& record) const {
     const std::uint64_t clusters =
-        (std::uint64_t{record.FileSize()} + drive_.BytesPerCluster - 1) / drive_.BytesPerCluster;
-    return static_cast<std::uint32_t>(std::clamp<std::uint64_t>(clusters, 1, drive_.ClusterCount));
+        (std::uint64_t{record.FileSize()} + drive_.Geometry().BytesPerCluster - 1) /
+        drive_.Geometry().BytesPerCluster;
+    return static_cast<std::uint32_t>(
+        std::clamp<std::uint64_t>(clusters, 1, drive_.Geometry().ClusterCount));
   }
 
   // Marks a file's clusters: along its chain in the FAT copy in use, or, when clusters are taken
@@ -284,8 +285,8 @@ class LostDataScan {
     markOne(cluster);
     if (!drive_.IsDataCluster(cluster)) return;
     if (drive_.ChainMode() == kConsecutiveClusters) {
-      const std::uint64_t clusters =
-          (std::uint64_t{size} + drive_.BytesPerCluster - 1) / drive_.BytesPerCluster;
+      const std::uint64_t clusters = (std::uint64_t{size} + drive_.Geometry().BytesPerCluster - 1) /
+                                     drive_.Geometry().BytesPerCluster;
       const std::uint64_t last = std::min<std::uint64_t>(cluster + clusters - 1, range_.Last);
       for (std::uint64_t c = std::uint64_t{cluster} + 1; c <= last; ++c) {
         markOne(static_cast<std::uint32_t>(c));
@@ -358,8 +359,8 @@ class LostDataScan {
 
   void ScanRootRegion() {
     // The fixed root region ends where the data region (cluster 2) begins.
-    const auto end = static_cast<std::int64_t>(drive_.FirstDataSector);
-    for (std::int64_t sector = drive_.RootSector; sector < end; ++sector) {
+    const auto end = static_cast<std::int64_t>(drive_.Geometry().FirstDataSector);
+    for (std::int64_t sector = drive_.Geometry().RootSector; sector < end; ++sector) {
       if (!walkedRootSectors_.contains(sector) &&
           !TFATAnalyser::IsDirectoryStart(drive_, 0, sector) &&
           TLostAnalyser::IsDirectorySector(drive_, 0, sector)) {
@@ -428,16 +429,18 @@ class LostDataScan {
     if (inHand && scope_.Look != nullptr) scope_.Look->Look(cluster, bytes);
     // A folder's "." entry names its own cluster: one that names another is a folder of an
     // earlier layout that happens to start here, whose entries mean nothing in this one.
-    if (inHand ? TFATAnalyser::StartsWithDotFolders(bytes.first(drive_.BytesPerSector)) &&
-                     TLostAnalyser::FindDotEntries(bytes) == cluster
-               : TFATAnalyser::IsDirectoryStart(drive_, cluster, 0)) {
+    if (inHand
+            ? TFATAnalyser::StartsWithDotFolders(bytes.first(drive_.Geometry().BytesPerSector)) &&
+                  TLostAnalyser::FindDotEntries(bytes) == cluster
+            : TFATAnalyser::IsDirectoryStart(drive_, cluster, 0)) {
       if (!TLostAnalyser::IsEmptyDirectory(drive_, cluster, 0)) {
         AddFolder(ClusterName(cluster), cluster, 0);
         return;
       }
     }
-    if (inHand ? TLostAnalyser::CheckDirectoryEntries(bytes.first(drive_.BytesPerSector),
-                                                      drive_.DataSectors, drive_.ClusterCount)
+    if (inHand ? TLostAnalyser::CheckDirectoryEntries(bytes.first(drive_.Geometry().BytesPerSector),
+                                                      drive_.Geometry().DataSectors,
+                                                      drive_.Geometry().ClusterCount)
                : TLostAnalyser::IsDirectorySector(drive_, cluster, 0)) {
       // A root folder (its one volume label shows it), or a later cluster of a folder whose first
       // cluster is gone, such as the rest of a FAT32 root after a quick format.
@@ -491,13 +494,13 @@ class LostDataScan {
 }  // namespace
 
 void FindLostData(TFATdrive& drive, ClusterRange range, disk::TStatusDialog& progress) {
-  if (drive.LostDir == nullptr || drive.FATType == FatType::Unknown) return;
+  if (drive.LostDir == nullptr || drive.Geometry().Type == FatType::Unknown) return;
   drive.ClearLostData();
   // Clusters outside the volume hold nothing of it, and those past the end of the device cannot
   // be read; the scan's memory and time follow the clusters that are really there.
   range.First = std::max<std::uint32_t>(range.First, 2);
   range.Last = static_cast<std::uint32_t>(std::min<std::uint64_t>(
-      {range.Last, std::uint64_t{drive.ClusterCount} + 1, drive.LastClusterOnDevice()}));
+      {range.Last, std::uint64_t{drive.Geometry().ClusterCount} + 1, drive.LastClusterOnDevice()}));
 
   progress.Max = range.Last >= range.First ? range.Last - range.First + 1u : 1u;
   progress.Step = 1;
@@ -515,11 +518,12 @@ void FindLostData(TFATdrive& drive, ClusterRange range, disk::TStatusDialog& pro
 LostScanFindings FindLostFoldersAt(TFATdrive& view, std::vector<std::uint32_t> clusters,
                                    std::optional<std::pair<std::uint32_t, std::int64_t>> root,
                                    disk::TStatusDialog& progress) {
-  if (view.Lost() == nullptr || view.FATType == FatType::Unknown) return {};
+  if (view.Lost() == nullptr || view.Geometry().Type == FatType::Unknown) return {};
   view.Lost()->Clear();
   std::sort(clusters.begin(), clusters.end());
-  ClusterRange range{2, static_cast<std::uint32_t>(std::min<std::uint64_t>(
-                            std::uint64_t{view.ClusterCount} + 1, view.LastClusterOnDevice()))};
+  ClusterRange range{
+      2, static_cast<std::uint32_t>(std::min<std::uint64_t>(
+             std::uint64_t{view.Geometry().ClusterCount} + 1, view.LastClusterOnDevice()))};
   std::erase_if(clusters, [&range](std::uint32_t c) { return c < range.First || c > range.Last; });
   LostDataScan scan(view, range, progress,
                     {.OnlyClusters = std::move(clusters), .Root = root, .Look = nullptr});

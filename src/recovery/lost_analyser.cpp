@@ -84,9 +84,9 @@ bool TLostAnalyser::IsDirectorySector(TFATdrive& drive, std::uint32_t cluster,
   DirectoryCursor cursor;
   cursor.Cluster = cluster;
   cursor.Sector = sector;
-  std::vector<std::byte> buffer(drive.BytesPerSector);
+  std::vector<std::byte> buffer(drive.Geometry().BytesPerSector);
   return drive.ReadDataSec(cursor, buffer) &&
-         CheckDirectoryEntries(buffer, drive.DataSectors, drive.ClusterCount);
+         CheckDirectoryEntries(buffer, drive.Geometry().DataSectors, drive.Geometry().ClusterCount);
 }
 
 bool TLostAnalyser::HasSingleVolumeLabel(TFATdrive& drive, std::uint32_t cluster,
@@ -94,7 +94,7 @@ bool TLostAnalyser::HasSingleVolumeLabel(TFATdrive& drive, std::uint32_t cluster
   DirectoryCursor cursor;
   cursor.Cluster = cluster;
   cursor.Sector = sector;
-  const auto records = static_cast<std::uint32_t>(drive.BytesPerCluster / record::kSize);
+  const auto records = static_cast<std::uint32_t>(drive.Geometry().BytesPerCluster / record::kSize);
   bool seen = false;
   DirectoryRecord entry;
   for (std::uint32_t i = 0; i < records && drive.GetNextRecord(cursor, entry); ++i) {
@@ -118,12 +118,8 @@ bool TLostAnalyser::IsEmptyDirectory(TFATdrive& drive, std::uint32_t cluster, st
 }
 
 std::optional<FileType> TLostAnalyser::DetectClusterType(TFATdrive& drive, std::uint32_t cluster) {
-  std::vector<std::byte> buffer(drive.BytesPerCluster);
-  if (buffer.empty() || drive.SectorsPerCluster > 0xFFFF ||
-      !drive.ReadVolumeSectors(drive.ClusterToSector(cluster),
-                               static_cast<std::uint16_t>(drive.SectorsPerCluster), buffer, true)) {
-    return std::nullopt;
-  }
+  std::vector<std::byte> buffer(drive.Geometry().BytesPerCluster);
+  if (!drive.ReadClusters(cluster, 1, buffer, true)) return std::nullopt;
   return DetectClusterType(drive, cluster, buffer);
 }
 
@@ -142,22 +138,19 @@ std::optional<FileType> TLostAnalyser::DetectClusterType(TFATdrive& drive, std::
   // captured: the function object then needs no memory of its own.)
   const auto window = [&source] {
     TFATdrive& d = source.Drive;
-    const std::uint32_t clusters =
-        1 + (kBytesPastCluster + d.BytesPerCluster - 1) / d.BytesPerCluster;
-    const std::size_t length = std::size_t{clusters} * d.BytesPerCluster;
+    const std::uint32_t perCluster = d.Geometry().BytesPerCluster;
+    const std::uint32_t clusters = 1 + (kBytesPastCluster + perCluster - 1) / perCluster;
+    const std::size_t length = std::size_t{clusters} * perCluster;
     const auto copy = [](std::span<const std::byte> from) {
       return std::vector<std::byte>(from.begin(), from.end());
     };
-    if (std::uint64_t{source.Cluster} + clusters - 1 > std::uint64_t{d.ClusterCount} + 1) {
+    if (std::uint64_t{source.Cluster} + clusters - 1 >
+        std::uint64_t{d.Geometry().ClusterCount} + 1) {
       return copy(source.Bytes);
     }
     if (source.Following.size() >= length) return copy(source.Following.first(length));
     std::vector<std::byte> read(length);
-    const bool ok = std::uint64_t{clusters} * d.SectorsPerCluster <= 0xFFFF &&
-                    d.ReadVolumeSectors(d.ClusterToSector(source.Cluster),
-                                        static_cast<std::uint16_t>(clusters * d.SectorsPerCluster),
-                                        read, false);
-    return ok ? read : copy(source.Bytes);
+    return d.ReadClusters(source.Cluster, clusters, read, false) ? read : copy(source.Bytes);
   };
   return DetectFileType(bytes, window);
 }

@@ -43,7 +43,8 @@ std::optional<std::uint32_t> ParentNamedBySubfolders(TFATdrive& drive, std::uint
   DirectoryRecord record;
   while (drive.GetNextEntry(cursor, false, name, record)) {
     if (!record.IsFolder() || name.Text == "." || name.Text == ".." ||
-        !TFATAnalyser::IsPlausibleItemRecord(record, drive.ClusterCount, drive.DataBytes())) {
+        !TFATAnalyser::IsPlausibleItemRecord(record, drive.Geometry().ClusterCount,
+                                             drive.DataBytes())) {
       continue;
     }
     if (const auto parent = ParentOfFolderAt(drive, record.FirstCluster())) return parent;
@@ -61,7 +62,7 @@ std::vector<DirectoryRecord> RecordsOfCluster(TFATdrive& drive, std::uint32_t cl
   if (!drive.IsDataCluster(cluster)) return records;
   DirectoryCursor cursor;
   cursor.Cluster = cluster;
-  const std::size_t count = drive.BytesPerCluster / record::kSize;
+  const std::size_t count = drive.Geometry().BytesPerCluster / record::kSize;
   DirectoryRecord record;
   while (records.size() < count && drive.GetNextRecord(cursor, record) &&
          cursor.Cluster == cluster) {

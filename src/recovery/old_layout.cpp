@@ -68,13 +68,14 @@ std::array<std::byte, boot::kRecordSize> OldBootRecord(const TFATdrive& drive,
                                                        std::uint32_t rootSectors) {
   std::array<std::byte, boot::kRecordSize> record{};
   const auto tableSectors = static_cast<std::uint64_t>(layout.DataStart) - rootSectors - 1;
-  disk::Store16(record, boot::kBytesPerSector, drive.BytesPerSector);
+  disk::Store16(record, boot::kBytesPerSector, drive.Geometry().BytesPerSector);
   record[boot::kSectorsPerCluster] = static_cast<std::byte>(layout.SectorsPerCluster);
   disk::Store16(record, boot::kReservedSectors, 1);
   record[boot::kFatCopies] = std::byte{1};
-  disk::Store16(record, boot::kRootEntries, std::uint64_t{rootSectors} * drive.BytesPerSector / 32);
+  disk::Store16(record, boot::kRootEntries,
+                std::uint64_t{rootSectors} * drive.Geometry().BytesPerSector / 32);
   disk::Store32(record, boot::kTotalSectors32,
-                std::min<std::uint64_t>(drive.TotalSectors, 0xFFFFFFFF));
+                std::min<std::uint64_t>(drive.Geometry().TotalSectors, 0xFFFFFFFF));
   disk::Store32(record, boot::kSectorsPerFat32, tableSectors);
   disk::Store32(record, boot::kRootCluster, 2);
   return record;
@@ -100,11 +101,11 @@ class OldLayoutView {
   // Builds the view and looks for its root folder; false when the layout fits no volume.
   bool Prepare() {
     if (layout_.DataStart <= 1 ||
-        static_cast<std::uint64_t>(layout_.DataStart) >= drive_.TotalSectors) {
+        static_cast<std::uint64_t>(layout_.DataStart) >= drive_.Geometry().TotalSectors) {
       return false;
     }
     view_ = Build(0);
-    if (view_->FATType == FatType::Unknown) return false;
+    if (view_->Geometry().Type == FatType::Unknown) return false;
     root_ = FindRoot();
     return true;
   }
@@ -192,7 +193,7 @@ class OldLayoutView {
   // Hands the view's folders to the drive's Lost, in one folder named after the cluster size.
   void MoveIntoLost() {
     auto folder = std::make_unique<TFATDirectory>();
-    folder->Name = "old layout (" + SizeText(view_->BytesPerCluster) + " KiB clusters)";
+    folder->Name = "old layout (" + SizeText(view_->Geometry().BytesPerCluster) + " KiB clusters)";
     folder->Kind = disk::item_kind::kLost;
     folder->Drive = view_.get();
     folder->Parent = drive_.Lost();
@@ -214,12 +215,9 @@ class OldLayoutView {
     view->BootSector = drive_.BootSector;
     view->BaseSector = drive_.BaseSector;
     view->SectorCount = drive_.SectorCount;
-    view->BootRecord = OldBootRecord(drive_, layout_, rootSectors);
-    if (!view->CheckBootSector(view->BootRecord, true)) view->FATType = FatType::Unknown;
-    view->SetChainMode(kConsecutiveClusters);
-    view->HasOwnTables = false;
+    (void)view->OpenWithBootRecord(OldBootRecord(drive_, layout_, rootSectors), true);
+    view->MarkTablesWrittenOver();
     view->Name = "old layout";
-    view->CreateFolders();
     return view;
   }
 
@@ -228,7 +226,7 @@ class OldLayoutView {
   // built again with the fixed region where one is found.
   std::optional<std::pair<std::uint32_t, std::int64_t>> FindRoot() {
     if (topFolders_.empty()) return std::nullopt;
-    std::vector<std::byte> bytes(view_->BytesPerCluster);
+    std::vector<std::byte> bytes(view_->Geometry().BytesPerCluster);
     if (view_->ReadVolumeSectors(layout_.DataStart,
                                  static_cast<std::uint16_t>(layout_.SectorsPerCluster), bytes,
                                  false) &&
@@ -237,9 +235,9 @@ class OldLayoutView {
     }
     for (const std::uint32_t entries : kRootEntryCounts) {
       const auto sectors =
-          static_cast<std::uint32_t>(entries * record::kSize / drive_.BytesPerSector);
+          static_cast<std::uint32_t>(entries * record::kSize / drive_.Geometry().BytesPerSector);
       if (sectors == 0 || layout_.DataStart <= std::int64_t{sectors} + 1) continue;
-      bytes.resize(std::size_t{sectors} * drive_.BytesPerSector);
+      bytes.resize(std::size_t{sectors} * drive_.Geometry().BytesPerSector);
       const std::int64_t first = layout_.DataStart - sectors;
       if (!view_->ReadVolumeSectors(first, static_cast<std::uint16_t>(sectors), bytes, false) ||
           !ListsAnyOf(bytes, topFolders_)) {
@@ -273,12 +271,8 @@ class OldLayoutView {
 
   // True when the cluster of the layout starts with the signature of the type.
   bool StartsAs(std::uint32_t cluster, const std::string& type) {
-    bytes_.resize(view_->BytesPerCluster);
-    if (!view_->ReadVolumeSectors(view_->ClusterToSector(cluster),
-                                  static_cast<std::uint16_t>(layout_.SectorsPerCluster), bytes_,
-                                  false)) {
-      return false;
-    }
+    bytes_.resize(view_->Geometry().BytesPerCluster);
+    if (!view_->ReadClusters(cluster, 1, bytes_, false)) return false;
     const auto found = DetectFileType(bytes_);
     return found && found->Extension == type;
   }
@@ -337,7 +331,7 @@ std::vector<std::vector<std::int64_t>> AssignDirectorySectors(TFATdrive& drive,
   std::set<std::pair<std::int64_t, std::uint32_t>> starts;
   for (const OldFolderStart& start : look.FolderStarts())
     starts.insert({start.Sector, start.Cluster});
-  std::vector<std::byte> sector(drive.BytesPerSector);
+  std::vector<std::byte> sector(drive.Geometry().BytesPerSector);
   for (const std::int64_t number : look.DirectorySectors()) {
     std::vector<std::size_t> fitting;
     for (std::size_t i = 0; i < views.size(); ++i) {
@@ -403,11 +397,12 @@ std::optional<std::uint32_t> DataLayout::ClusterHolding(std::int64_t sector) con
 
 OldLayoutLook::OldLayoutLook(const TFATdrive& drive)
     : drive_(drive),
-      current_{static_cast<std::int64_t>(drive.FirstDataSector), drive.SectorsPerCluster},
-      sectorBound_(drive.TotalSectors) {}
+      current_{static_cast<std::int64_t>(drive.Geometry().FirstDataSector),
+               drive.Geometry().SectorsPerCluster},
+      sectorBound_(drive.Geometry().TotalSectors) {}
 
 void OldLayoutLook::Look(std::uint32_t cluster, std::span<const std::byte> bytes) {
-  const std::size_t size = drive_.BytesPerSector;
+  const std::size_t size = drive_.Geometry().BytesPerSector;
   if (size < 2 * record::kSize) return;
   const std::int64_t first = drive_.ClusterToSector(cluster);
   // No directory entry of any layout names more clusters than the volume has sectors.
@@ -471,14 +466,14 @@ std::vector<DataLayout> InferOldLayouts(std::span<const OldFolderStart> starts,
 
 void AddOldLayouts(TFATdrive& drive, const OldLayoutLook& look, disk::TStatusDialog& progress) {
   if (drive.Lost() == nullptr || !drive.Lost()->Items || look.FolderStarts().empty()) return;
-  const DataLayout current{static_cast<std::int64_t>(drive.FirstDataSector),
-                           drive.SectorsPerCluster};
+  const DataLayout current{static_cast<std::int64_t>(drive.Geometry().FirstDataSector),
+                           drive.Geometry().SectorsPerCluster};
   // The views' walks step no bar of their own: the scan's bar is full already.
   const std::int64_t step = progress.Step;
   progress.Step = 0;
   std::vector<OldLayoutView> views;
   for (const DataLayout& layout :
-       InferOldLayouts(look.FolderStarts(), current, drive.BytesPerSector)) {
+       InferOldLayouts(look.FolderStarts(), current, drive.Geometry().BytesPerSector)) {
     OldLayoutView view(drive, layout, look.FolderStarts());
     if (view.Prepare()) views.push_back(std::move(view));
   }

@@ -353,7 +353,7 @@ void DriveDialog::FillFatCombo() {
     return;
   }
   fatCombo_->addItem(QStringLiteral("no"));
-  for (std::uint32_t copy = 1; copy <= drive->FatCopies; ++copy) {
+  for (std::uint32_t copy = 1; copy <= drive->Geometry().FatCopies; ++copy) {
     fatCombo_->addItem(QString::number(copy));
   }
   fatCombo_->setCurrentIndex(drive->ChainMode() < fatCombo_->count() ? drive->ChainMode() : -1);

@@ -190,10 +190,10 @@ ClusterRangeDialog::ClusterRangeDialog(QWidget* parent)
 }
 
 void ClusterRangeDialog::SetVolume(const fat::TFATdrive& drive) {
-  ClusterCount = drive.ClusterCount;
-  BytesPerCluster = drive.BytesPerCluster;
+  ClusterCount = drive.Geometry().ClusterCount;
+  BytesPerCluster = drive.Geometry().BytesPerCluster;
   StartCluster = 2;
-  EndCluster = drive.ClusterCount + 1;
+  EndCluster = drive.Geometry().ClusterCount + 1;
 }
 
 void ClusterRangeDialog::SetVolume(const disk::TCustomDrive& drive) {

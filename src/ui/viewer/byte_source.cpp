@@ -33,7 +33,7 @@ FatFileSource::FatFileSource(fat::TFATdrive& drive, std::uint8_t fatMode, std::u
 }
 
 std::size_t FatFileSource::Read(std::uint64_t offset, std::span<std::byte> buffer) {
-  if (offset >= size_ || drive_.BytesPerCluster == 0) return 0;
+  if (offset >= size_ || drive_.Geometry().BytesPerCluster == 0) return 0;
   const auto start = static_cast<std::uint32_t>(offset);
   // The seek keeps clusters it met along the chain: scrolling through a large file never walks
   // its chain from the first cluster again.

@@ -21,7 +21,7 @@ std::pair<ReadingModeList, int> SaveReadingModes(const disk::TCustomDrive& drive
                                                  bool deletedMode) {
   const auto* fatDrive = dynamic_cast<const fat::TFATdrive*>(&drive);
   if (fatDrive == nullptr) return {ReadingModesPerFile(), 0};
-  ReadingModeList list{FatModeEntries(fatDrive->FatCopies), {}};
+  ReadingModeList list{FatModeEntries(fatDrive->Geometry().FatCopies), {}};
   for (int entry = 0; entry < list.Entries.size(); ++entry) {
     list.Modes.emplace_back(FatModeAt(entry));
   }

@@ -54,8 +54,8 @@ void TMainForm::ViewFile(ViewMode mode) {
     return;
   }
   fat::TFATdrive& drive = file->FatDrive();
-  const auto fatMode =
-      FatSelectionDialog::Ask(this, drive.FatCopies, drive.DefaultReadingMode(*file, underDeleted));
+  const auto fatMode = FatSelectionDialog::Ask(this, drive.Geometry().FatCopies,
+                                               drive.DefaultReadingMode(*file, underDeleted));
   if (!fatMode) return;
   TViewerDialog& viewer = *viewerDialog_;
   const QString name = QString::fromStdString(file->DisplayName());

@@ -101,7 +101,7 @@ TEST_F(DriveDialogTest, ALogicalDriveEnablesTheFatChoiceAndThePhysicalPageDisabl
     EXPECT_TRUE(control->isEnabled()) << control->metaObject()->className();
   }
   const auto& drive = *engine_.Drives.FatDrive(0);
-  EXPECT_EQ(dialog_.FatCombo()->count(), static_cast<int>(drive.FatCopies) + 1);
+  EXPECT_EQ(dialog_.FatCombo()->count(), static_cast<int>(drive.Geometry().FatCopies) + 1);
   EXPECT_THAT(ComboTexts(*dialog_.FatCombo()), ElementsAre("no", "1", "2"));
   EXPECT_EQ(dialog_.FatCombo()->currentIndex(), drive.ChainMode());
 

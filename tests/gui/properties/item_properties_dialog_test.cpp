@@ -177,7 +177,7 @@ class CorrectedLostFile : public ::testing::Test {
   void SetUp() override {
     engine_.OpenImageFile(image_);
     fat::TFATdrive& drive = engine_.Drive();
-    recovery::FindLostData(drive, {2, drive.ClusterCount + 1}, progress_.Status());
+    recovery::FindLostData(drive, {2, drive.Geometry().ClusterCount + 1}, progress_.Status());
     target_ = fs::path(::testing::TempDir()) /
               ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(target_);

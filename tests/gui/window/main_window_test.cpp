@@ -144,7 +144,7 @@ void MainWindowTest::findsLostDataOnAQuickFormattedVolume() {
   };
   window->RunWelcomeTask(ui::WelcomeTask::FindLostData);
   QCOMPARE(window->Mode(), 2);
-  QCOMPARE(offeredEnd, window->CurrentFatDrive()->ClusterCount + 1);
+  QCOMPARE(offeredEnd, window->CurrentFatDrive()->Geometry().ClusterCount + 1);
   const QModelIndex lost = window->TopNode(TopFolder::Lost);
   QTRY_COMPARE(window->CurrentNode(), lost);
   QVERIFY(window->TreeView()->isExpanded(lost));

@@ -76,7 +76,7 @@ TEST_P(SeeksOnImages, LandWhereAReadFromTheStartWouldInEveryMode) {
   drive.Root()->ForEachItem(collect, false, true, false);
   drive.Deleted()->ForEachItem(collect, true, true, true);
   ASSERT_GT(files.size(), 10u);
-  const std::uint32_t cluster = drive.BytesPerCluster;
+  const std::uint32_t cluster = drive.Geometry().BytesPerCluster;
   for (const File& file : files) {
     for (const std::uint8_t mode : {drive.ChainMode(), kConsecutiveClusters, kOwnedClusters}) {
       SCOPED_TRACE(file.Name + " in mode " + std::to_string(mode));

@@ -42,8 +42,8 @@ TEST(FatVolume, TheTypeFollowsTheClusterCountAtTheBounds) {
     test::TestEngine engine;
     engine.OpenImage(FatImage(Layout(c.FieldBits, c.Clusters)).Image());
     TFATdrive& drive = engine.Drive();
-    EXPECT_EQ(drive.ClusterCount, c.Clusters);
-    EXPECT_EQ(drive.FATType, c.Expected);
+    EXPECT_EQ(drive.Geometry().ClusterCount, c.Clusters);
+    EXPECT_EQ(drive.Geometry().Type, c.Expected);
   }
 }
 
@@ -53,11 +53,11 @@ TEST(FatVolume, OpenWorksOutTheGeometryAndDumpsTheBootSector) {
   engine.OpenImage(image.Image());
   TFATdrive& drive = engine.Drive();
   EXPECT_EQ(drive.Name, "VESTRAND   ") << "trailing blanks stay";
-  EXPECT_EQ(drive.FirstDataSector, image.FirstDataSector());
-  EXPECT_EQ(drive.TotalSectors, image.TotalSectors());
-  EXPECT_EQ(drive.RootSector, image.RootSector());
-  EXPECT_EQ(drive.RootDirSectors, 32u);
-  EXPECT_EQ(drive.BytesPerCluster, 2048u);
+  EXPECT_EQ(drive.Geometry().FirstDataSector, image.FirstDataSector());
+  EXPECT_EQ(drive.Geometry().TotalSectors, image.TotalSectors());
+  EXPECT_EQ(drive.Geometry().RootSector, image.RootSector());
+  EXPECT_EQ(drive.Geometry().RootDirSectors, 32u);
+  EXPECT_EQ(drive.Geometry().BytesPerCluster, 2048u);
   EXPECT_NE(drive.Root(), nullptr);
   EXPECT_TRUE(drive.LostDir->Items.has_value() && drive.LostDir->Items->empty());
   const auto& lines = engine.Log.Lines();
@@ -79,7 +79,7 @@ TEST(FatVolume, ImplausibleValuesAreReportedButUsed) {
     SCOPED_TRACE(int{c.SectorsPerCluster});
     test::TestEngine engine;
     engine.OpenImage(FatImage(Layout(12, 100, c.SectorsPerCluster, c.BytesPerSector)).Image());
-    EXPECT_EQ(engine.Drive().BytesPerCluster,
+    EXPECT_EQ(engine.Drive().Geometry().BytesPerCluster,
               std::uint32_t{c.BytesPerSector} * c.SectorsPerCluster);
     if (*c.Message == '\0') {
       EXPECT_THAT(engine.Prompts.Shown(), IsEmpty());
@@ -122,7 +122,7 @@ TEST(FatVolume, UnusableParametersFailTheOpenButKeepTheFolders) {
     test::TestEngine engine;
     engine.OpenImage(image.Image());
     TFATdrive& drive = engine.Drive();
-    EXPECT_EQ(drive.FATType, FatType::Unknown);
+    EXPECT_EQ(drive.Geometry().Type, FatType::Unknown);
     ASSERT_EQ(engine.Prompts.Shown().size(), 1u);
     EXPECT_EQ(engine.Prompts.Shown()[0].Caption, "Error");
     EXPECT_EQ(engine.Prompts.Shown()[0].Text,
@@ -166,7 +166,7 @@ TEST(FatVolume, AVolumeWithoutClustersHasAnEmptyTable) {
                                          static_cast<std::uint16_t>(image.FirstDataSector()));
   test::TestEngine engine;
   engine.OpenImage(image.Image());
-  EXPECT_EQ(engine.Drive().ClusterCount, 0u);
+  EXPECT_EQ(engine.Drive().Geometry().ClusterCount, 0u);
   EXPECT_NE(engine.Drive().Flags & disk::drive_flag::kEmptyFat, 0);
 }
 

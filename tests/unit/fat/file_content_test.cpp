@@ -282,7 +282,7 @@ TEST_F(FileContentTest, EverySectorSizeOnEveryDeviceSectorSize) {
                    3 * clusterBytes - 3);
     engine.OpenImage(volume.Image.Image(), c.DeviceSectorSize);
     TFATdrive& drive = engine.Drive();
-    EXPECT_EQ(drive.BytesPerCluster, clusterBytes);
+    EXPECT_EQ(drive.Geometry().BytesPerCluster, clusterBytes);
     auto* file = test::FileAt(*drive.Root(), "FILE.BIN");
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(ReadAll(drive, *file, 1), volume.Data);

@@ -403,7 +403,7 @@ TEST(CarvingTest, LostFilesGetTheirFormatsLength) {
   test::SilentProgressView view;
   test::SteppingClock clock{1};
   disk::TStatusDialog progress{view, clock};
-  recovery::FindLostData(drive, ClusterRange{2, drive.ClusterCount + 1}, progress);
+  recovery::FindLostData(drive, ClusterRange{2, drive.Geometry().ClusterCount + 1}, progress);
   for (const Placed& p : placed) {
     SCOPED_TRACE(p.Name);
     TFATFile* file = test::FileAt(*drive.Lost(), p.Name);
@@ -434,7 +434,7 @@ TEST(CarvingTest, CarvingReadsAroundOwners) {
   test::SilentProgressView view;
   test::SteppingClock clock{1};
   disk::TStatusDialog progress{view, clock};
-  recovery::FindLostData(drive, ClusterRange{2, drive.ClusterCount + 1}, progress);
+  recovery::FindLostData(drive, ClusterRange{2, drive.Geometry().ClusterCount + 1}, progress);
   TFATFile* file = test::FileAt(*drive.Lost(), "cluster 100.PNG");
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(file->Size, png.size());

@@ -91,7 +91,8 @@ class LostDataTest : public ::testing::Test {
   TFATdrive& Scan(const FatImage& image, std::optional<ClusterRange> range = std::nullopt) {
     engine_.OpenImage(image.Image());
     TFATdrive& drive = engine_.Drive();
-    FindLostData(drive, range.value_or(ClusterRange{2, drive.ClusterCount + 1}), progress_);
+    FindLostData(drive, range.value_or(ClusterRange{2, drive.Geometry().ClusterCount + 1}),
+                 progress_);
     return drive;
   }
 
@@ -236,7 +237,7 @@ TEST_F(LostDataTest, AFolderReadWithoutItsChainEndsWhereItsEntriesEnd) {
     test::TestEngine engine;
     engine.OpenImage(image.Image());
     TFATdrive& drive = engine.Drive();
-    FindLostData(drive, {2, drive.ClusterCount + 1}, progress_);
+    FindLostData(drive, {2, drive.Geometry().ClusterCount + 1}, progress_);
     auto* folder = test::FolderAt(*drive.Lost(), "cluster 20");
     ASSERT_NE(folder, nullptr);
     EXPECT_EQ(test::NamesIn(*folder, false).size(), c.Items);
@@ -429,7 +430,7 @@ TEST_F(LostDataTest, AnUnreadableSectorCostsOnlyItsOwnCluster) {
   for (int i = 0; i < 8; ++i)
     engine_.Prompts.Answer(disk::ReadErrorAnswer::Ignore);
   TFATdrive& drive = engine_.Drive();
-  FindLostData(drive, {2, drive.ClusterCount + 1}, progress_);
+  FindLostData(drive, {2, drive.Geometry().ClusterCount + 1}, progress_);
   EXPECT_THAT(LostNames(drive), ElementsAre("cluster 300.JPG", "cluster 301.JPG", "cluster 303.JPG",
                                             "cluster 304.JPG"));
   ASSERT_THAT(engine_.Prompts.ReadErrors(), ::testing::Not(IsEmpty()));
@@ -455,8 +456,8 @@ TEST_F(LostDataTest, OnlyTheClustersOnTheDeviceAreExamined) {
   test::StoreLittleEndian<std::uint32_t>(cut, 32, 0xFFFFFFF0);  // total sectors
   engine_.OpenImage(cut);
   TFATdrive& drive = engine_.Drive();
-  ASSERT_GT(drive.ClusterCount, 4'000'000'000u);
-  FindLostData(drive, {2, drive.ClusterCount + 1}, progress_);
+  ASSERT_GT(drive.Geometry().ClusterCount, 4'000'000'000u);
+  FindLostData(drive, {2, drive.Geometry().ClusterCount + 1}, progress_);
   EXPECT_EQ(progress_.Max, 18u) << "clusters 2 to 19";
   EXPECT_THAT(LostNames(drive), ElementsAre("cluster 10.JPG"));
   EXPECT_THAT(engine_.Prompts.Asked(), IsEmpty());
@@ -538,7 +539,7 @@ TEST_P(QuickFormatted, LostFoldersGiveBackTheirFiles) {
   engine_.OpenImageFile(image);
   TFATdrive& drive = engine_.Drive();
   EXPECT_EQ(drive.ChainMode(), kConsecutiveClusters) << "a fresh table";
-  FindLostData(drive, {2, drive.ClusterCount + 1}, progress_);
+  FindLostData(drive, {2, drive.Geometry().ClusterCount + 1}, progress_);
 
   const fs::path target = fs::path(::testing::TempDir()) / ("lost-" + std::string(GetParam()));
   fs::remove_all(target);

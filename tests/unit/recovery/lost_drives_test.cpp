@@ -156,8 +156,8 @@ TEST_F(LostDrivesTest, VolumesWithoutBootSectorsAreRebuiltWithTheirTypeAndCluste
     layout >> start >> bits >> sectorsPerCluster;
     TFATdrive& drive = engine_.Drive(i);
     SCOPED_TRACE(drive.Name);
-    EXPECT_EQ(drive.FATType, bits == 16 ? FatType::Fat16 : FatType::Fat32);
-    EXPECT_EQ(drive.SectorsPerCluster, sectorsPerCluster);
+    EXPECT_EQ(drive.Geometry().Type, bits == 16 ? FatType::Fat16 : FatType::Fat32);
+    EXPECT_EQ(drive.Geometry().SectorsPerCluster, sectorsPerCluster);
     const bool rebuilt = i < 2;  // the third volume still has its backup boot sector
     EXPECT_EQ(drive.Flags & (disk::drive_flag::kLost | disk::drive_flag::kRebuiltBoot),
               rebuilt ? disk::drive_flag::kLost | disk::drive_flag::kRebuiltBoot
@@ -178,7 +178,8 @@ TEST_F(LostDrivesTest, ASearchBeginningInsideATableBuildsNoDriveForIt) {
   Search(image);
   const TFATdrive& whole = engine_.Drive(0);
   const auto insideSecondTable = static_cast<std::uint64_t>(whole.BaseSector) +
-                                 whole.ReservedSectors + whole.SectorsPerFAT + 5;
+                                 whole.Geometry().ReservedSectors + whole.Geometry().SectorsPerFAT +
+                                 5;
   test::TestEngine fresh;
   fresh.OpenImageFile(image);
   disk::TDevice& device = fresh.Devices().Items(0);
@@ -201,9 +202,9 @@ TEST_F(LostDrivesTest, ASearchBeginningOnTheLinksOfATableBuildsNoDriveForIt) {
   for (std::size_t i = 0; i < engine_.Drives().Count(); ++i) {
     const TFATdrive& rebuilt = engine_.Drive(i);
     if ((rebuilt.Flags & disk::drive_flag::kRebuiltBoot) == 0) continue;
-    const std::uint64_t lastTable = static_cast<std::uint64_t>(rebuilt.BaseSector) +
-                                    rebuilt.ReservedSectors +
-                                    std::uint64_t{rebuilt.FatCopies - 1} * rebuilt.SectorsPerFAT;
+    const std::uint64_t lastTable =
+        static_cast<std::uint64_t>(rebuilt.BaseSector) + rebuilt.Geometry().ReservedSectors +
+        std::uint64_t{rebuilt.Geometry().FatCopies - 1} * rebuilt.Geometry().SectorsPerFAT;
     const std::uint64_t start = lastTable + 1;
     const auto sectorBytes = std::span(content).subspan(start * 512, 512);
     if (std::all_of(sectorBytes.begin(), sectorBytes.end(),
@@ -304,8 +305,8 @@ TEST_P(ThreeVolumeDisks, EveryVolumeIsFoundAtItsStartWithItsSizeAndEveryFileCome
     TFATdrive& drive = engine_.Drive(i);
     SCOPED_TRACE("volume " + std::to_string(i + 1) + ", boot sector " + volume.Boot);
     EXPECT_EQ(drive.BaseSector, volume.Start);
-    EXPECT_EQ(drive.FATType, volume.Bits == 16 ? FatType::Fat16 : FatType::Fat32);
-    EXPECT_EQ(drive.SectorsPerCluster, volume.SectorsPerCluster);
+    EXPECT_EQ(drive.Geometry().Type, volume.Bits == 16 ? FatType::Fat16 : FatType::Fat32);
+    EXPECT_EQ(drive.Geometry().SectorsPerCluster, volume.SectorsPerCluster);
     const bool rebuilt = volume.Boot == "gone";
     EXPECT_EQ(drive.Flags, rebuilt ? disk::drive_flag::kLost | disk::drive_flag::kRebuiltBoot
                                    : disk::drive_flag::kLost);

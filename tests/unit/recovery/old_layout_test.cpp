@@ -154,7 +154,7 @@ class OldLayoutOnBuiltImage : public ::testing::Test {
   TFATdrive& Scan() {
     engine_.OpenImage(image_.Image());
     TFATdrive& drive = engine_.Drive();
-    FindLostData(drive, {2, drive.ClusterCount + 1}, progress_);
+    FindLostData(drive, {2, drive.Geometry().ClusterCount + 1}, progress_);
     return drive;
   }
 
@@ -180,7 +180,7 @@ TEST_F(OldLayoutOnBuiltImage, TheOldFoldersComeBackNamedAndTheirFilesReadInTheOl
               ElementsAre("Urlaubsfoto am Strand.jpg", "BRIEFE", "ENDE.BIN"));
   TFATdrive& view = top.FatDrive();
   EXPECT_NE(&view, &drive);
-  EXPECT_EQ(view.BytesPerCluster, 512u);
+  EXPECT_EQ(view.Geometry().BytesPerCluster, 512u);
   EXPECT_EQ(view.ClusterToSector(2), old_.DataStart);
 
   const TFATFile* photo = test::FileAt(top, "Urlaubsfoto am Strand.jpg");
@@ -291,7 +291,7 @@ TEST_P(Reformatted, TheOldTreeComesBackByNameByteForByteAndNothingElse) {
   test::ImageGuard guard({image});
   engine_.OpenImageFile(image);
   TFATdrive& drive = engine_.Drive();
-  FindLostData(drive, {2, drive.ClusterCount + 1}, progress_);
+  FindLostData(drive, {2, drive.Geometry().ClusterCount + 1}, progress_);
   // Nothing of the old layout is read as lost data of the new one.
   EXPECT_THAT(TopFolderNames(*drive.Lost()), ElementsAre(GetParam().Folder));
   const auto saved = SaveLost(drive, GetParam().Image);
@@ -338,7 +338,7 @@ TEST_F(ReformattedImage, TwoUnrelatedOldLayoutsComeBackApart) {
   test::ImageGuard guard({image});
   engine_.OpenImageFile(image);
   TFATdrive& drive = engine_.Drive();
-  FindLostData(drive, {2, drive.ClusterCount + 1}, progress_);
+  FindLostData(drive, {2, drive.Geometry().ClusterCount + 1}, progress_);
   const auto names = TopFolderNames(*drive.Lost());
   EXPECT_THAT(
       std::set<std::string>(names.begin(), names.end()),
