@@ -42,6 +42,13 @@ TFATDirectory* TFATdrive::Searched() const {
   return static_cast<TFATDirectory*>(SearchedDir.get());
 }
 
+void TFATdrive::SetChainMode(std::uint8_t fatCopy) {
+  if (fatCopy == fatCopy_) return;
+  fatCopy_ = fatCopy;
+  ForgetOwners();
+  contentChecks_.clear();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Sector access
 

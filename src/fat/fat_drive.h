@@ -81,7 +81,9 @@ class TFATdrive final : public disk::TCustomDrive {
   // Which table chains are followed with: 0 consecutive clusters, n FAT copy n. Opening the
   // volume sets copy 1, or consecutive clusters where the table holds no chain.
   [[nodiscard]] std::uint8_t ChainMode() const { return fatCopy_; }
-  void SetChainMode(std::uint8_t fatCopy) { fatCopy_ = fatCopy; }
+  // Folders are read along other chains from now on: who owns which cluster, and what the
+  // content checks said of reads around those owners, are worked out again.
+  void SetChainMode(std::uint8_t fatCopy);
   // False for a view of an earlier layout of the volume (old_layout.h): its allocation tables
   // were written over by the new ones, so its chains are consecutive clusters whatever FAT copy
   // is asked for.

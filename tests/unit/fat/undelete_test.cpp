@@ -236,6 +236,34 @@ TEST(OwnedReadingTest, ReasonsNameWhoHoldsTheFirstCluster) {
   EXPECT_TRUE(volume.Untouched());
 }
 
+// The owners come from the folders as the drive reads them: a folder whose second cluster only
+// its chain reaches lists a deleted file in FAT copy 1 and not as consecutive clusters, so a
+// change of mode works them out again.
+TEST(OwnedReadingTest, AChangeOfChainModeWorksOutTheOwnersAgain) {
+  FatImage image(SmallClusters());
+  image.Chain({20, 40});
+  image.AppendRecords(image.RootFolder(),
+                      {ShortRecord({ShortName("DIR"), test::kAttrDirectory, 20, 0})});
+  std::vector<test::Record> records = test::DotRecords(20, 0);
+  for (int i = 0; records.size() < kCluster / 32; ++i) {
+    records.push_back(ShortRecord({ShortName("FILL" + std::to_string(i), "TXT")}));
+  }
+  records.push_back(
+      test::Deleted({ShortRecord({ShortName("LATE", "BIN"), test::kAttrArchive, 100, kCluster})})
+          .front());
+  image.AppendRecords(20, records);
+  test::TestEngine engine;
+  engine.OpenImage(image.Image());
+  TFATdrive& drive = engine.Drive();
+  ASSERT_EQ(drive.ChainMode(), 1);
+
+  EXPECT_NE(drive.Owners().ClaimOf(100, kCluster), nullptr);
+  drive.SetChainMode(kConsecutiveClusters);
+  EXPECT_EQ(drive.Owners().ClaimOf(100, kCluster), nullptr);
+  drive.SetChainMode(1);
+  EXPECT_NE(drive.Owners().ClaimOf(100, kCluster), nullptr);
+}
+
 // Which of two deleted files that want the same clusters keeps them: the one whose first
 // cluster still starts like its format, whatever their ages, so a file written around another
 // that was live then passes over it, and a file whose start was written over gives way.
