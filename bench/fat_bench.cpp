@@ -195,7 +195,7 @@ class EngineOnImage {
     fat::TDriveList& drives = engine_.Drives();
     fat::TFATdrive* drive = drives.Count() == 0 ? nullptr : drives.FatDrive(0);
     if (drive == nullptr || drive->RootDir == nullptr ||
-        drive->Geometry().Type == fat::FatType::Unknown) {
+        drive->Geometry().FATType == fat::FatType::Unknown) {
       throw std::runtime_error("'" + image_ + "' holds no FAT volume that can be read");
     }
     return *drive;
@@ -412,7 +412,8 @@ int Scan(const std::string& image) {
     const std::string_view comma = i == first ? "" : ",";
     bases.append(comma).append(std::to_string(drives.Items(i).BaseSector));
     const fat::TFATdrive* fatDrive = drives.FatDrive(i);
-    types.append(comma).append(fatDrive != nullptr ? TypeName(fatDrive->Geometry().Type) : "exFAT");
+    types.append(comma).append(fatDrive != nullptr ? TypeName(fatDrive->Geometry().FATType)
+                                                   : "exFAT");
   }
   return "bases=" + (bases.empty() ? "-" : bases) + " types=" + (types.empty() ? "-" : types);
 }

@@ -86,7 +86,7 @@ int Run(const DrivesArguments& arguments, const GlobalOptions& global) {
     const disk::TCustomDrive& drive = drives.Items(i);
     const fat::TFATdrive* fatDrive = drives.FatDrive(i);
     // fat_type and fat_copies keep their FAT meaning: 0 on other file systems.
-    const int fatBits = fatDrive != nullptr ? FatBits(fatDrive->Geometry().Type) : 0;
+    const int fatBits = fatDrive != nullptr ? FatBits(fatDrive->Geometry().FATType) : 0;
     list.push_back({{"index", i + 1},
                     {"name", drive.Name},
                     {"file_system", drive.FileSystemName()},

@@ -86,7 +86,7 @@ disk::TCustomDrive* OpenedDisks::UsableDrive(std::size_t number, int& failure) {
     PrintError(which + ": its boot sector cannot be read");
     return nullptr;
   }
-  if (fatDrive != nullptr && fatDrive->Geometry().Type == fat::FatType::Unknown) {
+  if (fatDrive != nullptr && fatDrive->Geometry().FATType == fat::FatType::Unknown) {
     PrintError(which + ": its boot sector does not describe a FAT volume");
     return nullptr;
   }

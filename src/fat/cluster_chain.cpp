@@ -159,7 +159,7 @@ void ClusterChain::Seek(TReadPosition& position, std::uint32_t offset) const {
 
 ClusterExtents ClusterChain::ClustersRead(TReadPosition position) const {
   if (position.AtEnd() || drive_.Geometry().BytesPerCluster == 0 ||
-      drive_.Geometry().Type == FatType::Unknown) {
+      drive_.Geometry().FATType == FatType::Unknown) {
     return {};
   }
   if (mode_ == kOwnedClusters) {

@@ -54,7 +54,7 @@ ClusterOwners::ClusterOwners(TFATdrive& drive) : drive_(drive) {
   const std::size_t words = std::size_t{lastCluster_} / kBitsPerWord + 1;
   live_.assign(words, 0);
   claimed_.assign(words, 0);
-  if (drive.Geometry().Type == FatType::Unknown || drive.Geometry().BytesPerCluster == 0) return;
+  if (drive.Geometry().FATType == FatType::Unknown || drive.Geometry().BytesPerCluster == 0) return;
   ReadTable();
   WalkFolders();
 }

@@ -54,7 +54,7 @@ std::string Joined(const std::vector<std::string>& parts) {
 
 bool FirstClusterHeldByAnother(TFATFile& file) {
   TFATdrive& drive = file.FatDrive();
-  if (drive.Geometry().Type == FatType::Unknown || !drive.IsDataCluster(file.FirstCluster))
+  if (drive.Geometry().FATType == FatType::Unknown || !drive.IsDataCluster(file.FirstCluster))
     return false;
   ClusterOwners& owners = drive.Owners();
   const ClusterClaim* holder = owners.ClaimAt(file.FirstCluster);
@@ -65,7 +65,7 @@ bool FirstClusterHeldByAnother(TFATFile& file) {
 std::string ConditionReason(TFATFile& file, std::uint8_t fatMode) {
   if (file.Kind == disk::item_kind::kPresent) return {};
   TFATdrive& drive = file.FatDrive();
-  if (drive.Geometry().Type == FatType::Unknown || !drive.IsDataCluster(file.FirstCluster))
+  if (drive.Geometry().FATType == FatType::Unknown || !drive.IsDataCluster(file.FirstCluster))
     return {};
   const std::uint32_t first = file.FirstCluster;
   const std::string cluster = std::to_string(first);

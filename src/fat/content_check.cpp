@@ -309,7 +309,7 @@ formats::CheckResult CheckFileContent(TFATFile& file, std::uint8_t fatMode,
     return *known;
   }
   formats::CheckResult result;
-  if (drive.Geometry().Type != FatType::Unknown && drive.Geometry().BytesPerCluster != 0) {
+  if (drive.Geometry().FATType != FatType::Unknown && drive.Geometry().BytesPerCluster != 0) {
     result = CheckClusters(drive, extension,
                            drive.ClustersRead(file.FirstCluster, file.Size, fatMode), file.Size);
     // A deleted file read around other owners may have gone on elsewhere: look for the rest.
@@ -326,7 +326,7 @@ formats::CheckResult CheckFileContent(TFATFile& file, std::uint8_t fatMode,
 
 bool FindContinuation(TFATFile& file, std::uint32_t gapClusters) {
   TFATdrive& drive = file.FatDrive();
-  if (drive.Geometry().Type == FatType::Unknown || drive.Geometry().BytesPerCluster == 0)
+  if (drive.Geometry().FATType == FatType::Unknown || drive.Geometry().BytesPerCluster == 0)
     return false;
   drive.NoteContinuationSearched(file.FirstCluster, file.Size);
   return ContinuationSearch(file).Run(gapClusters);

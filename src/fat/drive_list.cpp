@@ -17,7 +17,7 @@ namespace partitions = disk::partitions;
 // A volume whose geometry the engine read and that a formatter could have written: at least one
 // data cluster, and a power of two sectors per cluster.
 bool HasUsableGeometry(const TFATdrive& drive) {
-  return drive.Geometry().Type != FatType::Unknown && drive.Geometry().ClusterCount > 0 &&
+  return drive.Geometry().FATType != FatType::Unknown && drive.Geometry().ClusterCount > 0 &&
          std::has_single_bit(drive.Geometry().SectorsPerCluster);
 }
 
@@ -189,7 +189,7 @@ bool TDriveList::HasTablesAt(const disk::TDevice& device, std::uint64_t sector) 
     const auto* drive = dynamic_cast<const TFATdrive*>(any.get());
     if (drive == nullptr || drive->Device != &device ||
         (drive->Flags & disk::drive_flag::kRebuiltBoot) != 0 ||
-        drive->Geometry().Type == FatType::Unknown || drive->BaseSector < 0) {
+        drive->Geometry().FATType == FatType::Unknown || drive->BaseSector < 0) {
       return false;
     }
     // Volume sectors in device sectors (the two sizes may differ).

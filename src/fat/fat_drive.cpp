@@ -131,16 +131,16 @@ bool TFATdrive::Open(bool silent) {
 bool TFATdrive::OpenWithBootRecord(std::span<const std::byte, boot::kRecordSize> bootRecord,
                                    bool silent) {
   std::copy(bootRecord.begin(), bootRecord.end(), bootRecord_.begin());
-  const bool result = UseBootRecord(silent);
+  const bool result = CheckBootSector(silent);
   CreateFolders();
   return result;
 }
 
-bool TFATdrive::UseBootRecord(bool silent) {
+bool TFATdrive::CheckBootSector(bool silent) {
   table_.Forget();
   recordBuffer_.Sector = dataBuffer_.Sector = 0;
   geometry_ = FatGeometry::FromBootRecord(bootRecord_);
-  if (geometry_.Type == FatType::Unknown) {
+  if (geometry_.FATType == FatType::Unknown) {
     if (!silent) Inform("Error", disk::TextId::BadBootParameters, {});
     return false;
   }
@@ -164,7 +164,7 @@ void TFATdrive::ReportImplausibleValues() {
     Inform("Information", disk::TextId::BootClusterTooLarge,
            {std::to_string(geometry_.BytesPerCluster)});
   }
-  if (geometry_.Type != FatType::Fat32) return;
+  if (geometry_.FATType != FatType::Fat32) return;
   const std::uint32_t root = Load32(bootRecord_, boot::kRootCluster);
   if (root > geometry_.ClusterCount) {
     Inform("Information", disk::TextId::BootRootClusterPastEnd, {std::to_string(root)});
@@ -174,7 +174,7 @@ void TFATdrive::ReportImplausibleValues() {
 }
 
 void TFATdrive::ReadLabel() {
-  const std::size_t at = geometry_.Type == FatType::Fat32 ? boot::kLabel32 : boot::kLabel16;
+  const std::size_t at = geometry_.FATType == FatType::Fat32 ? boot::kLabel32 : boot::kLabel16;
   auto label = std::span<const std::byte>(bootRecord_).subspan(at, boot::kLabelLength);
   const auto zero = std::find(label.begin(), label.end(), std::byte{0});
   Name = Decoder().Decode(label.first(static_cast<std::size_t>(zero - label.begin())));
@@ -209,12 +209,12 @@ bool TFATdrive::FirstTableHasChains() {
     }
     const std::uint64_t bytes = std::uint64_t{count} * geometry_.BytesPerSector;
     const std::uint64_t firstEntry =
-        FatEntriesIn(sector * geometry_.BytesPerSector, geometry_.Type);
-    for (std::uint64_t i = 0; i < FatEntriesIn(bytes, geometry_.Type); ++i) {
+        FatEntriesIn(sector * geometry_.BytesPerSector, geometry_.FATType);
+    for (std::uint64_t i = 0; i < FatEntriesIn(bytes, geometry_.FATType); ++i) {
       const std::uint64_t cluster = firstEntry + i;
       if (cluster > lastCluster) return false;
       if (cluster < 2 || cluster == geometry_.RootCluster) continue;
-      const std::uint32_t entry = DecodeFATEntry(chunk, i, geometry_.Type);
+      const std::uint32_t entry = DecodeFATEntry(chunk, i, geometry_.FATType);
       const FatEntryClass kind = Classify(entry);
       if (entry != geometry_.RootCluster &&
           (kind == FatEntryClass::Next || kind == FatEntryClass::End)) {
@@ -277,7 +277,7 @@ std::uint64_t TFATdrive::LastClusterOnDevice() const {
 
 std::optional<std::uint32_t> TFATdrive::ReadFatEntry(std::uint32_t cluster,
                                                      std::uint32_t copyIndex) {
-  if (geometry_.Type != FatType::Unknown && !IsDataCluster(cluster)) {
+  if (geometry_.FATType != FatType::Unknown && !IsDataCluster(cluster)) {
     context_.trace.DebugOut(fmt::format("GetFAT error, wrong parameter: N {} (valid range is 2-{})",
                                         cluster, std::uint64_t{geometry_.ClusterCount} + 1),
                             3);
@@ -338,7 +338,7 @@ bool TFATdrive::ContinuesFolderAt(std::uint32_t cluster) {
 
 std::optional<std::int64_t> TFATdrive::NextUnitSector(DirectoryCursor& cursor,
                                                       const CursorUnit& unit) {
-  if (geometry_.Type == FatType::Unknown) return std::nullopt;
+  if (geometry_.FATType == FatType::Unknown) return std::nullopt;
   if (cursor.Cluster == 0) {
     if (cursor.Index >= unit.PerSector) {
       cursor.Index = 0;

@@ -143,7 +143,7 @@ class TFATdrive final : public disk::TCustomDrive {
   [[nodiscard]] std::optional<std::uint32_t> ReadFatEntry(std::uint32_t cluster,
                                                           std::uint32_t copyIndex);
   [[nodiscard]] FatEntryClass Classify(std::uint32_t value) const {
-    return ClassifyFATEntry(geometry_.Type, value);
+    return ClassifyFATEntry(geometry_.FATType, value);
   }
 
   // The next 32-byte record of a folder. False at the end of the chain, at the end of the fixed
@@ -276,7 +276,7 @@ class TFATdrive final : public disk::TCustomDrive {
   void CreateFolders();
   // Works out the geometry from the boot record and the chain mode from the first table. False
   // when the record describes no volume.
-  bool UseBootRecord(bool silent);
+  bool CheckBootSector(bool silent);
   void ReportImplausibleValues();
   // An information box with one of the engine's texts.
   void Inform(const char* caption, disk::TextId id, const std::vector<std::string>& values);

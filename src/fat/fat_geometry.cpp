@@ -47,9 +47,9 @@ FatGeometry FatGeometry::FromBootRecord(std::span<const std::byte> bootRecord) {
   g.DataSectors = g.TotalSectors > g.FirstDataSector ? g.TotalSectors - g.FirstDataSector : 0;
   g.ClusterCount = static_cast<std::uint32_t>(std::min<std::uint64_t>(
       g.DataSectors / g.SectorsPerCluster, std::numeric_limits<std::uint32_t>::max() - 2));
-  g.Type = TypeOfClusterCount(g.ClusterCount);
+  g.FATType = TypeOfClusterCount(g.ClusterCount);
   g.BytesPerCluster = g.BytesPerSector * g.SectorsPerCluster;
-  if (g.Type == FatType::Fat32) {
+  if (g.FATType == FatType::Fat32) {
     g.RootCluster = Load32(bootRecord, boot::kRootCluster);
     g.RootSector = g.ClusterToSector(g.RootCluster);
   } else {

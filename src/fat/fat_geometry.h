@@ -18,7 +18,7 @@ namespace vestrand::fat {
 struct FatGeometry {
   // Unknown when the boot record describes no volume: a sector size other than 512, 1024, 2048
   // or 4096 bytes, or clusters of no sectors. Then only the two sizes read are kept.
-  FatType Type = FatType::Unknown;
+  FatType FATType = FatType::Unknown;
   std::uint32_t BytesPerSector = 0;
   std::uint32_t SectorsPerCluster = 0;
   std::uint32_t ReservedSectors = 0;  // the first FAT copy starts here
@@ -48,7 +48,7 @@ struct FatGeometry {
   }
   // Where the allocation tables lie, for the table reader.
   [[nodiscard]] FatTableGeometry Tables() const {
-    return {Type, BytesPerSector, ReservedSectors, SectorsPerFAT, ClusterCount};
+    return {FATType, BytesPerSector, ReservedSectors, SectorsPerFAT, ClusterCount};
   }
 };
 

@@ -55,7 +55,7 @@ std::optional<disk::FolderPlace> TFATDirectory::PlaceOnDisk() const {
 }
 
 std::string TFATdrive::FileSystemName() const {
-  switch (geometry_.Type) {
+  switch (geometry_.FATType) {
     case FatType::Fat12:
       return "FAT12";
     case FatType::Fat16:

@@ -71,7 +71,7 @@ bool TFATdrive::ReadFileData(TReadPosition& position, std::uint32_t count, std::
                              std::uint8_t fatMode, std::span<std::byte> buffer) {
   got = 0;
   if (position.Offset >= position.Size) return position.Offset == position.Size;
-  if (geometry_.Type == FatType::Unknown) return false;
+  if (geometry_.FATType == FatType::Unknown) return false;
   const ClusterChain chain(*this, fatMode);
   chain.TakeRuns(position);
   std::uint32_t want = std::min({count, position.Size - position.Offset,

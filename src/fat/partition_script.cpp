@@ -73,7 +73,7 @@ std::vector<ScriptPartition> VolumesOf(const disk::TDevice& device, const TDrive
     const TFATdrive* fatDrive = drives.FatDrive(i);
     if (fatDrive == nullptr) continue;
     const TFATdrive& drive = *fatDrive;
-    if (drive.Device != &device || drive.Geometry().Type == FatType::Unknown ||
+    if (drive.Device != &device || drive.Geometry().FATType == FatType::Unknown ||
         drive.BaseSector <= 0 || drive.SectorCount == 0 ||
         static_cast<std::uint64_t>(drive.BaseSector) >= device.SizeInSectors) {
       continue;
@@ -81,7 +81,7 @@ std::vector<ScriptPartition> VolumesOf(const disk::TDevice& device, const TDrive
     const auto start = static_cast<std::uint64_t>(drive.BaseSector);
     // A volume that claims more than the disk holds ends with it.
     const std::uint64_t sectors = std::min(drive.SectorCount, device.SizeInSectors - start);
-    volumes.push_back({start, sectors, drive.Geometry().Type, false});
+    volumes.push_back({start, sectors, drive.Geometry().FATType, false});
   }
   std::stable_sort(volumes.begin(), volumes.end(),
                    [](const auto& a, const auto& b) { return a.Start < b.Start; });

@@ -148,7 +148,7 @@ class LostDataScan {
       // What the volume's own tree reaches is its data; what lost folders reach may be read
       // with the wrong geometry, so the sectors there are looked at all the same.
       if (scope_.Look != nullptr) ownTree_ = visited_;
-      if (!progress_.Cancelled && drive_.Geometry().Type != FatType::Fat32) ScanRootRegion();
+      if (!progress_.Cancelled && drive_.Geometry().FATType != FatType::Fat32) ScanRootRegion();
       if (!progress_.Cancelled) ScanClusters();
     }
     ArrangeLostTree(drive_, findings_);
@@ -494,7 +494,7 @@ class LostDataScan {
 }  // namespace
 
 void FindLostData(TFATdrive& drive, ClusterRange range, disk::TStatusDialog& progress) {
-  if (drive.LostDir == nullptr || drive.Geometry().Type == FatType::Unknown) return;
+  if (drive.LostDir == nullptr || drive.Geometry().FATType == FatType::Unknown) return;
   drive.ClearLostData();
   // Clusters outside the volume hold nothing of it, and those past the end of the device cannot
   // be read; the scan's memory and time follow the clusters that are really there.
@@ -518,7 +518,7 @@ void FindLostData(TFATdrive& drive, ClusterRange range, disk::TStatusDialog& pro
 LostScanFindings FindLostFoldersAt(TFATdrive& view, std::vector<std::uint32_t> clusters,
                                    std::optional<std::pair<std::uint32_t, std::int64_t>> root,
                                    disk::TStatusDialog& progress) {
-  if (view.Lost() == nullptr || view.Geometry().Type == FatType::Unknown) return {};
+  if (view.Lost() == nullptr || view.Geometry().FATType == FatType::Unknown) return {};
   view.Lost()->Clear();
   std::sort(clusters.begin(), clusters.end());
   ClusterRange range{

@@ -164,7 +164,7 @@ std::uint16_t ReadRun(disk::TDevice& device, std::uint64_t first, std::uint16_t 
 // sound boot region.
 bool IsOpenedVolume(const disk::TCustomDrive& drive) {
   if (const auto* fatDrive = dynamic_cast<const TFATdrive*>(&drive)) {
-    return fatDrive->Geometry().Type != FatType::Unknown;
+    return fatDrive->Geometry().FATType != FatType::Unknown;
   }
   const auto* exDrive = dynamic_cast<const exfat::TExFATdrive*>(&drive);
   return exDrive != nullptr && exDrive->IsOpen();
@@ -536,7 +536,7 @@ std::uint64_t LostDriveSearch::ExamineBootSector(std::uint64_t sector,
   if (drives_.HasDriveAt(device_, static_cast<std::int64_t>(start))) return 0;
   const TFATdrive& drive = drives_.AddLostDrive(device_, static_cast<std::int64_t>(sector),
                                                 static_cast<std::int64_t>(start), 0, true);
-  if (drive.Geometry().Type != FatType::Unknown) LimitHorizons(start);
+  if (drive.Geometry().FATType != FatType::Unknown) LimitHorizons(start);
   return 1;
 }
 

@@ -105,7 +105,7 @@ class OldLayoutView {
       return false;
     }
     view_ = Build(0);
-    if (view_->Geometry().Type == FatType::Unknown) return false;
+    if (view_->Geometry().FATType == FatType::Unknown) return false;
     root_ = FindRoot();
     return true;
   }

@@ -102,11 +102,11 @@ QString DrivePreviewDialog::FatTypeName(fat::FatType type) {
 void DrivePreviewDialog::Fill(fat::TFATdrive& drive) {
   const std::span<const std::byte> record = drive.BootRecord();
   const std::size_t labelOffset =
-      drive.Geometry().Type == fat::FatType::Fat32 ? fat::boot::kLabel32 : fat::boot::kLabel16;
+      drive.Geometry().FATType == fat::FatType::Fat32 ? fat::boot::kLabel32 : fat::boot::kLabel16;
   edits_[0]->setText(QString::number(drive.BaseSector));
   edits_[1]->setText(QString::number(drive.Geometry().TotalSectors));
   edits_[2]->setText(QString::number(drive.Geometry().SectorsPerCluster));
-  edits_[3]->setText(FatTypeName(drive.Geometry().Type));
+  edits_[3]->setText(FatTypeName(drive.Geometry().FATType));
   edits_[4]->setText(BootText(record, fat::boot::kOemName, kOemNameLength));
   edits_[5]->setText(BootText(record, labelOffset, fat::boot::kLabelLength));
   FillRootList(drive);
@@ -115,7 +115,7 @@ void DrivePreviewDialog::Fill(fat::TFATdrive& drive) {
 void DrivePreviewDialog::FillRootList(fat::TFATdrive& drive) {
   list_->clear();
   // Without a worked-out geometry there is no root folder to find.
-  if (drive.Geometry().Type == fat::FatType::Unknown || drive.Geometry().BytesPerSector == 0)
+  if (drive.Geometry().FATType == fat::FatType::Unknown || drive.Geometry().BytesPerSector == 0)
     return;
   fat::DirectoryCursor cursor;
   cursor.Cluster = drive.Geometry().RootCluster;

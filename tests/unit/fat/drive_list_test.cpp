@@ -156,9 +156,9 @@ TEST(DriveList, TheSampleDiskHasAPrimaryAndTwoLogicalDrives) {
               ElementsAre(std::pair{std::string("PRIMARY    "), 2048},
                           std::pair{std::string("LOGICAL1   "), 36864},
                           std::pair{std::string("LOGICAL2   "), 120832}));
-  EXPECT_EQ(engine.Drive(0).Geometry().Type, FatType::Fat16);
-  EXPECT_EQ(engine.Drive(1).Geometry().Type, FatType::Fat32);
-  EXPECT_EQ(engine.Drive(2).Geometry().Type, FatType::Fat32);
+  EXPECT_EQ(engine.Drive(0).Geometry().FATType, FatType::Fat16);
+  EXPECT_EQ(engine.Drive(1).Geometry().FATType, FatType::Fat32);
+  EXPECT_EQ(engine.Drive(2).Geometry().FATType, FatType::Fat32);
 }
 
 TEST(DriveList, TheFatPartitionsOfToolMadeTablesAreDrivesInOrder) {

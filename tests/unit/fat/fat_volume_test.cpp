@@ -43,7 +43,7 @@ TEST(FatVolume, TheTypeFollowsTheClusterCountAtTheBounds) {
     engine.OpenImage(FatImage(Layout(c.FieldBits, c.Clusters)).Image());
     TFATdrive& drive = engine.Drive();
     EXPECT_EQ(drive.Geometry().ClusterCount, c.Clusters);
-    EXPECT_EQ(drive.Geometry().Type, c.Expected);
+    EXPECT_EQ(drive.Geometry().FATType, c.Expected);
   }
 }
 
@@ -122,7 +122,7 @@ TEST(FatVolume, UnusableParametersFailTheOpenButKeepTheFolders) {
     test::TestEngine engine;
     engine.OpenImage(image.Image());
     TFATdrive& drive = engine.Drive();
-    EXPECT_EQ(drive.Geometry().Type, FatType::Unknown);
+    EXPECT_EQ(drive.Geometry().FATType, FatType::Unknown);
     ASSERT_EQ(engine.Prompts.Shown().size(), 1u);
     EXPECT_EQ(engine.Prompts.Shown()[0].Caption, "Error");
     EXPECT_EQ(engine.Prompts.Shown()[0].Text,

@@ -156,7 +156,7 @@ TEST_F(LostDrivesTest, VolumesWithoutBootSectorsAreRebuiltWithTheirTypeAndCluste
     layout >> start >> bits >> sectorsPerCluster;
     TFATdrive& drive = engine_.Drive(i);
     SCOPED_TRACE(drive.Name);
-    EXPECT_EQ(drive.Geometry().Type, bits == 16 ? FatType::Fat16 : FatType::Fat32);
+    EXPECT_EQ(drive.Geometry().FATType, bits == 16 ? FatType::Fat16 : FatType::Fat32);
     EXPECT_EQ(drive.Geometry().SectorsPerCluster, sectorsPerCluster);
     const bool rebuilt = i < 2;  // the third volume still has its backup boot sector
     EXPECT_EQ(drive.Flags & (disk::drive_flag::kLost | disk::drive_flag::kRebuiltBoot),
@@ -305,7 +305,7 @@ TEST_P(ThreeVolumeDisks, EveryVolumeIsFoundAtItsStartWithItsSizeAndEveryFileCome
     TFATdrive& drive = engine_.Drive(i);
     SCOPED_TRACE("volume " + std::to_string(i + 1) + ", boot sector " + volume.Boot);
     EXPECT_EQ(drive.BaseSector, volume.Start);
-    EXPECT_EQ(drive.Geometry().Type, volume.Bits == 16 ? FatType::Fat16 : FatType::Fat32);
+    EXPECT_EQ(drive.Geometry().FATType, volume.Bits == 16 ? FatType::Fat16 : FatType::Fat32);
     EXPECT_EQ(drive.Geometry().SectorsPerCluster, volume.SectorsPerCluster);
     const bool rebuilt = volume.Boot == "gone";
     EXPECT_EQ(drive.Flags, rebuilt ? disk::drive_flag::kLost | disk::drive_flag::kRebuiltBoot
