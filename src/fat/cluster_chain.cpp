@@ -167,9 +167,7 @@ ClusterExtents ClusterChain::ClustersRead(TReadPosition position) const {
     return *position.Runs;
   }
   ClusterExtents runs;
-  const std::uint64_t clusters =
-      (std::uint64_t{position.Size} + drive_.Geometry().BytesPerCluster - 1) /
-      drive_.Geometry().BytesPerCluster;
+  const std::uint64_t clusters = drive_.Geometry().ClustersFor(position.Size);
   for (std::uint64_t i = 0; i < clusters && position.End == ChainEnd::None; ++i) {
     AppendCluster(runs, position.Cluster);
     if (i + 1 < clusters) Advance(position);

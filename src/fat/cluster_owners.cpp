@@ -83,8 +83,7 @@ std::uint32_t ClusterOwners::NextUnowned(std::uint64_t from) const {
 }
 
 std::uint32_t ClusterOwners::ClustersFor(std::uint32_t size) const {
-  const std::uint64_t bytes = drive_.Geometry().BytesPerCluster;
-  return static_cast<std::uint32_t>((std::uint64_t{size} + bytes - 1) / bytes);
+  return static_cast<std::uint32_t>(drive_.Geometry().ClustersFor(size));
 }
 
 void ClusterOwners::WalkFolders() {

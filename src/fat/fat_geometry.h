@@ -41,6 +41,11 @@ struct FatGeometry {
   [[nodiscard]] bool IsDataCluster(std::uint32_t cluster) const {
     return cluster >= 2 && cluster <= std::uint64_t{ClusterCount} + 1;
   }
+  // The clusters bytes fill (0 for none). Only for a volume with a geometry: BytesPerCluster is
+  // not 0 then.
+  [[nodiscard]] std::uint64_t ClustersFor(std::uint64_t bytes) const {
+    return (bytes + BytesPerCluster - 1) / BytesPerCluster;
+  }
   // First sector of a cluster (no range test).
   [[nodiscard]] std::int64_t ClusterToSector(std::uint32_t cluster) const {
     return (static_cast<std::int64_t>(cluster) - 2) * SectorsPerCluster +

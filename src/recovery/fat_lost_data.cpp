@@ -68,8 +68,8 @@ class ClusterRun {
 
   [[nodiscard]] static std::uint32_t ClustersPastEnd(const TFATdrive& drive) {
     if (drive.Geometry().BytesPerCluster == 0) return 0;
-    return (TLostAnalyser::kBytesPastCluster + drive.Geometry().BytesPerCluster - 1) /
-           drive.Geometry().BytesPerCluster;
+    return static_cast<std::uint32_t>(
+        drive.Geometry().ClustersFor(TLostAnalyser::kBytesPastCluster));
   }
   [[nodiscard]] static std::uint32_t CapacityOf(const TFATdrive& drive, std::uint32_t lookahead) {
     if (drive.Geometry().BytesPerCluster == 0 || drive.Geometry().SectorsPerCluster == 0 ||
@@ -263,9 +263,7 @@ class LostDataScan {
 
   // The clusters an item's data fills (one for a folder or an empty file).
   [[nodiscard]] std::uint32_t ClustersOf(const DirectoryRecord& record) const {
-    const std::uint64_t clusters =
-        (std::uint64_t{record.FileSize()} + drive_.Geometry().BytesPerCluster - 1) /
-        drive_.Geometry().BytesPerCluster;
+    const std::uint64_t clusters = drive_.Geometry().ClustersFor(record.FileSize());
     return static_cast<std::uint32_t>(
         std::clamp<std::uint64_t>(clusters, 1, drive_.Geometry().ClusterCount));
   }
@@ -285,8 +283,7 @@ class LostDataScan {
     markOne(cluster);
     if (!drive_.IsDataCluster(cluster)) return;
     if (drive_.ChainMode() == kConsecutiveClusters) {
-      const std::uint64_t clusters = (std::uint64_t{size} + drive_.Geometry().BytesPerCluster - 1) /
-                                     drive_.Geometry().BytesPerCluster;
+      const std::uint64_t clusters = drive_.Geometry().ClustersFor(size);
       const std::uint64_t last = std::min<std::uint64_t>(cluster + clusters - 1, range_.Last);
       for (std::uint64_t c = std::uint64_t{cluster} + 1; c <= last; ++c) {
         markOne(static_cast<std::uint32_t>(c));

@@ -138,9 +138,9 @@ std::optional<FileType> TLostAnalyser::DetectClusterType(TFATdrive& drive, std::
   // captured: the function object then needs no memory of its own.)
   const auto window = [&source] {
     TFATdrive& d = source.Drive;
-    const std::uint32_t perCluster = d.Geometry().BytesPerCluster;
-    const std::uint32_t clusters = 1 + (kBytesPastCluster + perCluster - 1) / perCluster;
-    const std::size_t length = std::size_t{clusters} * perCluster;
+    const auto clusters =
+        static_cast<std::uint32_t>(1 + d.Geometry().ClustersFor(kBytesPastCluster));
+    const std::size_t length = std::size_t{clusters} * d.Geometry().BytesPerCluster;
     const auto copy = [](std::span<const std::byte> from) {
       return std::vector<std::byte>(from.begin(), from.end());
     };
